@@ -1,0 +1,10 @@
+#pragma once
+
+#include "DateTime.h"
+
+// The source of "now" for code that must be testable with a pinned time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual DateTime Now() const = 0;
+};

@@ -1,0 +1,20 @@
+#include "SoundFolder.h"
+
+namespace {
+QString& Folder() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void SoundFolder::Set(const QString& folder) {
+    Folder() = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString SoundFolder::Path() {
+    return Folder();
+}
+
+QString SoundFolder::DefaultFile() {
+    return Folder() + QStringLiteral("Alarm1.wav");
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Where the program's own sounds live; it stands where the handheld kept its system sounds.
+// Start-up sets it once, before any alarm is made.
+class SoundFolder {
+public:
+    static void Set(const QString& folder);
+    static QString Path(); // with a trailing "/"
+    static QString DefaultFile();
+};

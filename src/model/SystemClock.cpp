@@ -1,0 +1,10 @@
+#include "SystemClock.h"
+
+DateTime SystemClock::Now() const {
+    return DateTime::FromQDateTime(QDateTime::currentDateTime());
+}
+
+const SystemClock& SystemClock::Instance() {
+    static const SystemClock clock;
+    return clock;
+}

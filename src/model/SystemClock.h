@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Clock.h"
+
+// The machine's local wall clock.
+class SystemClock : public Clock {
+public:
+    DateTime Now() const override;
+
+    static const SystemClock& Instance();
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Plays one sound at a time for this process, looped until stopped. A file that cannot be played
+// falls back to the program's default alarm sound, so a ring is never silent.
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+
+    virtual void PlayLooped(const QString& file) = 0;
+    virtual void Stop() = 0;
+};
