@@ -1,0 +1,66 @@
+#pragma once
+
+#include "MainWindow.h"
+#include "model/AlarmTable.h"
+#include "model/Settings.h"
+#include "schedule/AlarmScheduler.h"
+#include "storage/XmlDocument.h"
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class InstanceChannel;
+class NotificationService;
+
+// The application object: everything one process knows, and its start in one of two roles. An
+// empty command line makes the main instance (or brings a running one to the front); a
+// registration handle makes a reminder instance that rings that alarm.
+class CAlarmApp {
+public:
+    using MainWindowFactory = std::function<std::unique_ptr<MainWindow>(CAlarmApp&)>;
+
+    struct Services {
+        NotificationService& notifications;
+        const Clock& clock;
+        InstanceChannel& channel;
+        MainWindowFactory makeMainWindow;
+    };
+
+    CAlarmApp(QString commandLine, QString executablePath, Services services);
+    ~CAlarmApp();
+
+    bool PrepareStart(); // false: end the process without a window
+    bool OpenMainWindow();
+    int ShutDown(int exitCode);
+
+    void RegisterAllAlarms();
+    bool FindMainWindow() const;
+    void ScheduleAlarm(Alarm& alarm);
+
+    bool LoadAlarms();
+    bool SaveAlarms(); // false when the file could not be written; the main window says so
+    bool LoadSettings();
+    bool SaveSettings();
+
+    NotificationService& Notifications() const { return services.notifications; }
+    MainWindow* Window() const { return mainWindow.get(); }
+
+    AlarmTable alarms;
+    const QString title = QStringLiteral("Напоминания");
+    Settings settings;
+    QString alarmsPath;
+    QString settingsPath;
+    std::unique_ptr<XmlDocument> xmlDocument;
+
+private:
+    bool RunReminder();
+    void BuildPaths();
+    bool Saved(bool written);
+
+    QString commandLine;
+    QString executablePath;
+    Services services;
+    AlarmScheduler scheduler;
+    std::unique_ptr<MainWindow> mainWindow;
+};

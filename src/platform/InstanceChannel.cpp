@@ -1,0 +1,109 @@
+#include "InstanceChannel.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcInstance, "tindrel.instance")
+
+namespace {
+constexpr int ConnectTimeoutMs = 1000;
+const QByteArray FrontLine = "front\n";
+const QByteArray AlarmsChangedLine = "1025\n"; // the window message number it stands for
+
+bool PeerIsThisUser(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    return peer.uid == getuid();
+}
+} // namespace
+
+QString InstanceChannel::DefaultFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return runtime + QStringLiteral("/tindrel/");
+    return QDir::tempPath() + QStringLiteral("/tindrel-%1/").arg(getuid());
+}
+
+InstanceChannel::InstanceChannel(QString folder, QObject* parent)
+    : QObject(parent), folder(std::move(folder)) {}
+
+QString InstanceChannel::SocketPath() const {
+    return folder + QStringLiteral("main");
+}
+
+bool InstanceChannel::MainInstanceRuns() const {
+    QLocalSocket socket;
+    socket.connectToServer(SocketPath());
+    return socket.waitForConnected(ConnectTimeoutMs);
+}
+
+bool InstanceChannel::Send(Message message) const {
+    QLocalSocket socket;
+    socket.connectToServer(SocketPath());
+    if (!socket.waitForConnected(ConnectTimeoutMs))
+        return false;
+    socket.write(message == Message::Front ? FrontLine : AlarmsChangedLine);
+    const bool sent = socket.waitForBytesWritten(ConnectTimeoutMs);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+// The folder keeps other users away from the socket, so it must be ours and closed to others.
+bool InstanceChannel::PrepareFolder() const {
+    const QByteArray path = QFile::encodeName(folder);
+    mkdir(path.constData(), 0700);
+    struct stat info {};
+    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0) {
+        qCWarning(lcInstance) << "refusing the instance folder" << folder
+                              << "(not a folder of this user closed to others)";
+        return false;
+    }
+    return true;
+}
+
+bool InstanceChannel::Listen() {
+    if (!PrepareFolder())
+        return false;
+    server = new QLocalServer(this);
+    connect(server, &QLocalServer::newConnection, this, &InstanceChannel::Accept);
+    if (server->listen(SocketPath()))
+        return true;
+    if (MainInstanceRuns())
+        return false;
+    QLocalServer::removeServer(SocketPath()); // left by an instance that died
+    return server->listen(SocketPath());
+}
+
+void InstanceChannel::Accept() {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsThisUser(*socket)) {
+            qCWarning(lcInstance) << "dropped a peer of another user";
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+        Read(socket);
+    }
+}
+
+void InstanceChannel::Read(QLocalSocket* socket) {
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine(64);
+        if (line == FrontLine) {
+            qCInfo(lcInstance) << "asked to come to the front";
+            emit FrontRequested();
+        } else if (line == AlarmsChangedLine) {
+            qCInfo(lcInstance) << "told that the alarm file changed";
+            emit AlarmsChanged();
+        }
+    }
+}

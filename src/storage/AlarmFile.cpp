@@ -1,0 +1,82 @@
+#include "AlarmFile.h"
+
+#include "DecimalText.h"
+#include "model/AlarmTable.h"
+#include "model/Clock.h"
+#include "model/SoundFolder.h"
+
+namespace {
+// The handheld's system folder, where a file from there names its sounds.
+const QLatin1String LegacySoundFolder("\\Windows\\");
+
+QString SoundFileFrom(const std::optional<QString>& value) {
+    if (!value || value->isEmpty())
+        return SoundFolder::DefaultFile();
+    if (value->startsWith(LegacySoundFolder, Qt::CaseInsensitive))
+        return SoundFolder::Path() + value->mid(LegacySoundFolder.size());
+    return *value;
+}
+
+void ReadTime(const std::optional<QString>& value, Alarm& alarm) {
+    if (!value)
+        return;
+    const DateTime parsed = DateTime::ParseTime(*value);
+    if (parsed.IsValid()) // an unreadable time keeps the new alarm's time
+        alarm.time = parsed;
+}
+
+Alarm AlarmFrom(const XmlElement& element, const Clock& clock) {
+    Alarm alarm(clock);
+    if (auto name = element.Attribute(QStringLiteral("name")))
+        alarm.name = *name;
+    if (auto text = element.Attribute(QStringLiteral("text")))
+        alarm.text = *text;
+    if (auto state = element.Attribute(QStringLiteral("state")))
+        alarm.state = quint8(ParseDecimal(*state));
+    if (auto month = element.Attribute(QStringLiteral("month")))
+        alarm.month = quint8(ParseDecimal(*month));
+    if (auto day = element.Attribute(QStringLiteral("day")))
+        alarm.day = quint8(ParseDecimal(*day));
+    ReadTime(element.Attribute(QStringLiteral("time")), alarm);
+    if (auto handle = element.Attribute(QStringLiteral("handle")))
+        alarm.handle = quint32(ParseDecimal(*handle));
+    alarm.file = SoundFileFrom(element.Attribute(QStringLiteral("file")));
+    return alarm;
+}
+
+QString TimeText(const DateTime& time) {
+    return QString::asprintf("%02d:%02d:%02d", time.Hour(), time.Minute(), time.Second());
+}
+
+std::unique_ptr<XmlElement> ElementFrom(const Alarm& alarm) {
+    auto element = std::make_unique<XmlElement>(QStringLiteral("Alarm"));
+    element->SetAttribute(QStringLiteral("name"), alarm.name);
+    element->SetAttribute(QStringLiteral("text"), alarm.text);
+    element->SetAttribute(QStringLiteral("state"), QString::number(alarm.state));
+    element->SetAttribute(QStringLiteral("month"), QString::number(alarm.month));
+    element->SetAttribute(QStringLiteral("day"), QString::number(alarm.day));
+    element->SetAttribute(QStringLiteral("time"), TimeText(alarm.time));
+    element->SetAttribute(QStringLiteral("handle"), QString::number(qint32(alarm.handle)));
+    element->SetAttribute(QStringLiteral("file"), alarm.file);
+    return element;
+}
+} // namespace
+
+bool LoadAlarms(XmlDocument& document, const QString& path, AlarmTable& alarms,
+                const Clock& clock) {
+    alarms.Clear();
+    if (!document.Load(path))
+        return false;
+    const XmlElement& top = *document.DocumentElement();
+    for (const XmlElement* element : XmlDocument::ElementsByTagName(top, QStringLiteral("Alarm")))
+        alarms.Append(AlarmFrom(*element, clock));
+    return true;
+}
+
+bool SaveAlarms(XmlDocument& document, const QString& path, const AlarmTable& alarms) {
+    XmlElement* top =
+        document.SetDocumentElement(std::make_unique<XmlElement>(QStringLiteral("Alarms")));
+    for (int i = 0; i < alarms.Count(); ++i)
+        top->AppendChild(ElementFrom(alarms[i]));
+    return document.Save(path);
+}

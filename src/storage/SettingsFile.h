@@ -1,0 +1,10 @@
+#pragma once
+
+#include "XmlDocument.h"
+
+struct Settings;
+
+// "settings.xml": one empty `Settings` element with five attributes. On a failed load the record
+// keeps the values it had. Both return whether the file was read or written.
+bool LoadSettings(XmlDocument& document, const QString& path, Settings& settings);
+bool SaveSettings(XmlDocument& document, const QString& path, const Settings& settings);

@@ -1,0 +1,30 @@
+#include "CountingNotificationService.h"
+
+quint32 CountingNotificationService::CreateNotification(const NotificationTrigger& trigger) {
+    calls << QStringLiteral("create");
+    if (failCreate)
+        return 0;
+    registrations.insert(nextHandle, trigger);
+    return nextHandle++;
+}
+
+bool CountingNotificationService::UpdateNotification(quint32 handle,
+                                                     const NotificationTrigger& trigger) {
+    if (onUpdate)
+        onUpdate();
+    calls << QStringLiteral("update %1 %2").arg(handle).arg(trigger.arguments);
+    if (!registrations.contains(handle))
+        return false;
+    registrations[handle] = trigger;
+    return true;
+}
+
+bool CountingNotificationService::NotificationExists(quint32 handle) {
+    calls << QStringLiteral("exists %1").arg(handle);
+    return registrations.contains(handle);
+}
+
+bool CountingNotificationService::CancelNotification(quint32 handle) {
+    calls << QStringLiteral("cancel %1").arg(handle);
+    return registrations.remove(handle) > 0;
+}

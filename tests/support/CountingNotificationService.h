@@ -1,0 +1,23 @@
+#pragma once
+
+#include "schedule/NotificationService.h"
+
+#include <QMap>
+#include <QStringList>
+#include <functional>
+
+// Keeps registrations in memory and records every call, in order, as text such as
+// "create", "update 7 7", "exists 7", "cancel 0".
+class CountingNotificationService : public NotificationService {
+public:
+    quint32 CreateNotification(const NotificationTrigger& trigger) override;
+    bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) override;
+    bool NotificationExists(quint32 handle) override;
+    bool CancelNotification(quint32 handle) override;
+
+    QStringList calls;
+    QMap<quint32, NotificationTrigger> registrations;
+    bool failCreate = false;
+    quint32 nextHandle = 1;
+    std::function<void()> onUpdate; // runs before an update is recorded
+};

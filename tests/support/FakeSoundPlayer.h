@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/SoundPlayer.h"
+
+#include <QStringList>
+
+// Records what would be played.
+class FakeSoundPlayer : public SoundPlayer {
+public:
+    void PlayLooped(const QString& file) override {
+        playing = file;
+        calls << QStringLiteral("play ") + file;
+    }
+    void Stop() override {
+        playing.clear();
+        calls << QStringLiteral("stop");
+    }
+
+    QString playing; // empty when silent
+    QStringList calls;
+};

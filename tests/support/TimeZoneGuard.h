@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+// Pins the process's time zone for the guard's lifetime.
+class TimeZoneGuard {
+public:
+    explicit TimeZoneGuard(const char* zone);
+    ~TimeZoneGuard();
+    TimeZoneGuard(const TimeZoneGuard&) = delete;
+    TimeZoneGuard& operator=(const TimeZoneGuard&) = delete;
+
+private:
+    bool hadZone;
+    QByteArray previous;
+};
