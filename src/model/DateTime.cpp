@@ -73,12 +73,6 @@ QTime DateTime::Time() const {
     return QTime::fromMSecsSinceStartOfDay(secondOfDay * 1000);
 }
 
-QDateTime DateTime::ToQDateTime() const {
-    if (!valid)
-        return {};
-    return QDateTime(date, Time());
-}
-
 bool DateTime::operator==(const DateTime& other) const {
     if (valid != other.valid)
         return false;

@@ -34,9 +34,6 @@ public:
 
     QDate Date() const { return date; }
     QTime Time() const;
-    // The local calendar time; a wall-clock time that a daylight-saving gap skips maps to the
-    // moment the clock passes it.
-    QDateTime ToQDateTime() const;
 
     bool operator==(const DateTime& other) const;
     bool operator!=(const DateTime& other) const { return !(*this == other); }
