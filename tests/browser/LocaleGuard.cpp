@@ -1,0 +1,11 @@
+#include "LocaleGuard.h"
+
+#include "platform/SystemLocale.h"
+
+LocaleGuard::LocaleGuard(const QLocale& locale) {
+    SystemLocale::Pin(locale);
+}
+
+LocaleGuard::~LocaleGuard() {
+    SystemLocale::Unpin();
+}
