@@ -1,0 +1,14 @@
+#pragma once
+
+#include "RegistrationTrigger.h"
+#include "Result.h"
+
+#include <sys/types.h>
+
+// Starts a registration's program without a shell: the application with the arguments text as
+// its one argument, in a session of its own, standard input from /dev/null, standard output and
+// error to the daemon's standard error, no signal blocked and every signal at its default.
+class Launcher {
+public:
+    static Result<pid_t> Start(const RegistrationTrigger& trigger);
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Registration.h"
+#include "TimeZone.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+// When a wall-clock start time falls in `zone`: the first instant (seconds since the epoch) at
+// which the wall clock shows that time or a later one. So an ordinary time is its one instant; a
+// time that a change to summer time skips falls at the change, as the clock passes it; a time
+// that a change back shows twice falls at its first occurrence.
+std::int64_t StartInstant(const WallTime& start, const TimeZone& zone);
+
+struct Deadline {
+    // Registrations whose start instant is at or before now: earliest first, then by handle.
+    std::vector<std::uint32_t> due;
+    // The earliest start instant after now; none when nothing waits.
+    std::optional<std::int64_t> next;
+};
+
+// What the daemon must start now and when it must wake next. Pure: `now` (seconds since the
+// epoch) and the zone come from the caller.
+Deadline NextDeadline(const std::map<std::uint32_t, Registration>& registrations, std::int64_t now,
+                      const TimeZone& zone);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Registration.h"
+#include "Result.h"
+
+#include <cstddef>
+#include <string>
+
+// The text of a registration file, readable with `cat`:
+//
+//     tindrel-registration 1
+//     handle 42
+//     start 2030-03-31 02:30:00
+//     application /usr/bin/tindrel
+//     arguments 42
+//
+// Every line is required, in this order, and ends with a newline, so a truncated file never
+// decodes. In the two texts a backslash is written "\\" and a newline "\n".
+class RegistrationCodec {
+public:
+    // Larger files are refused unread: a registration is a path and a short text.
+    static constexpr std::size_t MaxFileSize = 64 * 1024;
+
+    static std::string Encode(const Registration& registration);
+    static Result<Registration> Decode(const std::string& text);
+    // A handle as a file name: decimal without leading zeros. 0 for any other name.
+    static std::string HandleName(std::uint32_t handle);
+    static std::uint32_t ParseHandleName(const std::string& name);
+};

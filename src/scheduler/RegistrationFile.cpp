@@ -1,0 +1,138 @@
+#include "RegistrationFile.h"
+
+#include "FileDescriptor.h"
+#include "RegistrationCodec.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+
+namespace {
+using ReadResult = Result<std::optional<Registration>>;
+
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
+}
+
+// Empty when the file may be read.
+std::string Refusal(const struct stat& status) {
+    if (!S_ISREG(status.st_mode))
+        return "refused: not a regular file";
+    if (status.st_uid != geteuid())
+        return "refused: owned by uid " + std::to_string(status.st_uid) + ", not by uid " +
+               std::to_string(geteuid());
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        return "refused: writable by group or others (mode " + ModeText(status.st_mode) + ")";
+    if (status.st_nlink != 1)
+        return "refused: has " + std::to_string(status.st_nlink) + " hard links";
+    if (std::size_t(status.st_size) > RegistrationCodec::MaxFileSize)
+        return "skipped: too large (" + std::to_string(status.st_size) + " bytes; at most " +
+               std::to_string(RegistrationCodec::MaxFileSize) + ")";
+    return {};
+}
+
+// Reads at most MaxFileSize + 1 bytes, so a file that grows after the check is still capped.
+bool ReadCapped(int fd, std::string& text) {
+    char buffer[8192];
+    while (text.size() <= RegistrationCodec::MaxFileSize) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        text.append(buffer, std::size_t(count));
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += std::size_t(count);
+    }
+    return true;
+}
+
+std::string TemporaryName(std::uint32_t handle) {
+    std::uint64_t nonce = 0;
+    if (getrandom(&nonce, sizeof nonce, GRND_NONBLOCK) != sizeof nonce)
+        nonce =
+            std::uint64_t(getpid()) << 32 ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(&nonce));
+    char name[64];
+    std::snprintf(name, sizeof name, ".new-%u-%016llx", handle,
+                  static_cast<unsigned long long>(nonce));
+    return name;
+}
+} // namespace
+
+ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
+                                  const std::string& name) {
+    const std::string path = folderPath + "/" + name;
+    struct stat status {};
+    // Looked at before opening, so that a device or a pipe is never opened.
+    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? ReadResult::Success(std::nullopt)
+                               : ReadResult::Failure(path + ": " + std::strerror(errno));
+    if (S_ISLNK(status.st_mode))
+        return ReadResult::Failure(path + ": refused: is a symbolic link");
+    std::string refusal = Refusal(status);
+    if (!refusal.empty())
+        return ReadResult::Failure(path + ": " + refusal);
+    FileDescriptor file(::openat(folderFd, name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen())
+        return errno == ENOENT ? ReadResult::Success(std::nullopt)
+                               : ReadResult::Failure(path + ": " + std::strerror(errno));
+    // Checked again on the open file: it may have been replaced since the look.
+    if (::fstat(file.Get(), &status) != 0 || !(refusal = Refusal(status)).empty())
+        return ReadResult::Failure(path + ": " +
+                                   (refusal.empty() ? std::strerror(errno) : refusal));
+    std::string text;
+    if (!ReadCapped(file.Get(), text))
+        return ReadResult::Failure(path + ": " + std::strerror(errno));
+    if (text.size() > RegistrationCodec::MaxFileSize)
+        return ReadResult::Failure(path + ": skipped: too large (more than " +
+                                   std::to_string(RegistrationCodec::MaxFileSize) + " bytes)");
+    Result<Registration> decoded = RegistrationCodec::Decode(text);
+    if (!decoded.Ok())
+        return ReadResult::Failure(path + ": skipped: " + decoded.Message());
+    if (RegistrationCodec::HandleName(decoded.Value().handle) != name)
+        return ReadResult::Failure(path + ": skipped: holds handle " +
+                                   std::to_string(decoded.Value().handle));
+    return ReadResult::Success(decoded.Value());
+}
+
+Result<std::string> RegistrationFile::WriteTemporary(int folderFd, const std::string& folderPath,
+                                                     const Registration& registration) {
+    const std::string name = TemporaryName(registration.handle);
+    FileDescriptor file(::openat(folderFd, name.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const auto fail = [&](const char* step) {
+        const std::string message =
+            folderPath + "/" + name + ": " + step + ": " + std::strerror(errno);
+        if (file.IsOpen())
+            ::unlinkat(folderFd, name.c_str(), 0);
+        return Result<std::string>::Failure(message);
+    };
+    if (!file.IsOpen())
+        return fail("cannot create");
+    // The umask may have left less than 0600; the reader refuses anything looser.
+    if (::fchmod(file.Get(), 0600) != 0)
+        return fail("cannot set its mode");
+    if (!WriteAll(file.Get(), RegistrationCodec::Encode(registration)))
+        return fail("cannot write");
+    if (::fsync(file.Get()) != 0)
+        return fail("cannot flush");
+    return Result<std::string>::Success(name);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Registration.h"
+#include "Result.h"
+
+#include <optional>
+#include <string>
+
+// One registration file in the store folder. Reading makes the checks that atd and cron make on
+// their spool files: a regular file, no symbolic link, a single link, owned by the user, writable
+// by no one else, and no larger than RegistrationCodec::MaxFileSize. Failure messages start with
+// the file's path.
+class RegistrationFile {
+public:
+    // nullopt when no file of that name exists.
+    static Result<std::optional<Registration>> Read(int folderFd, const std::string& folderPath,
+                                                    const std::string& name);
+    // Writes the registration to a new hidden file (mode 0600) and flushes it to disk; the caller
+    // renames it into place. Answers the hidden file's name.
+    static Result<std::string> WriteTemporary(int folderFd, const std::string& folderPath,
+                                              const Registration& registration);
+};

@@ -1,0 +1,62 @@
+#include "RegistrationList.h"
+
+#include "DaemonLock.h"
+#include "Log.h"
+#include "RegistrationCodec.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+namespace {
+bool Earlier(const Registration& a, const Registration& b) {
+    return std::make_tuple(a.trigger.start.NaiveSeconds(), a.handle) <
+           std::make_tuple(b.trigger.start.NaiveSeconds(), b.handle);
+}
+
+std::vector<Registration> ReadAll(const RegistrationStore& store,
+                                  const std::vector<std::string>& names) {
+    std::vector<Registration> found;
+    for (const std::string& name : names) {
+        const std::uint32_t handle = RegistrationCodec::ParseHandleName(name);
+        if (handle == 0) {
+            std::fprintf(stderr, "%s/%s: ignored: its name is not a handle\n",
+                         store.Folder().c_str(), name.c_str());
+            continue;
+        }
+        const Result<std::optional<Registration>> read = store.Read(handle);
+        if (!read.Ok())
+            std::fprintf(stderr, "%s\n", read.Message().c_str());
+        else if (read.Value())
+            found.push_back(*read.Value());
+    }
+    std::sort(found.begin(), found.end(), Earlier);
+    return found;
+}
+} // namespace
+
+int RegistrationList::Print(const RegistrationStore& store) {
+    const Result<std::vector<std::string>> names = store.Names();
+    if (!names.Ok()) {
+        std::fprintf(stderr, "tindrel-scheduler: %s\n", names.Message().c_str());
+        return 1;
+    }
+    const pid_t daemon = DaemonLock::Holder(store.Folder());
+    std::printf("store: %s\n", store.Folder().c_str());
+    if (daemon > 0)
+        std::printf("daemon: running (pid %d)\n", int(daemon));
+    else
+        std::printf("daemon: %s\n", daemon < 0 ? "running" : "not running");
+    const std::vector<Registration> registrations = ReadAll(store, names.Value());
+    if (registrations.empty()) {
+        std::printf("no registrations\n");
+        return 0;
+    }
+    std::printf("%10s  %-19s  %s  %s\n", "HANDLE", "START", "APPLICATION", "ARGUMENTS");
+    for (const Registration& registration : registrations)
+        std::printf("%10u  %s  %s  %s\n", registration.handle,
+                    registration.trigger.start.ToText().c_str(),
+                    Log::Quoted(registration.trigger.application).c_str(),
+                    Log::Quoted(registration.trigger.arguments).c_str());
+    return 0;
+}

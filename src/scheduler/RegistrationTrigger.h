@@ -1,0 +1,13 @@
+#pragma once
+
+#include "WallTime.h"
+
+#include <string>
+
+// What a registration starts and when: `application` with `arguments` as its one argument, at
+// the wall-clock time `start`. Texts are UTF-8 (any bytes but NUL).
+struct RegistrationTrigger {
+    std::string application;
+    std::string arguments;
+    WallTime start;
+};

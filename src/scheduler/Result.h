@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+// The scheduler's error convention: an operation that can fail answers a Result holding either its
+// value or a readable message that names what failed (a path, a handle) and why.
+struct Done {};
+
+template <typename T> class Result {
+public:
+    static Result Success(T value) {
+        Result result;
+        result.value = std::move(value);
+        result.ok = true;
+        return result;
+    }
+    static Result Failure(std::string message) {
+        Result result;
+        result.message = std::move(message);
+        return result;
+    }
+
+    bool Ok() const { return ok; }
+    const T& Value() const { return value; }
+    T& Value() { return value; }
+    const std::string& Message() const { return message; }
+
+private:
+    Result() = default;
+
+    T value{};
+    std::string message;
+    bool ok = false;
+};

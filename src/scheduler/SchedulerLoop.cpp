@@ -1,0 +1,321 @@
+#include "SchedulerLoop.h"
+
+#include "DaemonLock.h"
+#include "Launcher.h"
+#include "Log.h"
+#include "NextDeadline.h"
+#include "RegistrationCodec.h"
+#include "StoreFolder.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/timerfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+constexpr unsigned StoreMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
+                               IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                               IN_DONT_FOLLOW;
+
+std::int64_t Now() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
+std::string LocalText(std::int64_t instant) {
+    const std::time_t time = std::time_t(instant);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local);
+    return text;
+}
+
+sigset_t HandledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, signal);
+    return set;
+}
+
+std::string Describe(const Registration& registration) {
+    return "registration " + std::to_string(registration.handle) + " at " +
+           registration.trigger.start.ToText() + ": " +
+           Log::Quoted(registration.trigger.application) + " " +
+           Log::Quoted(registration.trigger.arguments);
+}
+} // namespace
+
+SchedulerLoop::SchedulerLoop(std::string storeFolder) : store(std::move(storeFolder)) {}
+
+int SchedulerLoop::Run() {
+    if (!Open())
+        return exitStatus.value_or(1);
+    Rescan();
+    while (!exitStatus) {
+        Evaluate();
+        pollfd sources[] = {
+            {timer.Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
+        if (::poll(sources, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            Log::Line(std::string("cannot wait for events: ") + std::strerror(errno));
+            return 1;
+        }
+        // The cases: timer fired or clock set (the timer), store changed or time zone changed
+        // (inotify), signal (a child exited, stop, hang-up). Each handler only takes note;
+        // Evaluate() at the top of the loop starts whatever is due.
+        if (sources[0].revents)
+            OnTimer();
+        if (sources[1].revents)
+            OnFileEvents();
+        if (sources[2].revents)
+            OnSignals();
+    }
+    return *exitStatus;
+}
+
+bool SchedulerLoop::Open() {
+    if (::chdir("/") != 0)
+        Log::Line(std::string("cannot change to /: ") + std::strerror(errno));
+    std::signal(SIGPIPE, SIG_IGN);
+    const sigset_t handled = HandledSignals();
+    sigprocmask(SIG_BLOCK, &handled, nullptr);
+    signals = FileDescriptor(signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC));
+    timer = FileDescriptor(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC));
+    inotify = FileDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!signals.IsOpen() || !timer.IsOpen() || !inotify.IsOpen()) {
+        Log::Line(std::string("cannot set up: ") + std::strerror(errno));
+        return false;
+    }
+    zoneWatch = ZoneWatch(inotify.Get());
+    zoneWatch.Arm();
+    return OpenStore();
+}
+
+bool SchedulerLoop::OpenStore() {
+    Result<FileDescriptor> opened = StoreFolder::Open(store.Folder(), true);
+    if (!opened.Ok()) {
+        Log::Line("refused " + opened.Message() + "; nothing is started from it");
+        return false;
+    }
+    folder = std::move(opened.Value());
+    Result<FileDescriptor> locked = DaemonLock::Take(folder.Get(), store.Folder());
+    if (!locked.Ok()) {
+        Log::Line(locked.Message() + "; exiting");
+        return false;
+    }
+    instanceLock = std::move(locked.Value());
+    storeWatch = inotify_add_watch(inotify.Get(), store.Folder().c_str(), StoreMask);
+    if (storeWatch < 0) {
+        Log::Line("cannot watch " + store.Folder() + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void SchedulerLoop::Rescan() {
+    registrations.clear();
+    const Result<std::vector<std::string>> names = store.Names();
+    if (!names.Ok()) {
+        Log::Line(names.Message());
+        return;
+    }
+    for (const std::string& name : names.Value())
+        Load(name, false);
+    Log::Line("serving " + store.Folder() + ": " + std::to_string(registrations.size()) +
+              " registrations; time zone rules from " +
+              (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
+}
+
+void SchedulerLoop::Load(const std::string& name, bool announce) {
+    if (name.empty() || name[0] == '.')
+        return;
+    const std::uint32_t handle = RegistrationCodec::ParseHandleName(name);
+    if (handle == 0) {
+        Log::Line(store.Folder() + "/" + name + ": ignored: its name is not a handle");
+        return;
+    }
+    const Result<std::optional<Registration>> read = store.Read(handle);
+    if (!read.Ok()) {
+        registrations.erase(handle);
+        Log::Line(read.Message());
+    } else if (!read.Value()) {
+        if (registrations.erase(handle) != 0 && announce)
+            Log::Line("registration " + name + " removed");
+    } else {
+        registrations[handle] = *read.Value();
+        if (announce)
+            Log::Line(Describe(*read.Value()));
+    }
+}
+
+void SchedulerLoop::Evaluate() {
+    for (;;) {
+        const Deadline deadline = NextDeadline(registrations, Now(), zone);
+        if (deadline.due.empty()) {
+            Arm(deadline.next);
+            return;
+        }
+        for (const std::uint32_t handle : deadline.due)
+            Start(handle);
+    }
+}
+
+void SchedulerLoop::Start(std::uint32_t handle) {
+    // Removed before it starts, so that nothing, a crash included, can start it twice.
+    const Result<RegistrationStore::Take> taken =
+        store.TakeIfDue(handle, [this](const Registration& registration) {
+            return StartInstant(registration.trigger.start, zone) <= Now();
+        });
+    if (!taken.Ok()) {
+        registrations.erase(handle);
+        Log::Line(taken.Message());
+        return;
+    }
+    const Registration& registration = taken.Value().registration;
+    switch (taken.Value().outcome) {
+    case RegistrationStore::TakeOutcome::Gone:
+        registrations.erase(handle);
+        return;
+    case RegistrationStore::TakeOutcome::NotDue:
+        registrations[handle] = registration;
+        return;
+    case RegistrationStore::TakeOutcome::Taken:
+        registrations.erase(handle);
+        break;
+    }
+    const Result<pid_t> started = Launcher::Start(registration.trigger);
+    if (!started.Ok()) {
+        Log::Line(Describe(registration) + ": " + started.Message());
+        return;
+    }
+    children[started.Value()] = handle;
+    Log::Line("started " + Describe(registration) + " (pid " + std::to_string(started.Value()) +
+              ")");
+}
+
+void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
+    itimerspec when{};
+    if (instant)
+        when.it_value.tv_sec = std::time_t(*instant);
+    // Cancelled when the clock is set, so that a new "now" is looked at at once.
+    if (timerfd_settime(timer.Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) !=
+        0)
+        Log::Line(std::string("cannot set the timer: ") + std::strerror(errno));
+    if (announcedArm && instant == armed)
+        return;
+    armed = instant;
+    announcedArm = true;
+    Log::Line(instant ? "waiting until " + LocalText(*instant) + " (in " +
+                            std::to_string(*instant - Now()) + " s)"
+                      : std::string("nothing to wait for"));
+}
+
+void SchedulerLoop::OnTimer() {
+    std::uint64_t expirations = 0;
+    if (::read(timer.Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+        armed.reset();
+        announcedArm = false;
+        Log::Line("clock set; start times compared with the new time");
+    }
+}
+
+void SchedulerLoop::OnFileEvents() {
+    alignas(inotify_event) char buffer[16384];
+    bool reopen = false;
+    bool rescan = false;
+    bool zoneChanged = false;
+    ssize_t length;
+    while ((length = ::read(inotify.Get(), buffer, sizeof buffer)) > 0) {
+        for (char* at = buffer; at < buffer + length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            at += sizeof(inotify_event) + event->len;
+            if (event->mask & IN_Q_OVERFLOW)
+                rescan = true;
+            else if (event->wd == storeWatch)
+                OnStoreEvent(*event, reopen, rescan);
+            else if (zoneWatch.Concerns(*event))
+                zoneChanged = true;
+        }
+    }
+    if (zoneChanged) {
+        SystemTimeZone::Reload();
+        zoneWatch.Arm();
+        armed.reset();
+        announcedArm = false;
+        Log::Line("time zone changed (" + zoneWatch.RulesFile() +
+                  "); start times placed in the new zone");
+    }
+    if (reopen) {
+        Log::Line(store.Folder() + " was moved or removed; opening it again");
+        inotify_rm_watch(inotify.Get(), storeWatch);
+        instanceLock.Reset();
+        if (!OpenStore())
+            Stop(1);
+    }
+    if ((reopen || rescan) && !exitStatus)
+        Rescan();
+}
+
+void SchedulerLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan) {
+    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+        reopen = true;
+    } else if (event.len == 0 && (event.mask & IN_ATTRIB)) {
+        const Result<Done> checked = StoreFolder::Check(folder.Get(), store.Folder());
+        if (!checked.Ok()) {
+            Log::Line("refused " + checked.Message() + "; stopping");
+            Stop(1);
+        }
+    } else if (event.len > 0 && !reopen && !rescan) {
+        Load(event.name, true);
+    }
+}
+
+void SchedulerLoop::OnSignals() {
+    signalfd_siginfo info{};
+    while (::read(signals.Get(), &info, sizeof info) == sizeof info) {
+        const int number = int(info.ssi_signo);
+        if (number == SIGCHLD) {
+            ReapChildren();
+        } else if (number == SIGHUP) {
+            Log::Line("hang-up: reading the time zone and the store again");
+            SystemTimeZone::Reload();
+            zoneWatch.Arm();
+            Rescan();
+        } else {
+            Log::Line(std::string("stopping on SIG") + sigabbrev_np(number));
+            Stop(0);
+        }
+    }
+}
+
+void SchedulerLoop::ReapChildren() {
+    int status = 0;
+    pid_t pid;
+    while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
+        const auto child = children.find(pid);
+        const std::string who =
+            "pid " + std::to_string(pid) +
+            (child == children.end() ? std::string()
+                                     : " (registration " + std::to_string(child->second) + ")");
+        if (child != children.end())
+            children.erase(child);
+        if (WIFSIGNALED(status))
+            Log::Line(who + " was ended by SIG" + sigabbrev_np(WTERMSIG(status)));
+        else
+            Log::Line(who + " exited with status " + std::to_string(WEXITSTATUS(status)));
+    }
+}
+
+void SchedulerLoop::Stop(int status) {
+    if (!exitStatus)
+        exitStatus = status;
+}

@@ -1,0 +1,84 @@
+#include "StoreFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/')
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->pw_dir;
+    return "/";
+}
+
+bool MakeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
+}
+} // namespace
+
+std::string StoreFolder::DefaultPath() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    // Relative values are invalid by the XDG rules and are ignored.
+    const std::string base =
+        state && *state == '/' ? std::string(state) : HomeFolder() + "/.local/state";
+    return base + "/tindrel/registrations";
+}
+
+Result<FileDescriptor> StoreFolder::Open(const std::string& path, bool create) {
+    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.IsOpen() && errno == ENOENT && create) {
+        if (!MakeFolders(path))
+            return Result<FileDescriptor>::Failure(path +
+                                                   ": cannot create: " + std::strerror(errno));
+        folder =
+            FileDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (!folder.IsOpen()) {
+        if (errno == ENOENT)
+            return Result<FileDescriptor>::Success(FileDescriptor());
+        const std::string reason = errno == ELOOP     ? "is a symbolic link"
+                                   : errno == ENOTDIR ? "is not a folder"
+                                                      : std::strerror(errno);
+        return Result<FileDescriptor>::Failure(path + ": " + reason);
+    }
+    const Result<Done> checked = Check(folder.Get(), path);
+    if (!checked.Ok())
+        return Result<FileDescriptor>::Failure(checked.Message());
+    return Result<FileDescriptor>::Success(std::move(folder));
+}
+
+Result<Done> StoreFolder::Check(int folderFd, const std::string& path) {
+    struct stat status {};
+    if (::fstat(folderFd, &status) != 0)
+        return Result<Done>::Failure(path + ": " + std::strerror(errno));
+    if (status.st_uid != geteuid())
+        return Result<Done>::Failure(path + ": owned by uid " + std::to_string(status.st_uid) +
+                                     ", not by uid " + std::to_string(geteuid()));
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        return Result<Done>::Failure(path + ": writable by group or others (mode " +
+                                     ModeText(status.st_mode) + ")");
+    return Result<Done>::Success(Done{});
+}

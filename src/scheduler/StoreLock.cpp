@@ -1,0 +1,38 @@
+#include "StoreLock.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+
+Result<StoreLock> StoreLock::Take(int folderFd, const std::string& folderPath) {
+    StoreLock lock;
+    lock.file = FileDescriptor(
+        ::openat(folderFd, ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    int status = lock.file.IsOpen() ? 0 : -1;
+    while (status == 0 && (status = ::flock(lock.file.Get(), LOCK_EX)) != 0 && errno == EINTR)
+        status = 0;
+    if (status != 0)
+        return Result<StoreLock>::Failure(folderPath + "/.lock: " + std::strerror(errno));
+    return Result<StoreLock>::Success(std::move(lock));
+}
+
+std::uint32_t StoreLock::LastHandle() const {
+    char text[16] = {};
+    if (::pread(file.Get(), text, sizeof text - 1, 0) <= 0)
+        return 0;
+    unsigned long value = 0;
+    int length = 0;
+    if (std::sscanf(text, "%10lu\n%n", &value, &length) != 1 || length != 11 ||
+        value > 0xFFFFFFFFul)
+        return 0;
+    return std::uint32_t(value);
+}
+
+bool StoreLock::SetLastHandle(std::uint32_t handle) {
+    // Fixed width, so the text is overwritten in place and never needs truncating.
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%010u\n", handle);
+    return ::pwrite(file.Get(), text, std::size_t(length), 0) == length;
+}

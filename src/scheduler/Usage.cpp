@@ -1,0 +1,61 @@
+#include "Usage.h"
+
+const char* Usage::Text() {
+    return R"(Usage: tindrel-scheduler [--list | --help]
+
+Starts Tindrel's alarms at their time. Without an option it runs as the daemon
+that serves the current user's registrations; it is started at login and by
+tindrel itself when it is not running.
+
+  --list   print the registrations (handle, start time, application,
+           arguments) and whether a daemon runs; refused and unreadable files
+           are named on standard error
+  --help   print this text
+
+The store
+  $XDG_STATE_HOME/tindrel/registrations/ (by default
+  ~/.local/state/tindrel/registrations/), one file per registration, named by
+  its handle. The folder must be a real folder (not a symbolic link), owned by
+  you and writable by no one else; it is made with mode 0700. A registration
+  file must be a regular file with a single link, not a symbolic link, owned by
+  you, writable by no one else (it is written with mode 0600), and at most
+  64 KiB. A store that breaks these rules is refused: the daemon names it and
+  exits with status 1. A file that breaks them is refused, a file that cannot
+  be read as a registration (empty, truncated, garbage, too large) is skipped;
+  both are named on standard error, left in place, and nothing is started from
+  them, while every other registration still starts.
+
+One daemon per store
+  A second daemon for the same store exits at once with status 1, naming the
+  one that runs.
+
+Starting a registration
+  A start time is a local wall-clock time to the second. At that time the
+  registration is removed from the store, and then its application is started
+  with the arguments text as its one argument, without a shell, in a session
+  of its own, with standard input from /dev/null and its output on this
+  daemon's standard error. So each registration starts once.
+
+  Missed start times: a registration whose time passed while the daemon was
+    not running, or while the computer slept, starts as soon as the daemon
+    runs again, late rather than never.
+  A time the clock skips (summer time, e.g. 02:30 when 02:00 becomes 03:00)
+    starts when the clock passes it, at 03:00.
+  A time the clock shows twice (winter time, e.g. 02:30 when 03:00 becomes
+    02:00 again) starts once, at its first occurrence.
+  The clock is set: start times are compared with the new time at once. Set
+    forward, what it passed starts now; set back, nothing that already started
+    starts again, and the rest waits for its wall-clock time.
+  The time zone changes (/etc/localtime, or the file TZ names, is replaced):
+    start times stay wall-clock times in the new zone; they are placed in it
+    at once, and what is now passed starts.
+
+Signals
+  SIGTERM, SIGINT  stop (started programs keep running)
+  SIGHUP           read the time zone and the whole store again
+
+The daemon writes one line per event to standard error.
+Exit status: 0 after a stop signal, --list or --help; 1 when the store is
+refused, another daemon serves it, or setting up fails; 2 for a bad option.
+)";
+}

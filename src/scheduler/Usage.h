@@ -1,0 +1,8 @@
+#pragma once
+
+// The text of `tindrel-scheduler --help`: the options and the rules the daemon keeps (the same
+// rules as docs/scheduler.md).
+class Usage {
+public:
+    static const char* Text();
+};

@@ -1,0 +1,23 @@
+#include "RegistrationList.h"
+#include "RegistrationStore.h"
+#include "SchedulerLoop.h"
+#include "StoreFolder.h"
+#include "Usage.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    const std::string folder = StoreFolder::DefaultPath();
+    if (argc == 1)
+        return SchedulerLoop(folder).Run();
+    const std::string option = argv[1];
+    if (argc == 2 && (option == "--help" || option == "-h")) {
+        std::fputs(Usage::Text(), stdout);
+        return 0;
+    }
+    if (argc == 2 && option == "--list")
+        return RegistrationList::Print(RegistrationStore(folder));
+    std::fprintf(stderr, "tindrel-scheduler: unknown option %s; see --help\n", option.c_str());
+    return 2;
+}
