@@ -1,0 +1,56 @@
+#include "SchedulerNotificationService.h"
+
+#include "scheduler/StoreFolder.h"
+
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcNotifications, "tindrel.platform.notifications")
+
+RegistrationTrigger ToRegistrationTrigger(const NotificationTrigger& trigger) {
+    const DateTime& start = trigger.startTime;
+    RegistrationTrigger converted{
+        trigger.application.toStdString(), trigger.arguments.toStdString(), {}};
+    // An invalid DateTime keeps the zero fields, which the store refuses.
+    if (start.IsValid())
+        converted.start = {start.Year(), start.Month(),  start.Day(),
+                           start.Hour(), start.Minute(), start.Second()};
+    return converted;
+}
+} // namespace
+
+SchedulerNotificationService::SchedulerNotificationService() : store(StoreFolder::DefaultPath()) {}
+
+SchedulerNotificationService::SchedulerNotificationService(const QString& storeFolder)
+    : store(storeFolder.toStdString()) {}
+
+quint32 SchedulerNotificationService::CreateNotification(const NotificationTrigger& trigger) {
+    const Result<std::uint32_t> created = store.Create(ToRegistrationTrigger(trigger));
+    if (!created.Ok()) {
+        qCWarning(lcNotifications).noquote() << created.Message().c_str();
+        return 0;
+    }
+    return created.Value();
+}
+
+bool SchedulerNotificationService::UpdateNotification(quint32 handle,
+                                                      const NotificationTrigger& trigger) {
+    const Result<Done> updated = store.Update(handle, ToRegistrationTrigger(trigger));
+    if (!updated.Ok())
+        qCWarning(lcNotifications).noquote() << updated.Message().c_str();
+    return updated.Ok();
+}
+
+bool SchedulerNotificationService::NotificationExists(quint32 handle) {
+    const Result<bool> exists = store.Exists(handle);
+    if (!exists.Ok())
+        qCWarning(lcNotifications).noquote() << exists.Message().c_str();
+    return exists.Ok() && exists.Value();
+}
+
+bool SchedulerNotificationService::CancelNotification(quint32 handle) {
+    const Result<bool> cancelled = store.Cancel(handle);
+    if (!cancelled.Ok())
+        qCWarning(lcNotifications).noquote() << cancelled.Message().c_str();
+    return cancelled.Ok() && cancelled.Value();
+}

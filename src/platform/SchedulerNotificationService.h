@@ -1,0 +1,25 @@
+#pragma once
+
+#include "schedule/NotificationService.h"
+#include "scheduler/RegistrationStore.h"
+
+#include <QString>
+
+// The notification service over tindrel-scheduler's registration store: each registration starts
+// `application` with the arguments text at its local wall-clock start time, whether or not the
+// program runs. Failures are logged and answered as the interface says (0, false).
+class SchedulerNotificationService : public NotificationService {
+public:
+    // The current user's store ($XDG_STATE_HOME/tindrel/registrations/).
+    SchedulerNotificationService();
+    explicit SchedulerNotificationService(const QString& storeFolder);
+
+    quint32 CreateNotification(const NotificationTrigger& trigger) override;
+    bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) override;
+    bool NotificationExists(quint32 handle) override;
+    // True when a registration was removed; 0 and stale handles remove nothing.
+    bool CancelNotification(quint32 handle) override;
+
+private:
+    RegistrationStore store;
+};
