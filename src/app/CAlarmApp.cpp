@@ -24,6 +24,7 @@ bool CAlarmApp::PrepareStart() {
         if (commandLine.isEmpty())
             return false;
     }
+    services.startScheduler();
     xmlDocument.reset(new (std::nothrow) XmlDocument);
     if (!xmlDocument) {
         QMessageBox::critical(nullptr, QStringLiteral("Ошибка"),

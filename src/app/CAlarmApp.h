@@ -25,6 +25,7 @@ public:
         const Clock& clock;
         InstanceChannel& channel;
         MainWindowFactory makeMainWindow;
+        std::function<void()> startScheduler; // makes sure registrations fire while we are away
     };
 
     CAlarmApp(QString commandLine, QString executablePath, Services services);

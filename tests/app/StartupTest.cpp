@@ -18,17 +18,20 @@ class StartupTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<InstanceChannel> channel;
     FakeMainWindow* window = nullptr;
+    int schedulerStarts = 0;
 
     QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
 
     std::unique_ptr<CAlarmApp> App(const QString& commandLine = QString()) {
         return std::make_unique<CAlarmApp>(
             commandLine, dir->filePath(QStringLiteral("tindrel")),
-            CAlarmApp::Services{service, clock, *channel, [this](CAlarmApp&) {
+            CAlarmApp::Services{service, clock, *channel,
+                                [this](CAlarmApp&) {
                                     auto made = std::make_unique<FakeMainWindow>();
                                     window = made.get();
                                     return made;
-                                }});
+                                },
+                                [this] { ++schedulerStarts; }});
     }
 
     void WriteAlarms(const QList<QPair<quint8, quint32>>& stateAndHandle) {
@@ -56,6 +59,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         channel = std::make_unique<InstanceChannel>(dir->filePath(QStringLiteral("run/")));
         window = nullptr;
+        schedulerStarts = 0;
     }
 
     void firstStartWithoutAFile() {
@@ -66,6 +70,7 @@ private slots:
         QCOMPARE(app->settingsPath, dir->filePath(QStringLiteral("settings.xml")));
         QVERIFY(service.calls.isEmpty());
         QVERIFY(!QFile::exists(DataFile()));
+        QCOMPARE(schedulerStarts, 1);
     }
 
     void plainStartRegistersInTableOrder() {
@@ -95,6 +100,7 @@ private slots:
         QCOMPARE(app->alarms.Count(), 0); // nothing read
         QVERIFY(app->alarmsPath.isEmpty());
         QVERIFY(service.calls.isEmpty());
+        QCOMPARE(schedulerStarts, 0);
     }
 
     void mainWindowAnswersTheChannel() {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+// A temporary home with its own XDG folders, and the real executables copied into its app/
+// folder, so end-to-end runs touch nothing of the user's.
+class TestHome {
+public:
+    TestHome();
+
+    QString Path(const QString& relative) const { return root.filePath(relative); }
+    QString AppFolder() const { return Path(QStringLiteral("app")); }
+    QString RuntimeFolder() const { return Path(QStringLiteral("run")); }
+    QString StateFolder() const { return Path(QStringLiteral("state")); }
+
+    // Copies an executable of the build into app/ and answers its new path.
+    QString Install(const QString& executable) const;
+    QProcessEnvironment Environment() const;
+
+private:
+    QTemporaryDir root;
+};
