@@ -1,6 +1,7 @@
 #include "FolderListing.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <cerrno>
@@ -66,4 +67,11 @@ QList<FolderEntry> FolderListing::Files(const QString& folder, const QString& pa
     const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
                                    QRegularExpression::CaseInsensitiveOption);
     return Read(folder, Kind::Files, match);
+}
+
+std::optional<FolderEntry> FolderListing::Lookup(const QString& path) {
+    struct stat info;
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return EntryOf(QFileInfo(path).fileName(), info);
 }

@@ -3,6 +3,7 @@
 #include "FolderEntry.h"
 
 #include <QList>
+#include <optional>
 
 // Reads one folder level, in the order the file system keeps its entries (no sorting). The
 // folder's own entry and its parent's are never reported; an unreadable folder reports nothing,
@@ -12,4 +13,6 @@ public:
     static QList<FolderEntry> Subfolders(const QString& folder);
     // pattern: "*" and "?" wildcards, matched against the whole name without regard to case.
     static QList<FolderEntry> Files(const QString& folder, const QString& pattern);
+    // The entry of one path itself; none when it cannot be reached.
+    static std::optional<FolderEntry> Lookup(const QString& path);
 };

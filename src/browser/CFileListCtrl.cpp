@@ -1,0 +1,9 @@
+#include "CFileListCtrl.h"
+
+#include <QMouseEvent>
+
+void CFileListCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit Clicked();
+}
