@@ -1,0 +1,11 @@
+#include "AppIcon.h"
+
+// The resource lives in a static library, so nothing would pull it into a program otherwise.
+static void LoadIconResource() {
+    Q_INIT_RESOURCE(icons);
+}
+
+QIcon AppIcon::Get() {
+    LoadIconResource();
+    return QIcon(QStringLiteral(":/icons/tindrel.svg"));
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's own icon: its windows, the About box and the desktop entry show it.
+class AppIcon {
+public:
+    static QIcon Get();
+};

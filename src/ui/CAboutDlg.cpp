@@ -1,0 +1,18 @@
+#include "CAboutDlg.h"
+
+#include "AppIcon.h"
+
+// The build sets the version and the release date (that of the source when a package build says).
+CAboutDlg::CAboutDlg() {
+    ui.setupUi(this);
+    ResizeToTemplate(140, 74);
+    const int iconSize = 2 * fontMetrics().height();
+    ui.iconLabel->setPixmap(AppIcon::Get().pixmap(iconSize, iconSize));
+    ui.nameLabel->setText(
+        QStringLiteral("Tindrel\nВерсия %1\n%2")
+            .arg(QStringLiteral(TINDREL_VERSION), QStringLiteral(TINDREL_RELEASE_DATE)));
+    ui.rightsLabel->setText(QStringLiteral("© %1 Авторы Tindrel. Свободная программа.")
+                                .arg(QStringLiteral(TINDREL_RELEASE_YEAR)));
+    ui.contactLabel->setText(QStringLiteral("Пишите нам: tindrel@example.org"));
+    connect(ui.okButton, &QPushButton::clicked, this, &CAboutDlg::accept);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ModalDialog.h"
+#include "ui_CAboutDlg.h"
+
+// The About box: the program's icon, name, version and release date, its rights and a contact.
+class CAboutDlg : public ModalDialog {
+    Q_OBJECT
+
+public:
+    CAboutDlg();
+
+private:
+    Ui::CAboutDlg ui;
+};

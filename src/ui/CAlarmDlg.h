@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ModalDialog.h"
+#include "model/DateTime.h"
+#include "ui_CAlarmDlg.h"
+
+class SoundPlayer;
+class WaveVolume;
+
+// The alarm editor: name, text, day and month, time of day, state and sound file of one alarm,
+// with a calendar for the day and month and a test of the sound. The caller fills the fields,
+// runs exec() and, on OkResult, reads them back.
+class CAlarmDlg : public ModalDialog {
+    Q_OBJECT
+
+public:
+    CAlarmDlg(SoundPlayer& player, WaveVolume& volume);
+
+    // A dialog that ends while its test sound plays stops it and puts a raised volume back.
+    void done(int result) override;
+
+    QString name;
+    QString text;
+    QString day;       // decimal text; "0" for none
+    QString month;     // decimal text; "0" for none
+    DateTime time;     // only its time of day is edited
+    qint32 state = -1; // index of the state item, the AlarmState value; -1 for none
+    QString file;
+    quint32 testVolume = 0; // the output volume found when the sound test started
+
+private:
+    void OnInitDialog() override;
+    void FillSoundList();
+    void OnBrowse();
+    void OnZeroDate();
+    void OnDatePicked(QDate date);
+    void OnSoundTest();
+    void StartTest();
+    void StopTest();
+
+    Ui::CAlarmDlg ui;
+    SoundPlayer& player;
+    WaveVolume& volume;
+};
