@@ -94,6 +94,8 @@ CFileOpenDlg::CFileOpenDlg(QWidget* parent, const QString& rootFolder, const QSt
       datePicture(SystemLocale::Get().dateFormat(QLocale::ShortFormat).left(DatePictureLength)),
       fileIcons(style()->standardIcon(QStyle::SP_FileIcon)) {
     InitResources();
+    folderIcon = TwoStateIcon(QStringLiteral(":/browser/folder-closed.png"),
+                              QStringLiteral(":/browser/folder-open.png"));
     ui.setupUi(this);
     caption = QStringLiteral("File Open");
     BuildToolbar();
@@ -193,8 +195,6 @@ void CFileOpenDlg::Initialise() {
 // Adds the folders of one level under parent, in the order of the listing. A folder reached
 // again on its own path stays a leaf.
 void CFileOpenDlg::FillFolders(const QString& path, QTreeWidgetItem* parent) {
-    static const QIcon folderIcon = TwoStateIcon(QStringLiteral(":/browser/folder-closed.png"),
-                                                 QStringLiteral(":/browser/folder-open.png"));
     parent->setData(0, FilledRole, true);
     for (const FolderEntry& entry : FolderListing::Subfolders(path)) {
         if (IsHidden(entry.name))
@@ -337,7 +337,7 @@ void CFileOpenDlg::reject() {
 
 // The client area ends above the toolbar, which stands at the bottom as a command bar does.
 QRect CFileOpenDlg::ClientRect() const {
-    return QRect(0, 0, width(), height() - toolbar->height());
+    return QRect(0, 0, width(), height() - toolbar->sizeHint().height());
 }
 
 // Keeps the splitter between the caption band and the client bottom, so that neither pane

@@ -83,6 +83,7 @@ private:
     QString deviceName;
     QString datePicture;
     FileIcons fileIcons;
+    QIcon folderIcon; // closed, and open while selected
     QToolBar* toolbar = nullptr;
     QRect treePane;
     QRect listPane;
