@@ -7,7 +7,6 @@
 // is a folder, and device and inode are those of its target.
 struct FolderEntry {
     QString name;
-    bool isFolder = false;
     quint64 size = 0; // bytes
     QDateTime lastAccess;
     quint64 device = 0;

@@ -27,7 +27,6 @@ bool MayBeFolder(unsigned char type) {
 FolderEntry EntryOf(const QString& name, const struct stat& info) {
     FolderEntry entry;
     entry.name = name;
-    entry.isFolder = S_ISDIR(info.st_mode);
     entry.size = quint64(info.st_size);
     entry.lastAccess = QDateTime::fromSecsSinceEpoch(info.st_atim.tv_sec);
     entry.device = quint64(info.st_dev);
