@@ -1,8 +1,12 @@
 #include "app/CAlarmApp.h"
+#include "model/SoundFolder.h"
 #include "model/SystemClock.h"
+#include "platform/DataPaths.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SchedulerDaemon.h"
 #include "platform/SchedulerNotificationService.h"
+#include "platform/SystemDevices.h"
+#include "ui/CAboutDlg.h"
 #include "ui/CMainFrame.h"
 
 #include <QApplication>
@@ -12,12 +16,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("tindrel"));
 
     const QString executable = QCoreApplication::applicationFilePath();
+    SoundFolder::Set(DataPaths::SoundsFolder(executable));
     SchedulerNotificationService notifications;
     InstanceChannel channel;
+    SystemDevices devices(SoundFolder::DefaultFile());
     CAlarmApp app(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
-                  {notifications, SystemClock::Instance(), channel,
+                  {notifications, SystemClock::Instance(), channel, devices,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
-                   [executable] { SchedulerDaemon::EnsureRunning(executable); }});
+                   [executable] { SchedulerDaemon::EnsureRunning(executable); },
+                   [] { CAboutDlg().exec(); }});
     if (!app.PrepareStart())
         return 0;
     app.OpenMainWindow();

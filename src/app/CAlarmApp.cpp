@@ -1,6 +1,6 @@
 #include "CAlarmApp.h"
 
-#include "model/SoundFolder.h"
+#include "Commands.h"
 #include "platform/DataPaths.h"
 #include "platform/InstanceChannel.h"
 #include "schedule/NotificationService.h"
@@ -44,7 +44,6 @@ void CAlarmApp::BuildPaths() {
     const QString folder = DataPaths::DataFolder(executablePath);
     alarmsPath = folder + QStringLiteral("alarms.xml");
     settingsPath = folder + QStringLiteral("settings.xml");
-    SoundFolder::Set(DataPaths::SoundsFolder(executablePath));
 }
 
 bool CAlarmApp::OpenMainWindow() {
@@ -78,6 +77,13 @@ bool CAlarmApp::FindMainWindow() const {
 
 void CAlarmApp::ScheduleAlarm(Alarm& alarm) {
     scheduler.ScheduleAlarm(alarm);
+}
+
+bool CAlarmApp::OnCommand(int command) {
+    if (command != CommandAbout)
+        return false;
+    services.showAbout();
+    return true;
 }
 
 bool CAlarmApp::LoadAlarms() {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Clock;
+class Devices;
 class InstanceChannel;
 class NotificationService;
 
@@ -24,8 +25,10 @@ public:
         NotificationService& notifications;
         const Clock& clock;
         InstanceChannel& channel;
+        Devices& devices;
         MainWindowFactory makeMainWindow;
         std::function<void()> startScheduler; // makes sure registrations fire while we are away
+        std::function<void()> showAbout;
     };
 
     CAlarmApp(QString commandLine, QString executablePath, Services services);
@@ -38,6 +41,8 @@ public:
     void RegisterAllAlarms();
     bool FindMainWindow() const;
     void ScheduleAlarm(Alarm& alarm);
+    // The last stop of a command that neither the list nor the frame took.
+    bool OnCommand(int command);
 
     bool LoadAlarms();
     bool SaveAlarms(); // false when the file could not be written; the main window says so
@@ -45,6 +50,8 @@ public:
     bool SaveSettings();
 
     NotificationService& Notifications() const { return services.notifications; }
+    Devices& DevicesOf() const { return services.devices; }
+    const Clock& ClockOf() const { return services.clock; }
     MainWindow* Window() const { return mainWindow.get(); }
 
     AlarmTable alarms;

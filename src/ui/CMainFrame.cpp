@@ -1,13 +1,133 @@
 #include "CMainFrame.h"
 
+#include "AppIcon.h"
+#include "CAlarmListCtrl.h"
+#include "CSettingsDlg.h"
+#include "DialogResult.h"
+#include "MenuResources.h"
 #include "app/CAlarmApp.h"
+#include "app/Commands.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QStyle>
+#include <QToolBar>
 
-CMainFrame::CMainFrame(CAlarmApp& app) : app(app) {
+namespace {
+QIcon BarIcon(int command, const QStyle& style) {
+    switch (command) {
+    case CommandNew:
+        return QIcon::fromTheme(QStringLiteral("document-new"),
+                                style.standardIcon(QStyle::SP_FileIcon));
+    case CommandEdit:
+        return QIcon::fromTheme(QStringLiteral("document-edit"),
+                                style.standardIcon(QStyle::SP_FileDialogDetailedView));
+    case CommandDelete:
+        return QIcon::fromTheme(QStringLiteral("edit-delete"),
+                                style.standardIcon(QStyle::SP_TrashIcon));
+    default:
+        return QIcon::fromTheme(QStringLiteral("help-about"),
+                                style.standardIcon(QStyle::SP_MessageBoxInformation));
+    }
+}
+
+QString CommandText(int command) {
+    for (const MenuResources::Item& item : MenuResources::Menu(MenuResources::MainMenuId)) {
+        if (item.command == command)
+            return item.text;
+    }
+    return {};
+}
+} // namespace
+
+CMainFrame::CMainFrame(CAlarmApp& app) : app(app), list(new CAlarmListCtrl(app, this)) {
+    setObjectName(QStringLiteral("CMainFrame"));
+    setCentralWidget(list);
+    connect(list, &CAlarmListCtrl::CommandChosen, this, &CMainFrame::OnCommand);
+    BuildMenu();
+    BuildBar();
     setWindowTitle(app.title);
-    resize(240, 320);
+    setWindowIcon(AppIcon::Get());
+    resize(280, 360);
+}
+
+QAction* CMainFrame::CommandAction(int command, const QString& text) {
+    auto* action = new QAction(text, this);
+    action->setData(command);
+    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+    return action;
+}
+
+void CMainFrame::BuildMenu() {
+    QMenu* options = menuBar()->addMenu(MenuResources::MainMenuTitle());
+    for (const MenuResources::Item& item : MenuResources::Menu(MenuResources::MainMenuId)) {
+        if (item.command == 0) {
+            options->addSeparator();
+            continue;
+        }
+        QAction* action = CommandAction(item.command, item.text);
+        action->setShortcuts(item.shortcuts);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action); // the shortcuts work with the menu closed
+        options->addAction(action);
+    }
+}
+
+void CMainFrame::BuildBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("bar"));
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(16, 16));
+    for (int command : MenuResources::Bar(MenuResources::BarId)) {
+        if (command == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = CommandAction(command, CommandText(command));
+        action->setIcon(BarIcon(command, *style()));
+        bar->addAction(action);
+    }
+}
+
+void CMainFrame::OnCommand(int command) {
+    if (list->OnCommand(command) || OnFrameCommand(command))
+        return;
+    app.OnCommand(command);
+}
+
+bool CMainFrame::OnFrameCommand(int command) {
+    if (command == CommandSettings) {
+        EditSettings();
+        return true;
+    }
+    if (command == CommandExit) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return true;
+    }
+    return false;
+}
+
+void CMainFrame::EditSettings() {
+    CSettingsDlg dialog;
+    Settings& settings = app.settings;
+    dialog.confirmDelete = settings.confirmDelete;
+    dialog.countSec = settings.countSec;
+    dialog.countSecUp = settings.countSecUp;
+    dialog.procFrom = settings.procFrom;
+    dialog.procTo = settings.procTo;
+    if (dialog.exec() != OkResult)
+        return;
+    settings.confirmDelete = dialog.confirmDelete;
+    settings.countSec = quint16(dialog.countSec);
+    settings.countSecUp = quint16(dialog.countSecUp);
+    settings.procFrom = quint8(dialog.procFrom);
+    settings.procTo = quint8(dialog.procTo);
+    app.SaveSettings();
+}
+
+void CMainFrame::focusInEvent(QFocusEvent*) {
+    list->setFocus();
 }
 
 void CMainFrame::Show() {
@@ -24,6 +144,7 @@ void CMainFrame::BringToFront() {
 
 void CMainFrame::ReloadAlarms() {
     app.LoadAlarms();
+    list->FillList();
 }
 
 void CMainFrame::ShowSaveFailure() {

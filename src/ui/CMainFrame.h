@@ -5,8 +5,10 @@
 #include <QMainWindow>
 
 class CAlarmApp;
+class CAlarmListCtrl;
 
-// The main window: the alarm list and the commands on it.
+// The main window: the alarm list over the whole client area, the "Опции" menu and the bar.
+// A command goes to the list first, then to the frame, then to the application object.
 class CMainFrame : public QMainWindow, public MainWindow {
     Q_OBJECT
 
@@ -18,6 +20,19 @@ public:
     void ReloadAlarms() override;
     void ShowSaveFailure() override;
 
+    void OnCommand(int command);
+    CAlarmListCtrl* List() const { return list; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
+    void BuildMenu();
+    void BuildBar();
+    bool OnFrameCommand(int command);
+    void EditSettings();
+    QAction* CommandAction(int command, const QString& text);
+
     CAlarmApp& app;
+    CAlarmListCtrl* list;
 };

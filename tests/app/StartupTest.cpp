@@ -1,4 +1,5 @@
 #include "CountingNotificationService.h"
+#include "FakeDevices.h"
 #include "FakeMainWindow.h"
 #include "PinnedClock.h"
 #include "app/CAlarmApp.h"
@@ -15,23 +16,25 @@ class StartupTest : public QObject {
 
     PinnedClock clock{DateTime::FromFields(2026, 5, 4, 6, 0, 0)};
     CountingNotificationService service;
+    FakeDevices devices;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<InstanceChannel> channel;
     FakeMainWindow* window = nullptr;
     int schedulerStarts = 0;
+    int aboutBoxes = 0;
 
     QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
 
     std::unique_ptr<CAlarmApp> App(const QString& commandLine = QString()) {
         return std::make_unique<CAlarmApp>(
             commandLine, dir->filePath(QStringLiteral("tindrel")),
-            CAlarmApp::Services{service, clock, *channel,
+            CAlarmApp::Services{service, clock, *channel, devices,
                                 [this](CAlarmApp&) {
                                     auto made = std::make_unique<FakeMainWindow>();
                                     window = made.get();
                                     return made;
                                 },
-                                [this] { ++schedulerStarts; }});
+                                [this] { ++schedulerStarts; }, [this] { ++aboutBoxes; }});
     }
 
     void WriteAlarms(const QList<QPair<quint8, quint32>>& stateAndHandle) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+class DisplayPower;
+class NotificationLed;
+class SoundPlayer;
+class WaveVolume;
+
+// The devices this process rings and tests sounds with. The player is one for the process, as
+// only one sound plays at a time; a volume lives as long as the dialog that changes it, so that
+// its destruction puts the output's mute state back.
+class Devices {
+public:
+    virtual ~Devices() = default;
+
+    virtual SoundPlayer& Player() = 0;
+    virtual std::unique_ptr<WaveVolume> MakeVolume() = 0;
+    virtual NotificationLed& Led() = 0;
+    virtual DisplayPower& Display() = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Devices.h"
+#include "QtSoundPlayer.h"
+#include "SessionBusDisplayPower.h"
+#include "SysfsNotificationLed.h"
+
+// This machine's sound output, LEDs and display.
+class SystemDevices : public Devices {
+public:
+    explicit SystemDevices(const QString& fallbackSound);
+
+    SoundPlayer& Player() override { return player; }
+    std::unique_ptr<WaveVolume> MakeVolume() override;
+    NotificationLed& Led() override { return led; }
+    DisplayPower& Display() override { return display; }
+
+private:
+    QtSoundPlayer player;
+    SysfsNotificationLed led;
+    SessionBusDisplayPower display;
+};
