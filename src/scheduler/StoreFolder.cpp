@@ -37,6 +37,14 @@ std::string ModeText(mode_t mode) {
     std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
     return text;
 }
+// Why the folder could not be opened; with O_DIRECTORY a symbolic link shows as ENOTDIR.
+std::string Unopened(const std::string& path) {
+    const int error = errno;
+    struct stat status {};
+    if ((error == ELOOP || error == ENOTDIR) && ::lstat(path.c_str(), &status) == 0)
+        return S_ISLNK(status.st_mode) ? "is a symbolic link" : "is not a folder";
+    return std::strerror(error);
+}
 } // namespace
 
 std::string StoreFolder::DefaultPath() {
@@ -59,10 +67,7 @@ Result<FileDescriptor> StoreFolder::Open(const std::string& path, bool create) {
     if (!folder.IsOpen()) {
         if (errno == ENOENT)
             return Result<FileDescriptor>::Success(FileDescriptor());
-        const std::string reason = errno == ELOOP     ? "is a symbolic link"
-                                   : errno == ENOTDIR ? "is not a folder"
-                                                      : std::strerror(errno);
-        return Result<FileDescriptor>::Failure(path + ": " + reason);
+        return Result<FileDescriptor>::Failure(path + ": " + Unopened(path));
     }
     const Result<Done> checked = Check(folder.Get(), path);
     if (!checked.Ok())

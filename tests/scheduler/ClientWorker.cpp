@@ -1,0 +1,48 @@
+// One of the client processes of the concurrency test: <store folder> <count> <application>.
+// Creates, updates and (every third) cancels `count` registrations, far in the future, and
+// prints one line per registration: "<handle> live <arguments>" or "<handle> cancelled";
+// "error <message>" for a failed call.
+#include "scheduler/RegistrationStore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    if (argc != 4)
+        return 2;
+    RegistrationStore store(argv[1]);
+    const int count = std::atoi(argv[2]);
+    const std::string worker = std::to_string(getpid());
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        RegistrationTrigger trigger{
+            argv[3], worker + "-" + std::to_string(i) + "-created", {2999, 1, 1, 0, 0, 0}};
+        const Result<std::uint32_t> created = store.Create(trigger);
+        if (!created.Ok()) {
+            std::printf("error %s\n", created.Message().c_str());
+            ++failures;
+            continue;
+        }
+        const std::uint32_t handle = created.Value();
+        trigger.arguments = worker + "-" + std::to_string(i) + "-updated";
+        trigger.start.day = 2;
+        const Result<Done> updated = store.Update(handle, trigger);
+        if (!updated.Ok()) {
+            std::printf("error %s\n", updated.Message().c_str());
+            ++failures;
+        }
+        if (i % 3 == 0) {
+            const Result<bool> cancelled = store.Cancel(handle);
+            if (!cancelled.Ok() || !cancelled.Value()) {
+                std::printf("error cancel %u\n", handle);
+                ++failures;
+            }
+            std::printf("%u cancelled\n", handle);
+        } else {
+            std::printf("%u live %s\n", handle, trigger.arguments.c_str());
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

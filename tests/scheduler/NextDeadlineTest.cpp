@@ -1,0 +1,191 @@
+#include "scheduler/NextDeadline.h"
+
+#include "TimeZoneGuard.h"
+#include "scheduler/SystemTimeZone.h"
+
+#include <QtTest>
+
+namespace {
+WallTime Wall(const QString& text) {
+    const std::optional<WallTime> time = WallTime::FromText(text.toStdString());
+    if (!time)
+        qFatal("bad wall time in a test row: %s", qPrintable(text));
+    return *time;
+}
+
+// An instant written as its UTC wall-clock time.
+std::int64_t Utc(const QString& text) {
+    return Wall(text).NaiveSeconds();
+}
+
+QString UtcText(std::int64_t instant) {
+    return QString::fromStdString(WallTime::FromNaiveSeconds(instant).ToText());
+}
+
+// "7=2025-03-30 02:30:00;9=..." as registrations by handle.
+std::map<std::uint32_t, Registration> Registrations(const QString& text) {
+    std::map<std::uint32_t, Registration> registrations;
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(QLatin1Char('='));
+        const std::uint32_t handle = parts[0].toUInt();
+        registrations[handle] = {handle, {"/bin/true", "", Wall(parts[1])}};
+    }
+    return registrations;
+}
+
+QString DueText(const std::vector<std::uint32_t>& due) {
+    QStringList handles;
+    for (const std::uint32_t handle : due)
+        handles << QString::number(handle);
+    return handles.join(QLatin1Char(','));
+}
+} // namespace
+
+class NextDeadlineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startInstant_data();
+    void startInstant();
+    void nextDeadline_data();
+    void nextDeadline();
+};
+
+void NextDeadlineTest::startInstant_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("wallTime");
+    QTest::addColumn<QString>("expectedUtc");
+
+    QTest::newRow("winter") << QByteArray("Europe/Berlin") << "2025-01-15 07:00:00"
+                            << "2025-01-15 06:00:00";
+    QTest::newRow("summer") << QByteArray("Europe/Berlin") << "2025-07-01 07:00:05"
+                            << "2025-07-01 05:00:05";
+    QTest::newRow("before the gap") << QByteArray("Europe/Berlin") << "2025-03-30 01:59:59"
+                                    << "2025-03-30 00:59:59";
+    // Last Sunday of March: 02:00 CET becomes 03:00 CEST; the clock passes 02:xx at the change.
+    QTest::newRow("gap 02:30") << QByteArray("Europe/Berlin") << "2025-03-30 02:30:00"
+                               << "2025-03-30 01:00:00";
+    QTest::newRow("gap first second") << QByteArray("Europe/Berlin") << "2025-03-30 02:00:00"
+                                      << "2025-03-30 01:00:00";
+    QTest::newRow("gap last second") << QByteArray("Europe/Berlin") << "2025-03-30 02:59:59"
+                                     << "2025-03-30 01:00:00";
+    QTest::newRow("after the gap") << QByteArray("Europe/Berlin") << "2025-03-30 03:00:01"
+                                   << "2025-03-30 01:00:01";
+    // Last Sunday of October: 03:00 CEST becomes 02:00 CET; 02:xx comes twice, the first counts.
+    QTest::newRow("overlap 02:30") << QByteArray("Europe/Berlin") << "2025-10-26 02:30:00"
+                                   << "2025-10-26 00:30:00";
+    QTest::newRow("overlap first second") << QByteArray("Europe/Berlin") << "2025-10-26 02:00:00"
+                                          << "2025-10-26 00:00:00";
+    QTest::newRow("after the overlap") << QByteArray("Europe/Berlin") << "2025-10-26 03:00:00"
+                                       << "2025-10-26 02:00:00";
+    QTest::newRow("far ahead") << QByteArray("Europe/Berlin") << "2999-07-01 12:00:00"
+                               << "2999-07-01 10:00:00";
+    QTest::newRow("last second") << QByteArray("Europe/Berlin") << "9999-12-31 23:59:59"
+                                 << "9999-12-31 22:59:59";
+    QTest::newRow("past") << QByteArray("Europe/Berlin") << "1999-12-31 23:59:59"
+                          << "1999-12-31 22:59:59";
+    QTest::newRow("leap day") << QByteArray("Europe/Berlin") << "2024-02-29 12:00:00"
+                              << "2024-02-29 11:00:00";
+    QTest::newRow("New York gap") << QByteArray("America/New_York") << "2025-03-09 02:30:00"
+                                  << "2025-03-09 07:00:00";
+    QTest::newRow("New York overlap") << QByteArray("America/New_York") << "2025-11-02 01:30:00"
+                                      << "2025-11-02 05:30:00";
+    // A half-hour change: 02:00 becomes 02:30.
+    QTest::newRow("Lord Howe gap") << QByteArray("Australia/Lord_Howe") << "2025-10-05 02:15:00"
+                                   << "2025-10-04 15:30:00";
+    QTest::newRow("UTC") << QByteArray("UTC") << "2025-03-30 02:30:00"
+                         << "2025-03-30 02:30:00";
+}
+
+void NextDeadlineTest::startInstant() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, wallTime);
+    QFETCH(QString, expectedUtc);
+    const TimeZoneGuard pinned(zone.constData());
+
+    QCOMPARE(UtcText(StartInstant(Wall(wallTime), SystemTimeZone())), expectedUtc);
+}
+
+void NextDeadlineTest::nextDeadline_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("registrations");
+    QTest::addColumn<QString>("nowUtc");
+    QTest::addColumn<QString>("expectedDue");
+    QTest::addColumn<QString>("expectedNextUtc"); // empty: nothing waits
+
+    const QByteArray berlin("Europe/Berlin");
+    QTest::newRow("empty") << berlin << ""
+                           << "2025-06-01 10:00:00"
+                           << ""
+                           << "";
+    QTest::newRow("earliest ahead") << berlin << "1=2025-06-01 12:00:10;2=2025-06-01 12:00:05"
+                                    << "2025-06-01 10:00:00"
+                                    << ""
+                                    << "2025-06-01 10:00:05";
+    QTest::newRow("passed ones due, earliest first")
+        << berlin << "1=2025-06-01 11:00:00;2=2025-06-02 09:00:00;3=2025-05-01 08:00:00"
+        << "2025-06-01 10:00:00"
+        << "3,1"
+        << "2025-06-02 07:00:00";
+    QTest::newRow("due at its second") << berlin << "5=2025-06-01 12:00:00"
+                                       << "2025-06-01 10:00:00"
+                                       << "5"
+                                       << "";
+    QTest::newRow("same second by handle")
+        << berlin << "9=2025-06-01 12:00:00;4=2025-06-01 12:00:00"
+        << "2025-06-01 10:00:00"
+        << "4,9"
+        << "";
+    QTest::newRow("gap: waits for the change") << berlin << "7=2025-03-30 02:30:00"
+                                               << "2025-03-30 00:59:59"
+                                               << ""
+                                               << "2025-03-30 01:00:00";
+    QTest::newRow("gap: due as the clock passes it") << berlin << "7=2025-03-30 02:30:00"
+                                                     << "2025-03-30 01:00:00"
+                                                     << "7"
+                                                     << "";
+    QTest::newRow("overlap: due at the first occurrence") << berlin << "7=2025-10-26 02:30:00"
+                                                          << "2025-10-26 00:30:00"
+                                                          << "7"
+                                                          << "";
+    QTest::newRow("overlap: the second occurrence is not waited for")
+        << berlin << "7=2025-10-26 02:30:00"
+        << "2025-10-26 01:15:00"
+        << "7"
+        << "";
+    QTest::newRow("far ahead") << berlin << "1=2999-07-01 12:00:00"
+                               << "2025-06-01 10:00:00"
+                               << ""
+                               << "2999-07-01 10:00:00";
+    QTest::newRow("long past") << berlin << "1=1999-07-01 12:00:00"
+                               << "2025-06-01 10:00:00"
+                               << "1"
+                               << "";
+    // The same registration and moment after the zone changed: wall-clock times move with it.
+    QTest::newRow("zone changed: UTC") << QByteArray("UTC") << "1=2025-06-01 12:00:00"
+                                       << "2025-06-01 03:00:00"
+                                       << ""
+                                       << "2025-06-01 12:00:00";
+    QTest::newRow("zone changed: Tokyo") << QByteArray("Asia/Tokyo") << "1=2025-06-01 12:00:00"
+                                         << "2025-06-01 03:00:00"
+                                         << "1"
+                                         << "";
+}
+
+void NextDeadlineTest::nextDeadline() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, registrations);
+    QFETCH(QString, nowUtc);
+    QFETCH(QString, expectedDue);
+    QFETCH(QString, expectedNextUtc);
+    const TimeZoneGuard pinned(zone.constData());
+
+    const Deadline deadline =
+        NextDeadline(Registrations(registrations), Utc(nowUtc), SystemTimeZone());
+
+    QCOMPARE(DueText(deadline.due), expectedDue);
+    QCOMPARE(deadline.next ? UtcText(*deadline.next) : QString(), expectedNextUtc);
+}
+
+QTEST_GUILESS_MAIN(NextDeadlineTest)
+#include "NextDeadlineTest.moc"

@@ -1,0 +1,52 @@
+// Started by the daemon under test: appends one line about this start to $TINDREL_RECORD.
+// The time is taken first thing, so that it measures the start's lateness.
+//
+// Line: <seconds>.<nanoseconds> <pid> <session leader 0|1> <stdin is /dev/null 0|1> <argc - 1>
+// then each argument as "x" followed by its bytes in hex.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+bool StdinIsNull() {
+    struct stat input {};
+    struct stat null {};
+    return ::fstat(STDIN_FILENO, &input) == 0 && ::stat("/dev/null", &null) == 0 &&
+           S_ISCHR(input.st_mode) && input.st_rdev == null.st_rdev;
+}
+
+std::string Hex(const char* text) {
+    std::string hex = "x";
+    for (const char* at = text; *at; ++at) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(*at));
+        hex += digits;
+    }
+    return hex;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const char* path = std::getenv("TINDREL_RECORD");
+    if (!path)
+        return 2;
+    char head[128];
+    std::snprintf(head, sizeof head, "%lld.%09ld %d %d %d %d", static_cast<long long>(now.tv_sec),
+                  now.tv_nsec, int(getpid()), getsid(0) == getpid() ? 1 : 0, StdinIsNull() ? 1 : 0,
+                  argc - 1);
+    std::string line = head;
+    for (int i = 1; i < argc; ++i)
+        line += " " + Hex(argv[i]);
+    line += "\n";
+    // One write on an O_APPEND file: lines of recorders running at once never mix.
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+    std::printf("recorder %d ran\n", int(getpid()));
+    return written ? 0 : 1;
+}

@@ -1,0 +1,268 @@
+#include "SchedulerSandbox.h"
+#include "scheduler/RegistrationCodec.h"
+#include "scheduler/StoreFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+const WallTime FarAhead{2999, 1, 1, 7, 0, 0};
+
+RegistrationTrigger Trigger(const std::string& arguments, const WallTime& start = FarAhead) {
+    return {"/usr/bin/tindrel", arguments, start};
+}
+
+bool Same(const RegistrationTrigger& a, const RegistrationTrigger& b) {
+    return a.application == b.application && a.arguments == b.arguments && a.start == b.start;
+}
+
+// Entries of the folder, hidden ones included, without "." and "..".
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat status {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+} // namespace
+
+class RegistrationStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fourOperations();
+    void updateAndCancelOfGoneHandles();
+    void handlesAreNotGivenAgain();
+    void storeIsPrivateAndWrittenAtomically();
+    void refusesUnsafeStoreFolder();
+    void refusesTriggersItCannotKeep_data();
+    void refusesTriggersItCannotKeep();
+    void textsSurviveTheFile_data();
+    void textsSurviveTheFile();
+    void defaultFolderFollowsXdgStateHome();
+    void twoProcessesAtOnce();
+};
+
+void RegistrationStoreTest::fourOperations() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+
+    const Result<std::uint32_t> created = store.Create(Trigger(""));
+    QVERIFY2(created.Ok(), created.Message().c_str());
+    const std::uint32_t handle = created.Value();
+    QVERIFY(handle != 0);
+    QVERIFY(handle <= 0x7FFFFFFFu);
+    QVERIFY(store.Exists(handle).Value());
+
+    const RegistrationTrigger moved = Trigger(std::to_string(handle), {2999, 2, 3, 4, 5, 6});
+    const Result<Done> updated = store.Update(handle, moved);
+    QVERIFY2(updated.Ok(), updated.Message().c_str());
+    const Result<std::optional<Registration>> read = store.Read(handle);
+    QVERIFY(read.Ok() && read.Value());
+    QCOMPARE(read.Value()->handle, handle);
+    QVERIFY(Same(read.Value()->trigger, moved));
+
+    const Result<bool> cancelled = store.Cancel(handle);
+    QVERIFY(cancelled.Ok() && cancelled.Value());
+    QVERIFY(!store.Exists(handle).Value());
+    QVERIFY(Entries(sandbox.StoreFolder())
+                .filter(QRegularExpression(QStringLiteral("^[^.]")))
+                .isEmpty());
+}
+
+void RegistrationStoreTest::updateAndCancelOfGoneHandles() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+
+    // Before the store folder exists at all.
+    QVERIFY(store.Cancel(12345).Ok());
+    QVERIFY(!store.Exists(12345).Value());
+    QVERIFY(!store.Update(12345, Trigger("x")).Ok());
+
+    const std::uint32_t handle = sandbox.CreateOrFail(Trigger(""));
+    QVERIFY(store.Cancel(handle).Value());
+    for (const std::uint32_t gone : {0u, handle, handle + 1000u}) {
+        const Result<bool> cancelled = store.Cancel(gone);
+        QVERIFY(cancelled.Ok());
+        QVERIFY(!cancelled.Value());
+        QVERIFY(!store.Exists(gone).Value());
+        // An update never brings a registration back.
+        const Result<Done> updated = store.Update(gone, Trigger("again"));
+        QVERIFY(!updated.Ok());
+        QVERIFY(!updated.Message().empty());
+        QVERIFY(!store.Exists(gone).Value());
+    }
+    QCOMPARE(Entries(sandbox.StoreFolder()), QStringList{QStringLiteral(".lock")});
+}
+
+void RegistrationStoreTest::handlesAreNotGivenAgain() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+    std::set<std::uint32_t> given;
+    for (int i = 0; i < 20; ++i) {
+        const std::uint32_t handle = sandbox.CreateOrFail(Trigger(""));
+        QVERIFY(handle != 0);
+        QVERIFY2(given.insert(handle).second, "a handle was given twice");
+        store.Cancel(handle);
+    }
+}
+
+void RegistrationStoreTest::storeIsPrivateAndWrittenAtomically() {
+    SchedulerSandbox sandbox;
+    // The modes must not depend on the caller's umask.
+    const mode_t previous = ::umask(0);
+    const std::uint32_t handle = sandbox.CreateOrFail(Trigger(""));
+    sandbox.Store().Update(handle, Trigger("1"));
+    ::umask(previous);
+
+    QCOMPARE(ModeOf(sandbox.StoreFolder()), mode_t(0700));
+    QCOMPARE(ModeOf(sandbox.Path(QStringLiteral("state/tindrel"))), mode_t(0700));
+    const QString name = QString::number(handle);
+    QCOMPARE(ModeOf(sandbox.StoreFolder() + "/" + name), mode_t(0600));
+    // No temporary file is left behind.
+    QStringList entries = Entries(sandbox.StoreFolder());
+    entries.sort();
+    QCOMPARE(entries, (QStringList{QStringLiteral(".lock"), name}));
+}
+
+void RegistrationStoreTest::refusesUnsafeStoreFolder() {
+    SchedulerSandbox sandbox;
+    const std::uint32_t handle = sandbox.CreateOrFail(Trigger(""));
+    QVERIFY(QFile::setPermissions(sandbox.StoreFolder(), QFile::ReadOwner | QFile::WriteOwner |
+                                                             QFile::ExeOwner | QFile::WriteOther |
+                                                             QFile::ExeOther | QFile::ReadOther));
+
+    const Result<std::uint32_t> created = sandbox.Store().Create(Trigger(""));
+    QVERIFY(!created.Ok());
+    QVERIFY2(QString::fromStdString(created.Message()).contains(sandbox.StoreFolder()),
+             created.Message().c_str());
+    QVERIFY(!sandbox.Store().Update(handle, Trigger("x")).Ok());
+}
+
+void RegistrationStoreTest::refusesTriggersItCannotKeep_data() {
+    QTest::addColumn<QByteArray>("application");
+    QTest::addColumn<QByteArray>("arguments");
+    QTest::addColumn<QString>("start");
+
+    QTest::newRow("no application") << QByteArray() << QByteArray("1") << "2999-01-01 00:00:00";
+    QTest::newRow("NUL in the arguments")
+        << QByteArray("/bin/x") << QByteArray("a\0b", 3) << "2999-01-01 00:00:00";
+    QTest::newRow("30 February") << QByteArray("/bin/x") << QByteArray() << "2999-02-30 00:00:00";
+    QTest::newRow("hour 24") << QByteArray("/bin/x") << QByteArray() << "2999-01-01 24:00:00";
+    QTest::newRow("year 0") << QByteArray("/bin/x") << QByteArray() << "0000-01-01 00:00:00";
+    QTest::newRow("too large") << QByteArray("/bin/x") << QByteArray(70000, 'a')
+                               << "2999-01-01 00:00:00";
+}
+
+void RegistrationStoreTest::refusesTriggersItCannotKeep() {
+    QFETCH(QByteArray, application);
+    QFETCH(QByteArray, arguments);
+    QFETCH(QString, start);
+    SchedulerSandbox sandbox;
+    WallTime time;
+    std::sscanf(start.toLatin1().constData(), "%d-%d-%d %d:%d:%d", &time.year, &time.month,
+                &time.day, &time.hour, &time.minute, &time.second);
+    const RegistrationTrigger trigger{application.toStdString(), arguments.toStdString(), time};
+
+    const Result<std::uint32_t> created = sandbox.Store().Create(trigger);
+    QVERIFY(!created.Ok());
+    QVERIFY(!created.Message().empty());
+    const std::uint32_t good = sandbox.CreateOrFail(Trigger(""));
+    QVERIFY(!sandbox.Store().Update(good, trigger).Ok());
+    QVERIFY(Same(sandbox.Store().Read(good).Value()->trigger, Trigger("")));
+}
+
+void RegistrationStoreTest::textsSurviveTheFile_data() {
+    QTest::addColumn<QByteArray>("application");
+    QTest::addColumn<QByteArray>("arguments");
+
+    QTest::newRow("plain") << QByteArray("/usr/bin/tindrel") << QByteArray("1234");
+    QTest::newRow("empty arguments") << QByteArray("/usr/bin/tindrel") << QByteArray();
+    QTest::newRow("newlines") << QByteArray("/opt/my\napp") << QByteArray("line 1\nline 2\n");
+    QTest::newRow("backslashes") << QByteArray("/opt/a\\nb") << QByteArray("\\n \\\\ \\");
+    QTest::newRow("looks like a field")
+        << QByteArray("/bin/x") << QByteArray("1\narguments 2\nhandle 3");
+    QTest::newRow("UTF-8") << QByteArray("/home/ёж/будильник") << QByteArray("Подъём №1");
+    QTest::newRow("spaces at the ends") << QByteArray(" /bin/x ") << QByteArray("  ");
+}
+
+void RegistrationStoreTest::textsSurviveTheFile() {
+    QFETCH(QByteArray, application);
+    QFETCH(QByteArray, arguments);
+    SchedulerSandbox sandbox;
+    const RegistrationTrigger trigger{
+        application.toStdString(), arguments.toStdString(), {2031, 12, 31, 23, 59, 59}};
+
+    const std::uint32_t handle = sandbox.CreateOrFail(trigger);
+    const Result<std::optional<Registration>> read = sandbox.Store().Read(handle);
+    QVERIFY2(read.Ok(), read.Message().c_str());
+    QVERIFY(Same(read.Value()->trigger, trigger));
+    // Every cut of the file is refused, never read as a shorter registration.
+    const std::string text = RegistrationCodec::Encode({handle, trigger});
+    for (std::size_t length = 0; length < text.size(); ++length)
+        QVERIFY2(!RegistrationCodec::Decode(text.substr(0, length)).Ok(),
+                 qPrintable(QStringLiteral("cut at %1").arg(length)));
+}
+
+void RegistrationStoreTest::defaultFolderFollowsXdgStateHome() {
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", "/home/someone");
+    qputenv("XDG_STATE_HOME", "/var/state");
+    const std::string explicitFolder = StoreFolder::DefaultPath();
+    qputenv("XDG_STATE_HOME", "relative/state");
+    const std::string relativeIgnored = StoreFolder::DefaultPath();
+    qunsetenv("XDG_STATE_HOME");
+    const std::string unset = StoreFolder::DefaultPath();
+    qputenv("XDG_STATE_HOME", state);
+    qputenv("HOME", home);
+
+    QCOMPARE(explicitFolder, std::string("/var/state/tindrel/registrations"));
+    QCOMPARE(relativeIgnored, std::string("/home/someone/.local/state/tindrel/registrations"));
+    QCOMPARE(unset, std::string("/home/someone/.local/state/tindrel/registrations"));
+}
+
+void RegistrationStoreTest::twoProcessesAtOnce() {
+    SchedulerSandbox sandbox;
+    constexpr int Calls = 1000;
+    QProcess workers[2];
+    for (QProcess& worker : workers)
+        worker.start(QStringLiteral(TINDREL_CLIENT_WORKER_PATH),
+                     {sandbox.StoreFolder(), QString::number(Calls), QStringLiteral("/bin/true")});
+    std::set<std::uint32_t> handles;
+    std::map<std::uint32_t, std::string> live;
+    for (QProcess& worker : workers) {
+        QVERIFY(worker.waitForFinished(120000));
+        const QByteArray output = worker.readAllStandardOutput();
+        QVERIFY2(worker.exitCode() == 0, output.constData());
+        for (const QByteArray& line : output.split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() < 2)
+                continue;
+            const std::uint32_t handle = fields[0].toUInt();
+            QVERIFY2(handles.insert(handle).second, "a handle was given twice");
+            if (fields[1] == "live")
+                live[handle] = fields[2].toStdString();
+        }
+    }
+
+    QCOMPARE(handles.size(), std::size_t(2 * Calls));
+    QCOMPARE(live.size(), std::size_t(2 * (Calls - (Calls + 2) / 3)));
+    for (const std::uint32_t handle : handles) {
+        const bool isLive = live.count(handle) != 0;
+        QCOMPARE(sandbox.Store().Exists(handle).Value(), isLive);
+        if (isLive)
+            QCOMPARE(sandbox.Store().Read(handle).Value()->trigger.arguments, live[handle]);
+    }
+    QCOMPARE(sandbox.Store().Names().Value().size(), live.size());
+}
+
+QTEST_GUILESS_MAIN(RegistrationStoreTest)
+#include "RegistrationStoreTest.moc"

@@ -1,0 +1,311 @@
+#include "DaemonProcess.h"
+#include "SchedulerSandbox.h"
+#include "scheduler/RegistrationCodec.h"
+
+#include <QFile>
+#include <QtTest>
+#include <ctime>
+#include <set>
+
+namespace {
+std::int64_t Instant(const WallTime& utc) {
+    return utc.NaiveSeconds();
+}
+
+std::map<std::string, int> CountByArguments(const std::vector<RecordedStart>& records) {
+    std::map<std::string, int> counts;
+    for (const RecordedStart& record : records)
+        ++counts[record.arguments.empty() ? std::string("<none>") : record.arguments[0]];
+    return counts;
+}
+
+void SleepUntil(std::int64_t seconds, long nanoseconds) {
+    const timespec until{std::time_t(seconds), nanoseconds};
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) != 0) {
+    }
+}
+} // namespace
+
+class SchedulerDaemonTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsOnceAtItsTime();
+    void updateMovesAndKeepsTheHandle();
+    void cancelBeforeItsTimeStartsNothing();
+    void missedWhileStoppedStartsAtStart();
+    void argumentsArriveUnchanged_data();
+    void argumentsArriveUnchanged();
+    void secondDaemonExitsAndEachStartsOnce();
+    void twoHundredInTheSameSecond();
+    void changeInTheDueSecondHasOneOutcome();
+    void zoneFileReplacedMovesStartTimes();
+    void listPrintsTheRegistrations();
+};
+
+void SchedulerDaemonTest::startsOnceAtItsTime() {
+    SchedulerSandbox sandbox;
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    const RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("exactly this", 2);
+
+    const std::uint32_t handle = sandbox.CreateOrFail(trigger);
+    QVERIFY(sandbox.Store().Exists(handle).Value());
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QCOMPARE(daemon.Stop(), 0);
+
+    const std::vector<RecordedStart> records = sandbox.Records();
+    QCOMPARE(records.size(), std::size_t(1));
+    QCOMPARE(records[0].arguments, std::vector<std::string>{"exactly this"});
+    QVERIFY2(records[0].seconds >= Instant(trigger.start), "started before its time");
+    QVERIFY(records[0].sessionLeader);
+    QVERIFY(records[0].stdinIsNull);
+    QVERIFY(!sandbox.Store().Exists(handle).Value());
+    QCOMPARE(daemon.CountInLog(QStringLiteral("started registration")), 1);
+    // Its output went to the daemon's standard error.
+    QVERIFY(daemon.Log().contains(QStringLiteral("recorder %1 ran").arg(records[0].pid)));
+}
+
+void SchedulerDaemonTest::updateMovesAndKeepsTheHandle() {
+    SchedulerSandbox sandbox;
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    const std::uint32_t handle =
+        sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("an hour ahead", 3600));
+    const RegistrationTrigger moved = SchedulerSandbox::RecorderAt(std::to_string(handle), 2);
+
+    QVERIFY(sandbox.Store().Update(handle, moved).Ok());
+    QVERIFY(sandbox.Store().Exists(handle).Value());
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    daemon.Stop();
+
+    const RecordedStart record = sandbox.Records()[0];
+    QCOMPARE(record.arguments, std::vector<std::string>{std::to_string(handle)});
+    QVERIFY(record.seconds >= Instant(moved.start));
+    QVERIFY(daemon.Log().contains(QStringLiteral("started registration %1 ").arg(handle)));
+    QVERIFY(!sandbox.Store().Exists(handle).Value());
+}
+
+void SchedulerDaemonTest::cancelBeforeItsTimeStartsNothing() {
+    SchedulerSandbox sandbox;
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    const std::uint32_t cancelled = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("no", 2));
+    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("later one", 3));
+
+    QVERIFY(sandbox.Store().Cancel(cancelled).Value());
+    // The later registration starting shows that the daemon went past the cancelled one's time.
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    daemon.Stop();
+
+    QCOMPARE(sandbox.Records()[0].arguments, std::vector<std::string>{"later one"});
+    QCOMPARE(daemon.CountInLog(QStringLiteral("started registration")), 1);
+}
+
+void SchedulerDaemonTest::missedWhileStoppedStartsAtStart() {
+    SchedulerSandbox sandbox;
+    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("a minute ago", -60));
+    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("yesterday", -86400));
+    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("ahead", 3600));
+
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), DaemonProcess::WaitMs);
+    daemon.Stop();
+
+    // Earliest first.
+    const std::vector<RecordedStart> records = sandbox.Records();
+    QCOMPARE(records[0].arguments, std::vector<std::string>{"yesterday"});
+    QCOMPARE(records[1].arguments, std::vector<std::string>{"a minute ago"});
+    QCOMPARE(sandbox.Store().Names().Value().size(), std::size_t(1));
+}
+
+void SchedulerDaemonTest::argumentsArriveUnchanged_data() {
+    QTest::addColumn<QByteArray>("arguments");
+
+    QTest::newRow("spaces") << QByteArray("two  words and\ta tab");
+    QTest::newRow("leading dash") << QByteArray("-x --help");
+    QTest::newRow("quotes") << QByteArray("\"double\" 'single' \\\"");
+    QTest::newRow("shell") << QByteArray("$(touch pwned) `touch pwned`; touch pwned | & > pwned *");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("newline") << QByteArray("line 1\nline 2");
+    QTest::newRow("UTF-8") << QByteArray("Будильник №1 ⏰");
+}
+
+void SchedulerDaemonTest::argumentsArriveUnchanged() {
+    QFETCH(QByteArray, arguments);
+    SchedulerSandbox sandbox;
+    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt(arguments.toStdString(), 0));
+
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    daemon.Stop();
+
+    QCOMPARE(sandbox.Records()[0].arguments, std::vector<std::string>{arguments.toStdString()});
+    // No shell ran: nothing was created where the daemon and its programs work.
+    QVERIFY(!QFile::exists(QStringLiteral("/pwned")));
+}
+
+void SchedulerDaemonTest::secondDaemonExitsAndEachStartsOnce() {
+    SchedulerSandbox sandbox;
+    DaemonProcess first(sandbox.Environment());
+    DaemonProcess second(sandbox.Environment());
+    first.Launch();
+    second.Launch();
+    // One of them gives way at once; which one is up to the race.
+    const bool firstServes = first.WaitUntilServing();
+    DaemonProcess& winner = firstServes ? first : second;
+    DaemonProcess& loser = firstServes ? second : first;
+    QVERIFY(winner.WaitUntilServing());
+    QCOMPARE(loser.WaitForExit(), 1);
+    QVERIFY(winner.IsRunning());
+    QVERIFY2(loser.Log().contains(QStringLiteral("already serves %1").arg(sandbox.StoreFolder())),
+             qPrintable(loser.Log()));
+    QVERIFY(loser.Log().contains(QStringLiteral("(pid %1)").arg(winner.Pid())));
+
+    constexpr int Count = 20;
+    for (int i = 0; i < Count; ++i)
+        sandbox.CreateOrFail(SchedulerSandbox::RecorderAt(std::to_string(i), 2));
+    DaemonProcess third(sandbox.Environment());
+    QVERIFY(!third.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(Count), DaemonProcess::WaitMs);
+    QCOMPARE(winner.Stop(), 0);
+
+    const std::map<std::string, int> counts = CountByArguments(sandbox.Records());
+    QCOMPARE(counts.size(), std::size_t(Count));
+    for (const auto& entry : counts)
+        QCOMPARE(entry.second, 1);
+}
+
+void SchedulerDaemonTest::twoHundredInTheSameSecond() {
+    SchedulerSandbox sandbox;
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    constexpr int Count = 200;
+    const WallTime start = SchedulerSandbox::UtcWallTime(SchedulerSandbox::Now() + 4);
+    for (int i = 0; i < Count; ++i)
+        sandbox.CreateOrFail({TINDREL_RECORDER_PATH, "number " + std::to_string(i), start});
+
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(Count), 60000);
+    QCOMPARE(daemon.Stop(), 0);
+
+    const std::vector<RecordedStart> records = sandbox.Records();
+    QCOMPARE(records.size(), std::size_t(Count));
+    const std::map<std::string, int> counts = CountByArguments(records);
+    QCOMPARE(counts.size(), std::size_t(Count));
+    for (const RecordedStart& record : records)
+        QVERIFY(record.seconds >= Instant(start));
+    QCOMPARE(daemon.CountInLog(QStringLiteral("started registration")), Count);
+    QVERIFY(sandbox.Store().Names().Value().empty());
+}
+
+void SchedulerDaemonTest::changeInTheDueSecondHasOneOutcome() {
+    SchedulerSandbox sandbox;
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    constexpr int Count = 40;
+    const std::int64_t due = SchedulerSandbox::Now() + 3;
+    std::vector<std::uint32_t> handles;
+    for (int i = 0; i < Count; ++i)
+        handles.push_back(sandbox.CreateOrFail({TINDREL_RECORDER_PATH, "old " + std::to_string(i),
+                                                SchedulerSandbox::UtcWallTime(due)}));
+    QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1 at").arg(handles.back())));
+
+    // The changes straddle the start time: some come before the daemon takes a registration,
+    // some after.
+    SleepUntil(due - 1, 990000000);
+    std::map<std::uint32_t, bool> updated;   // handle: the update took
+    std::map<std::uint32_t, bool> cancelled; // handle: the cancel removed it
+    for (int i = 0; i < Count; ++i) {
+        const std::uint32_t handle = handles[std::size_t(i)];
+        if (i % 2 == 0)
+            updated[handle] =
+                sandbox.Store()
+                    .Update(handle, {TINDREL_RECORDER_PATH, "new " + std::to_string(i),
+                                     SchedulerSandbox::UtcWallTime(due + 2)})
+                    .Ok();
+        else
+            cancelled[handle] = sandbox.Store().Cancel(handle).Value();
+    }
+    std::size_t expected = updated.size();
+    for (const auto& entry : cancelled)
+        expected += entry.second ? 0 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), expected, DaemonProcess::WaitMs);
+    daemon.Stop();
+
+    const std::map<std::string, int> counts = CountByArguments(sandbox.Records());
+    for (int i = 0; i < Count; ++i) {
+        const std::uint32_t handle = handles[std::size_t(i)];
+        const std::string old = "old " + std::to_string(i);
+        const std::string fresh = "new " + std::to_string(i);
+        const int olds = counts.count(old) ? counts.at(old) : 0;
+        const int news = counts.count(fresh) ? counts.at(fresh) : 0;
+        if (i % 2 == 0) {
+            QCOMPARE(olds + news, 1);
+            QCOMPARE(news, updated[handle] ? 1 : 0);
+        } else {
+            QCOMPARE(olds, cancelled[handle] ? 0 : 1);
+        }
+    }
+}
+
+void SchedulerDaemonTest::zoneFileReplacedMovesStartTimes() {
+    SchedulerSandbox sandbox;
+    const QString zone = sandbox.Path(QStringLiteral("zone/localtime"));
+    QVERIFY(QDir().mkpath(sandbox.Path(QStringLiteral("zone"))));
+    QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/UTC"), zone));
+    QProcessEnvironment environment = sandbox.Environment();
+    environment.insert(QStringLiteral("TZ"), QLatin1Char(':') + zone);
+    DaemonProcess daemon(environment);
+    QVERIFY(daemon.Start());
+    QVERIFY(daemon.Log().contains(zone));
+    // An hour and three seconds ahead on a UTC clock: three seconds ahead on a UTC+1 clock.
+    const RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("moved by the zone", 3603);
+    const std::uint32_t handle = sandbox.CreateOrFail(trigger);
+    QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1 at").arg(handle)));
+
+    const QString replacement = zone + QStringLiteral(".new");
+    QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Etc/GMT-1"), replacement));
+    QVERIFY(::rename(QFile::encodeName(replacement).constData(),
+                     QFile::encodeName(zone).constData()) == 0);
+    QVERIFY(daemon.WaitForLog(QStringLiteral("time zone changed")));
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    daemon.Stop();
+
+    QVERIFY(sandbox.Records()[0].seconds >= Instant(trigger.start) - 3600);
+}
+
+void SchedulerDaemonTest::listPrintsTheRegistrations() {
+    SchedulerSandbox sandbox;
+    const std::uint32_t first =
+        sandbox.CreateOrFail({"/usr/bin/tindrel", "say \"hi\"", {2030, 5, 6, 7, 8, 9}});
+    const std::uint32_t second =
+        sandbox.CreateOrFail({"/usr/bin/tindrel", "", {2029, 1, 1, 0, 0, 0}});
+    QFile corrupt(sandbox.StoreFolder() + QStringLiteral("/77"));
+    QVERIFY(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("not a registration\n");
+    corrupt.close();
+
+    QProcess list;
+    list.setProcessEnvironment(sandbox.Environment());
+    list.start(QStringLiteral(TINDREL_SCHEDULER_PATH), {QStringLiteral("--list")});
+    QVERIFY(list.waitForFinished(DaemonProcess::WaitMs));
+    const QString output = QString::fromUtf8(list.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(list.readAllStandardError());
+
+    QCOMPARE(list.exitCode(), 0);
+    QVERIFY(output.contains(QStringLiteral("daemon: not running")));
+    const int firstAt = output.indexOf(
+        QStringLiteral("%1  2030-05-06 07:08:09  \"/usr/bin/tindrel\"  \"say \\\"hi\\\"\"")
+            .arg(first));
+    const int secondAt = output.indexOf(
+        QStringLiteral("%1  2029-01-01 00:00:00  \"/usr/bin/tindrel\"  \"\"").arg(second));
+    QVERIFY2(firstAt > 0 && secondAt > 0, qPrintable(output));
+    QVERIFY2(secondAt < firstAt, "not earliest first");
+    QVERIFY2(errors.contains(corrupt.fileName() + QStringLiteral(": skipped: corrupt")),
+             qPrintable(errors));
+}
+
+QTEST_GUILESS_MAIN(SchedulerDaemonTest)
+#include "SchedulerDaemonTest.moc"

@@ -1,0 +1,42 @@
+#include "SchedulerSandbox.h"
+
+#include <QDir>
+#include <ctime>
+
+SchedulerSandbox::SchedulerSandbox()
+    : store(root.filePath(QStringLiteral("state/tindrel/registrations")).toStdString()) {
+    QDir(root.path()).mkpath(QStringLiteral("home"));
+}
+
+QString SchedulerSandbox::StoreFolder() const {
+    return QString::fromStdString(store.Folder());
+}
+
+QProcessEnvironment SchedulerSandbox::Environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), Path(QStringLiteral("state")));
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    environment.insert(QStringLiteral("TINDREL_RECORD"), RecordFile());
+    return environment;
+}
+
+RegistrationTrigger SchedulerSandbox::RecorderAt(const std::string& arguments,
+                                                 std::int64_t seconds) {
+    return {TINDREL_RECORDER_PATH, arguments, UtcWallTime(Now() + seconds)};
+}
+
+WallTime SchedulerSandbox::UtcWallTime(std::int64_t instant) {
+    return WallTime::FromNaiveSeconds(instant);
+}
+
+std::int64_t SchedulerSandbox::Now() {
+    return std::int64_t(std::time(nullptr));
+}
+
+std::uint32_t SchedulerSandbox::CreateOrFail(const RegistrationTrigger& trigger) {
+    const Result<std::uint32_t> created = store.Create(trigger);
+    if (!created.Ok())
+        qWarning("create failed: %s", created.Message().c_str());
+    return created.Ok() ? created.Value() : 0;
+}

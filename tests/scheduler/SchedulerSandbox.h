@@ -1,0 +1,37 @@
+#pragma once
+
+#include "RecordedStart.h"
+#include "scheduler/RegistrationStore.h"
+
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <vector>
+
+// A temporary HOME and XDG state folder for one test, a registration store in it, and the record
+// file of the recorder program. Its daemons run with TZ=UTC, so the wall clock is UTC.
+class SchedulerSandbox {
+public:
+    SchedulerSandbox();
+
+    bool IsValid() const { return root.isValid(); }
+    QString Path(const QString& relative) const { return root.filePath(relative); }
+    QString StoreFolder() const;
+    QString RecordFile() const { return Path(QStringLiteral("record.txt")); }
+    // For the daemon, `--list` and client processes: HOME, XDG_STATE_HOME, TZ, TINDREL_RECORD.
+    QProcessEnvironment Environment() const;
+
+    RegistrationStore& Store() { return store; }
+    // A trigger that starts the recorder with `arguments` at the current second plus `seconds`.
+    static RegistrationTrigger RecorderAt(const std::string& arguments, std::int64_t seconds);
+    // The UTC wall-clock time of an instant (seconds since the epoch).
+    static WallTime UtcWallTime(std::int64_t instant);
+    static std::int64_t Now();
+    std::uint32_t CreateOrFail(const RegistrationTrigger& trigger);
+    std::vector<RecordedStart> Records() const { return RecordedStart::ReadAll(RecordFile()); }
+    std::size_t RecordCount() const { return Records().size(); }
+
+private:
+    QTemporaryDir root;
+    RegistrationStore store;
+};
