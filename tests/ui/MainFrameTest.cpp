@@ -1,0 +1,350 @@
+#include "CountingNotificationService.h"
+#include "FakeDevices.h"
+#include "PinnedClock.h"
+#include "WhenShown.h"
+#include "app/CAlarmApp.h"
+#include "app/Commands.h"
+#include "platform/InstanceChannel.h"
+#include "storage/AlarmFile.h"
+#include "ui/CAlarmListCtrl.h"
+#include "ui/CMainFrame.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The main window on real widgets, checked against the file on disk and the service's calls.
+class MainFrameTest : public QObject {
+    Q_OBJECT
+
+    PinnedClock clock{DateTime::FromFields(2026, 5, 4, 6, 0, 0)};
+    CountingNotificationService service;
+    FakeDevices devices;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<InstanceChannel> channel;
+    std::unique_ptr<CAlarmApp> app;
+
+    struct Row {
+        QString name;
+        quint8 state;
+        quint32 handle;
+    };
+
+    QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
+
+    void WriteFile(const QList<Row>& rows) {
+        AlarmTable table;
+        for (const Row& row : rows) {
+            Alarm alarm(clock);
+            alarm.name = row.name;
+            alarm.state = row.state;
+            alarm.handle = row.handle;
+            alarm.time = DateTime::FromFields(2026, 1, 1, 7, 30, 0);
+            table.Append(alarm);
+        }
+        XmlDocument document;
+        QVERIFY(SaveAlarms(document, DataFile(), table));
+    }
+
+    void Start(const QList<Row>& rows, int confirmDelete = 1) {
+        WriteFile(rows);
+        for (const Row& row : rows) {
+            if (row.handle != 0)
+                service.registrations.insert(row.handle, {});
+        }
+        app = std::make_unique<CAlarmApp>(
+            QString(), dir->filePath(QStringLiteral("tindrel")),
+            CAlarmApp::Services{
+                service, clock, *channel, devices,
+                [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, [] {},
+                [] {}});
+        QVERIFY(app->PrepareStart());
+        app->settings.confirmDelete = confirmDelete;
+        app->OpenMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(Frame()));
+        service.calls.clear();
+    }
+
+    CMainFrame* Frame() const { return static_cast<CMainFrame*>(app->Window()); }
+    CAlarmListCtrl* List() const { return Frame()->List(); }
+
+    QPoint Cell(int row, int column) const {
+        return List()->visualRect(List()->model()->index(row, column)).center();
+    }
+
+    void Click(int row, int column) {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, Cell(row, column));
+    }
+
+    AlarmTable OnDisk() const {
+        XmlDocument document;
+        AlarmTable table;
+        LoadAlarms(document, DataFile(), table, clock);
+        return table;
+    }
+
+    static QStringList Texts(QWidget* menu) {
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        return texts;
+    }
+
+    // Answers the editor: sets the state list and the name, then OK or Cancel.
+    static void AnswerEditor(int state, const QString& name, bool ok) {
+        WhenModal([=](QWidget* editor) {
+            if (state >= 0)
+                editor->findChild<QComboBox*>(QStringLiteral("stateCombo"))->setCurrentIndex(state);
+            if (!name.isEmpty())
+                editor->findChild<QLineEdit*>(QStringLiteral("nameEdit"))->setText(name);
+            editor
+                ->findChild<QPushButton*>(ok ? QStringLiteral("okButton")
+                                             : QStringLiteral("cancelButton"))
+                ->click();
+        });
+    }
+
+private slots:
+    void init() {
+        service = CountingNotificationService();
+        service.nextHandle = 100;
+        devices.player.calls.clear();
+        dir = std::make_unique<QTemporaryDir>();
+        channel = std::make_unique<InstanceChannel>(dir->filePath(QStringLiteral("run/")));
+    }
+    void cleanup() { app.reset(); }
+
+    void rowsShowTheAlarms() {
+        Start({{"daily", Once, 1}, {"off", Off, 0}});
+        app->alarms[1].day = 15;
+        app->alarms[1].month = 3;
+        app->alarms[1].time = DateTime::FromFields(2026, 1, 1, 9, 5, 7);
+        List()->FillList();
+        QCOMPARE(List()->topLevelItemCount(), 2);
+        QCOMPARE(List()->topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(List()->topLevelItem(0)->text(1), QStringLiteral("daily"));
+        QCOMPARE(List()->topLevelItem(0)->text(2), QStringLiteral("00.00  07:30:00"));
+        QCOMPARE(List()->topLevelItem(1)->checkState(0), Qt::Unchecked);
+        QCOMPARE(List()->topLevelItem(1)->text(2), QStringLiteral("15.03  09:05:07"));
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("Напоминания"));
+    }
+
+    void checkBoxSwitchesOffAndOn() {
+        Start({{"always", Always, 5}});
+        Click(0, 0);
+        QCOMPARE(service.calls, QStringList({"cancel 5"}));
+        QCOMPARE(OnDisk()[0].state, quint8(Off));
+        QCOMPARE(List()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QVERIFY(List()->selectedItems().isEmpty());
+
+        Click(0, 0);
+        QCOMPARE(service.calls, QStringList({"cancel 5", "exists 5", "create", "update 100 100"}));
+        QCOMPARE(OnDisk()[0].state, quint8(Once)); // never back to Always
+        QCOMPARE(OnDisk()[0].handle, 100u);
+        QCOMPARE(List()->topLevelItem(0)->checkState(0), Qt::Checked);
+    }
+
+    void clickElsewhereSelects() {
+        Start({{"a", Once, 1}, {"b", Once, 2}});
+        Click(1, 1);
+        QCOMPARE(List()->selectedItems(), {List()->topLevelItem(1)});
+        QVERIFY(service.calls.isEmpty());
+    }
+
+    void newAlarm_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("onDiskAtUpdate"); // alarms in the file when the update came
+        QTest::newRow("off") << int(Off) << QStringList() << -1;
+        QTest::newRow("once") << int(Once) << QStringList({"create", "update 100 100"}) << 1;
+        QTest::newRow("always") << int(Always) << QStringList({"create", "update 100 100"}) << 1;
+    }
+    void newAlarm() {
+        QFETCH(int, state);
+        QFETCH(QStringList, calls);
+        QFETCH(int, onDiskAtUpdate);
+        Start({{"old", Off, 0}});
+        int seen = -1;
+        service.onUpdate = [&] { seen = OnDisk().Count(); };
+        AnswerEditor(state, QStringLiteral("fresh"), true);
+        Frame()->OnCommand(CommandNew);
+        QCOMPARE(service.calls, calls);
+        QCOMPARE(seen, onDiskAtUpdate);
+        const AlarmTable disk = OnDisk();
+        QCOMPARE(disk.Count(), 2);
+        QCOMPARE(disk[1].name, QStringLiteral("fresh"));
+        QCOMPARE(int(disk[1].state), state);
+        QCOMPARE(disk[1].handle, state == Off ? 0u : 100u);
+        QCOMPARE(List()->topLevelItemCount(), 2);
+    }
+
+    void newAlarmCancelled() {
+        Start({{"old", Off, 0}});
+        const QDateTime written = QFileInfo(DataFile()).lastModified();
+        AnswerEditor(Once, QStringLiteral("never"), false);
+        Frame()->OnCommand(CommandNew);
+        QVERIFY(service.calls.isEmpty());
+        QCOMPARE(OnDisk().Count(), 1);
+        QCOMPARE(QFileInfo(DataFile()).lastModified(), written);
+    }
+
+    void editConfirmed_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("stays on") << int(Once) << QStringList({"exists 7", "update 7 7"});
+        QTest::newRow("switched off") << int(Off) << QStringList({"cancel 7"});
+    }
+    void editConfirmed() {
+        QFETCH(int, state);
+        QFETCH(QStringList, calls);
+        Start({{"a", Once, 7}});
+        Click(0, 1);
+        AnswerEditor(state, QStringLiteral("renamed"), true);
+        Frame()->OnCommand(CommandEdit);
+        QCOMPARE(service.calls, calls);
+        QCOMPARE(OnDisk()[0].name, QStringLiteral("renamed"));
+        QCOMPARE(int(OnDisk()[0].state), state);
+        QCOMPARE(List()->topLevelItem(0)->text(1), QStringLiteral("renamed"));
+    }
+
+    void editCancelledOrWithoutSelection() {
+        Start({{"a", Once, 7}});
+        Frame()->OnCommand(CommandEdit); // nothing selected: no editor at all
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        Click(0, 1);
+        AnswerEditor(Off, QStringLiteral("renamed"), false);
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, Cell(0, 1));
+        QVERIFY(service.calls.isEmpty());
+        QCOMPARE(OnDisk()[0].name, QStringLiteral("a"));
+    }
+
+    void deleteAsksFirst_data() {
+        QTest::addColumn<int>("confirmDelete");
+        QTest::addColumn<int>("answer"); // the button pressed, when asked
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("yes") << 1 << int(QMessageBox::Yes) << true;
+        QTest::newRow("no") << 1 << int(QMessageBox::No) << false;
+        QTest::newRow("not asked") << 0 << 0 << true;
+    }
+    void deleteAsksFirst() {
+        QFETCH(int, confirmDelete);
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        Start({{"first", Once, 3}, {"second", Once, 4}}, confirmDelete);
+        Click(0, 1);
+        QString asked;
+        if (confirmDelete) {
+            WhenModal([&](QWidget* shown) {
+                auto* box = qobject_cast<QMessageBox*>(shown);
+                asked = box->windowTitle() + '|' + box->text();
+                box->button(QMessageBox::StandardButton(answer))->click();
+            });
+        }
+        Frame()->OnCommand(CommandDelete);
+        if (confirmDelete)
+            QCOMPARE(asked, QStringLiteral("Вопрос|Вы уверены что хотите удалить напоминание\n"
+                                           "\"first\"?"));
+        QCOMPARE(service.calls, deleted ? QStringList({"cancel 3"}) : QStringList());
+        QCOMPARE(OnDisk().Count(), deleted ? 1 : 2);
+        QCOMPARE(List()->topLevelItemCount(), deleted ? 1 : 2);
+    }
+
+    void deleteWithoutSelectionDoesNothing() {
+        Start({{"first", Once, 3}});
+        Frame()->OnCommand(CommandDelete);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(OnDisk().Count(), 1);
+    }
+
+    void contextMenu_data() {
+        QTest::addColumn<bool>("onRow");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("on a row") << true << QStringList({"Удалить", "Правка...", "Новое..."});
+        QTest::newRow("off a row") << false << QStringList({"Новое..."});
+    }
+    void contextMenu() {
+        QFETCH(bool, onRow);
+        QFETCH(QStringList, items);
+        Start({{"a", Once, 3}});
+        const QPoint point = onRow ? Cell(0, 1) : QPoint(10, List()->viewport()->height() - 5);
+        QStringList shown;
+        WhenPopup([&](QWidget* menu) {
+            shown = Texts(menu);
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point,
+                                List()->viewport()->mapToGlobal(point));
+        QCoreApplication::sendEvent(List()->viewport(), &event);
+        QCOMPARE(shown, items);
+    }
+
+    void holdOnTheCheckBoxTogglesThenOffersTheMenu() {
+        Start({{"a", Once, 3}});
+        QStringList shown;
+        WhenPopup([&](QWidget* menu) {
+            shown = Texts(menu);
+            menu->close();
+        });
+        QTest::mousePress(List()->viewport(), Qt::LeftButton, {}, Cell(0, 0));
+        QTRY_COMPARE(shown.size(), 3);
+        QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, Cell(0, 0));
+        QCOMPARE(service.calls, QStringList({"cancel 3"}));
+        QVERIFY(List()->selectedItems().isEmpty());
+    }
+
+    void contextMenuCommandReachesTheList() {
+        Start({{"a", Once, 3}}, 0);
+        Click(0, 1);
+        WhenPopup([](QWidget* menu) {
+            auto* popup = static_cast<QMenu*>(menu);
+            popup->setActiveAction(popup->actions().first()); // "Удалить"
+            QTest::keyClick(popup, Qt::Key_Return);
+        });
+        List()->ShowContextMenu(Cell(0, 1), true);
+        QCOMPARE(OnDisk().Count(), 0);
+    }
+
+    void otherProcessChangeReloads() {
+        Start({{"a", Once, 3}});
+        WriteFile({{"x", Off, 0}, {"y", Once, 9}});
+        QVERIFY(InstanceChannel(dir->filePath(QStringLiteral("run/")))
+                    .Send(InstanceChannel::Message::AlarmsChanged));
+        QTRY_COMPARE(List()->topLevelItemCount(), 2);
+        QCOMPARE(List()->topLevelItem(1)->text(1), QStringLiteral("y"));
+        QVERIFY(service.calls.isEmpty()); // no registration, no save
+    }
+
+    // The file lost its alarms while the editor was open: the edit must not touch a missing row.
+    void reloadUnderTheEditorThatEmptiesTheTable() {
+        Start({{"a", Once, 3}});
+        Click(0, 1);
+        WhenModal([this](QWidget* editor) {
+            WriteFile({});
+            InstanceChannel(dir->filePath(QStringLiteral("run/")))
+                .Send(InstanceChannel::Message::AlarmsChanged);
+            QTRY_COMPARE(List()->topLevelItemCount(), 0); // refilled under the dialog
+            editor->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        Frame()->OnCommand(CommandEdit);
+        QCOMPARE(app->alarms.Count(), 0);
+        QVERIFY(service.calls.isEmpty());
+        QCOMPARE(OnDisk().Count(), 0);
+    }
+
+    void keysRunTheCommands() {
+        Start({{"a", Once, 3}}, 0);
+        Click(0, 1);
+        QTest::keyClick(List(), Qt::Key_Delete);
+        QCOMPARE(OnDisk().Count(), 0);
+        AnswerEditor(Off, QStringLiteral("typed"), true);
+        QTest::keyClick(List(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(OnDisk().Count(), 1);
+    }
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "MainFrameTest.moc"
