@@ -1,0 +1,127 @@
+# Sourced by test runs (`. scripts/session.sh`): starts a private D-Bus session bus, PulseAudio
+# with a null sink as its default sink, and Xvfb on a free display, and exports how to reach them
+# (DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER, PULSE_COOKIE, DISPLAY). Everything runs in a folder of
+# its own, so the tests never touch the user's desktop, bus or speakers. What it started ends
+# when the sourcing shell exits. A piece that is missing or does not come up is reported in one
+# line and left out; sourcing never fails.
+
+tindrel_session_pids=()
+tindrel_session_dir=$(mktemp -d "${TMPDIR:-/tmp}/tindrel-session.XXXXXX" 2>/dev/null) ||
+    tindrel_session_dir=""
+
+tindrel_session_say() {
+    echo "session: $*" >&2
+}
+
+# Polls a command for up to ten seconds.
+tindrel_session_wait_for() {
+    local tries=100
+    while [ "$tries" -gt 0 ]; do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+tindrel_session_start_dbus() {
+    command -v dbus-daemon >/dev/null 2>&1 || {
+        tindrel_session_say "dbus-daemon not found; no session bus"
+        return 1
+    }
+    local out
+    out=$(dbus-daemon --session --fork --address="unix:path=$tindrel_session_dir/bus" \
+        --print-address=1 --print-pid=1 2>"$tindrel_session_dir/dbus.log") || {
+        tindrel_session_say "dbus-daemon did not start; no session bus"
+        return 1
+    }
+    local address pid
+    address=$(printf '%s\n' "$out" | sed -n 1p)
+    pid=$(printf '%s\n' "$out" | sed -n 2p)
+    [ -n "$pid" ] && tindrel_session_pids+=("$pid")
+    export DBUS_SESSION_BUS_ADDRESS="$address"
+    tindrel_session_say "D-Bus session bus at $address"
+}
+
+# No startup script (-n): only a null sink and an anonymous socket, so no cookie in any HOME
+# matters and nothing reaches real audio hardware. The null sink never suspends, so its monitor
+# can be recorded at once.
+tindrel_session_start_pulse() {
+    command -v pulseaudio >/dev/null 2>&1 || {
+        tindrel_session_say "pulseaudio not found; no sound server"
+        return 1
+    }
+    local socket="$tindrel_session_dir/pulse/native"
+    mkdir -p "$tindrel_session_dir/pulse"
+    PULSE_RUNTIME_PATH="$tindrel_session_dir/pulse" PULSE_STATE_PATH="$tindrel_session_dir/pulse" \
+        pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --use-pid-file=no \
+        --realtime=no --high-priority=no --log-target=stderr \
+        --load="module-null-sink sink_name=tindrel_null" \
+        --load="module-native-protocol-unix socket=$socket auth-anonymous=1 auth-cookie-enabled=0" \
+        >"$tindrel_session_dir/pulse.log" 2>&1 </dev/null &
+    local pid=$!
+    tindrel_session_pids+=("$pid")
+    export PULSE_SERVER="unix:$socket"
+    export PULSE_COOKIE="$tindrel_session_dir/pulse/cookie"
+    unset PULSE_SINK PULSE_SOURCE
+    if command -v pactl >/dev/null 2>&1; then
+        tindrel_session_wait_for pactl info
+    else
+        tindrel_session_wait_for test -S "$socket"
+    fi || {
+        tindrel_session_say "pulseaudio did not come up (see $tindrel_session_dir/pulse.log)"
+        kill "$pid" 2>/dev/null || true
+        unset PULSE_SERVER PULSE_COOKIE
+        return 1
+    }
+    tindrel_session_say "PulseAudio at $PULSE_SERVER, default sink tindrel_null"
+}
+
+# -displayfd lets the server pick a free display itself and tell us which.
+tindrel_session_start_xvfb() {
+    command -v Xvfb >/dev/null 2>&1 || {
+        tindrel_session_say "Xvfb not found; no X display"
+        return 1
+    }
+    local number_file="$tindrel_session_dir/display"
+    : >"$number_file"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+        3>"$number_file" >"$tindrel_session_dir/xvfb.log" 2>&1 </dev/null &
+    local pid=$!
+    tindrel_session_pids+=("$pid")
+    tindrel_session_wait_for grep -q '[0-9]' "$number_file" || {
+        tindrel_session_say "Xvfb did not come up (see $tindrel_session_dir/xvfb.log)"
+        kill "$pid" 2>/dev/null || true
+        return 1
+    }
+    export DISPLAY=":$(tr -dc '0-9' <"$number_file")"
+    tindrel_session_say "Xvfb on display $DISPLAY"
+}
+
+tindrel_session_stop() {
+    local pid
+    # The sourcing shell may run with set -e; a piece that is already gone is no error here.
+    for pid in "${tindrel_session_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${tindrel_session_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    tindrel_session_pids=()
+    if [ -n "$tindrel_session_dir" ]; then
+        rm -rf "$tindrel_session_dir" || true
+    fi
+    tindrel_session_dir=""
+}
+
+if [ -z "$tindrel_session_dir" ]; then
+    tindrel_session_say "no temporary folder; nothing started"
+else
+    tindrel_session_start_dbus || true
+    tindrel_session_start_pulse || true
+    tindrel_session_start_xvfb || true
+    # Bash runs the EXIT trap also when a signal ends the shell. This takes the shell's EXIT
+    # trap; a caller with one of its own sets it after sourcing and calls tindrel_session_stop.
+    trap tindrel_session_stop EXIT
+fi
+true

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+#include <pulse/channelmap.h>
+#include <pulse/volume.h>
+
+struct pa_context;
+struct pa_mainloop;
+struct pa_operation;
+
+// A blocking client of the sound server on a main loop of its own: every call waits for the
+// server's answer, at most the time given at construction, so no event loop is needed and a
+// server that hangs costs that time and no more. Calls report failure by their result and in
+// the log.
+class PulseConnection {
+public:
+    struct Sink {
+        QByteArray name;
+        pa_cvolume volume{};
+        pa_channel_map map{};
+        bool muted = false;
+    };
+
+    explicit PulseConnection(int timeoutMs);
+    ~PulseConnection();
+    PulseConnection(const PulseConnection&) = delete;
+    PulseConnection& operator=(const PulseConnection&) = delete;
+
+    bool IsReady() const;
+    // name: a sink's name, or "@DEFAULT_SINK@" for the server's default sink.
+    std::optional<Sink> FindSink(const QByteArray& name);
+    bool SetSinkVolume(const QByteArray& name, const pa_cvolume& volume);
+    bool SetSinkMute(const QByteArray& name, bool muted);
+
+private:
+    bool Connect();
+    bool Finish(pa_operation* operation);
+    template <typename Done> bool RunUntil(Done done);
+
+    int timeoutMs;
+    pa_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+};

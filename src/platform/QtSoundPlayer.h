@@ -1,0 +1,35 @@
+#pragma once
+
+#include "SoundLevel.h"
+#include "SoundPlayer.h"
+
+#include <QObject>
+#include <QSoundEffect>
+
+// Plays through Qt Multimedia, looped without end until stopped. A file that is missing or that
+// Qt cannot decode gives way to the fallback file, as soon as loading reports the error. With no
+// audio device nothing is heard, but nothing fails either.
+class QtSoundPlayer : public QObject, public SoundPlayer, public SoundLevel {
+    Q_OBJECT
+
+public:
+    // fallbackFile: the program's default alarm sound.
+    explicit QtSoundPlayer(QString fallbackFile, QObject* parent = nullptr);
+
+    void PlayLooped(const QString& file) override;
+    void Stop() override;
+
+    double Level() const override;
+    void SetLevel(double level) override;
+
+    QString Source() const; // the file being played, after any fallback; empty when stopped
+    bool IsPlaying() const;
+
+private:
+    void Start(const QString& file);
+    void OnStatusChanged();
+
+    QString fallbackFile;
+    QSoundEffect effect;
+    bool wanted = false; // between PlayLooped and Stop
+};

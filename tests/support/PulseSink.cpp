@@ -1,0 +1,53 @@
+#include "PulseSink.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+constexpr int ToolTimeoutMs = 10000;
+const QString DefaultSink = QStringLiteral("@DEFAULT_SINK@");
+} // namespace
+
+std::optional<QByteArray> PulseSink::Pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(ToolTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+bool PulseSink::ServerAnswers() {
+    return Pactl({QStringLiteral("info")}).has_value();
+}
+
+bool PulseSink::SetVolumePercent(int percent) {
+    return Pactl({QStringLiteral("set-sink-volume"), DefaultSink, QString::number(percent) + '%'})
+        .has_value();
+}
+
+bool PulseSink::SetMuted(bool muted) {
+    return Pactl({QStringLiteral("set-sink-mute"), DefaultSink,
+                  muted ? QStringLiteral("1") : QStringLiteral("0")})
+        .has_value();
+}
+
+// "Volume: front-left: 13107 /  20% / -41.94 dB,   front-right: ..."
+std::optional<int> PulseSink::VolumePercent() {
+    const std::optional<QByteArray> out = Pactl({QStringLiteral("get-sink-volume"), DefaultSink});
+    if (!out)
+        return std::nullopt;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("(\\d+)%")).match(QString::fromUtf8(*out));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+// "Mute: yes"
+std::optional<bool> PulseSink::Muted() {
+    const std::optional<QByteArray> out = Pactl({QStringLiteral("get-sink-mute"), DefaultSink});
+    if (!out)
+        return std::nullopt;
+    return out->contains("yes");
+}
