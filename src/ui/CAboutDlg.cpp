@@ -11,7 +11,7 @@ CAboutDlg::CAboutDlg() {
     ui.nameLabel->setText(
         QStringLiteral("Tindrel\nВерсия %1\n%2")
             .arg(QStringLiteral(TINDREL_VERSION), QStringLiteral(TINDREL_RELEASE_DATE)));
-    ui.rightsLabel->setText(QStringLiteral("© %1 Авторы Tindrel. Свободная программа.")
+    ui.rightsLabel->setText(QStringLiteral("© %1 Авторы Tindrel. Все права защищены.")
                                 .arg(QStringLiteral(TINDREL_RELEASE_YEAR)));
     ui.contactLabel->setText(QStringLiteral("Пишите нам: tindrel@example.org"));
     connect(ui.okButton, &QPushButton::clicked, this, &CAboutDlg::accept);

@@ -1,0 +1,47 @@
+#include "ui/AppIcon.h"
+#include "ui/CAboutDlg.h"
+#include "ui/DialogResult.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+class TestAboutDlg : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsNameVersionAndIcon() {
+        CAboutDlg dlg;
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("About Tindrel"));
+        const QStringList lines = dlg.findChild<QLabel*>("nameLabel")->text().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("Tindrel"));
+        QVERIFY2(lines[1].endsWith(QStringLiteral(TINDREL_VERSION)), qPrintable(lines[1]));
+        QVERIFY2(QDate::fromString(lines[2], QStringLiteral("dd.MM.yyyy")).isValid(),
+                 qPrintable(lines[2]));
+        QVERIFY(!dlg.findChild<QLabel*>("rightsLabel")->text().isEmpty());
+        QVERIFY(!dlg.findChild<QLabel*>("contactLabel")->text().isEmpty());
+        QVERIFY(!dlg.findChild<QLabel*>("iconLabel")->pixmap().isNull());
+    }
+
+    void iconIsTheProgramsOwn() {
+        const QImage image = AppIcon::Get().pixmap(64, 64).toImage();
+        QCOMPARE(image.size(), QSize(64, 64));
+        QVERIFY(image.pixelColor(32, 35).alpha() > 0); // the dial's middle
+        QCOMPARE(image.pixelColor(1, 62).alpha(), 0);  // a corner outside the clock
+    }
+
+    void okAndCloseAnswer() {
+        CAboutDlg dlg;
+        dlg.show();
+        QTest::mouseClick(dlg.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(OkResult));
+        dlg.show();
+        dlg.close();
+        QCOMPARE(dlg.result(), int(CancelResult));
+    }
+};
+
+QTEST_MAIN(TestAboutDlg)
+#include "TestAboutDlg.moc"

@@ -1,0 +1,368 @@
+#include "FakeSoundPlayer.h"
+#include "FakeWaveVolume.h"
+#include "model/SoundFolder.h"
+#include "ui/CAlarmDlg.h"
+#include "ui/DialogResult.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+constexpr quint32 TestLevel = 65537000; // level 1000 on both channels
+
+// The editor with its sound test on fakes, shown as the main window would run it.
+struct Editor {
+    explicit Editor(quint32 startVolume = 0) : volume(startVolume), dlg(player, volume) {}
+
+    template <typename T> T* Find(const char* name) {
+        return dlg.findChild<T*>(QLatin1String(name));
+    }
+    QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
+    QComboBox* Sounds() { return Find<QComboBox>("soundCombo"); }
+    QPushButton* TestButton() { return Find<QPushButton>("testButton"); }
+    void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
+    QStringList SoundItems() {
+        QStringList items;
+        for (int i = 0; i < Sounds()->count(); ++i)
+            items << Sounds()->itemText(i);
+        return items;
+    }
+
+    FakeSoundPlayer player;
+    FakeWaveVolume volume;
+    CAlarmDlg dlg;
+};
+
+void WriteFile(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("RIFF");
+}
+} // namespace
+
+class TestAlarmDlg : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir sounds;
+    QString folder; // with a trailing "/"
+
+private slots:
+    void initTestCase() {
+        QVERIFY(sounds.isValid());
+        for (const char* name :
+             {"Chime.wav", "Alarm1.wav", "bell.WAV", "notes.txt", "wav", "old.wav.bak"})
+            WriteFile(sounds.filePath(QLatin1String(name)));
+        QVERIFY(QDir(sounds.path()).mkpath(QStringLiteral("folder.wav")));
+        QVERIFY(QDir(sounds.path()).mkpath(QStringLiteral("sub")));
+        WriteFile(sounds.filePath(QStringLiteral("sub/inner.wav")));
+        SoundFolder::Set(sounds.path());
+        folder = SoundFolder::Path();
+    }
+
+    void fieldsShownAndTaken() {
+        Editor editor;
+        editor.dlg.name = QStringLiteral("Подъём");
+        editor.dlg.text = QStringLiteral("первая\nвторая");
+        editor.dlg.day = QStringLiteral("15");
+        editor.dlg.month = QStringLiteral("3");
+        editor.dlg.time = DateTime::FromFields(2026, 3, 15, 7, 5, 9);
+        editor.dlg.state = 2;
+        editor.dlg.file = folder + QStringLiteral("Chime.wav");
+        editor.dlg.show();
+
+        QCOMPARE(editor.Edit("nameEdit")->text(), QStringLiteral("Подъём"));
+        QCOMPARE(editor.Find<QPlainTextEdit>("textEdit")->toPlainText(),
+                 QStringLiteral("первая\nвторая"));
+        QCOMPARE(editor.Edit("dayEdit")->text(), QStringLiteral("15"));
+        QCOMPARE(editor.Edit("monthEdit")->text(), QStringLiteral("3"));
+        auto* timeEdit = editor.Find<QTimeEdit>("timeEdit");
+        QCOMPARE(timeEdit->text(), QStringLiteral("07:05:09"));
+        auto* stateCombo = editor.Find<QComboBox>("stateCombo");
+        QCOMPARE(stateCombo->currentText(), QStringLiteral("Постоянно"));
+        QCOMPARE(editor.Sounds()->currentText(), folder + QStringLiteral("Chime.wav"));
+
+        editor.Edit("nameEdit")->setText(QStringLiteral("Чай"));
+        timeEdit->setTime(QTime(18, 30, 45));
+        stateCombo->setCurrentIndex(0);
+        editor.Click("okButton");
+
+        QCOMPARE(editor.dlg.result(), int(OkResult));
+        QCOMPARE(editor.dlg.name, QStringLiteral("Чай"));
+        QCOMPARE(editor.dlg.text, QStringLiteral("первая\nвторая"));
+        QCOMPARE(editor.dlg.time, DateTime::FromFields(2026, 3, 15, 18, 30, 45));
+        QCOMPARE(editor.dlg.state, 0);
+        QCOMPARE(editor.dlg.day, QStringLiteral("15"));
+        QCOMPARE(editor.dlg.file, folder + QStringLiteral("Chime.wav"));
+    }
+
+    void noStateStaysNone() {
+        Editor editor;
+        editor.dlg.show();
+        QCOMPARE(editor.Find<QComboBox>("stateCombo")->currentIndex(), -1);
+        editor.Click("okButton");
+        QCOMPARE(editor.dlg.state, -1);
+    }
+
+    void cancelEndsWithCancel() {
+        Editor editor;
+        editor.dlg.name = QStringLiteral("Было");
+        editor.dlg.show();
+        editor.Edit("nameEdit")->setText(QStringLiteral("Стало"));
+        editor.Click("cancelButton");
+        QCOMPARE(editor.dlg.result(), int(CancelResult));
+        QCOMPARE(editor.dlg.name, QStringLiteral("Было"));
+    }
+
+    void zeroButtonKeepsWhatWasTyped() {
+        Editor editor;
+        editor.dlg.day = QStringLiteral("15");
+        editor.dlg.month = QStringLiteral("3");
+        editor.dlg.show();
+        editor.Edit("nameEdit")->setText(QStringLiteral("Набрано"));
+
+        editor.Click("zeroButton");
+
+        QCOMPARE(editor.Edit("dayEdit")->text(), QStringLiteral("0"));
+        QCOMPARE(editor.Edit("monthEdit")->text(), QStringLiteral("0"));
+        QCOMPARE(editor.Edit("nameEdit")->text(), QStringLiteral("Набрано"));
+    }
+
+    void calendarSetsDayAndMonth_data() {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("dayText");
+        QTest::addColumn<QString>("monthText");
+        QTest::newRow("5 March") << 5 << 3 << "5"
+                                 << "3";
+        QTest::newRow("31 December") << 31 << 12 << "31"
+                                     << "12";
+    }
+
+    void calendarSetsDayAndMonth() {
+        QFETCH(int, day);
+        QFETCH(int, month);
+        Editor editor;
+        editor.dlg.day = QStringLiteral("0");
+        editor.dlg.month = QStringLiteral("0");
+        editor.dlg.show();
+
+        editor.Click("calendarButton");
+        auto* calendar = editor.Find<QCalendarWidget>("calendar");
+        QVERIFY(calendar->isVisible());
+        QCOMPARE(calendar->selectedDate(), QDate::currentDate());
+        calendar->setSelectedDate(QDate(QDate::currentDate().year(), month, day));
+        QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Return);
+
+        QVERIFY(!calendar->isVisible());
+        QTEST(editor.Edit("dayEdit")->text(), "dayText");
+        QTEST(editor.Edit("monthEdit")->text(), "monthText");
+    }
+
+    void arrowsHoldTheirRange_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("steps"); // positive up, negative down
+        QTest::addColumn<bool>("byButton");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("day up to 31") << "dayEdit"
+                                      << "30" << 3 << false << "31";
+        QTest::newRow("day down to 0") << "dayEdit"
+                                       << "1" << -3 << true << "0";
+        QTest::newRow("typed day above range") << "dayEdit"
+                                               << "99" << 1 << false << "31";
+        QTest::newRow("month up to 12") << "monthEdit"
+                                        << "11" << 3 << true << "12";
+        QTest::newRow("month within range") << "monthEdit"
+                                            << "5" << -2 << false << "3";
+        QTest::newRow("empty month") << "monthEdit"
+                                     << "" << -1 << false << "0";
+    }
+
+    void arrowsHoldTheirRange() {
+        QFETCH(QString, edit);
+        QFETCH(QString, start);
+        QFETCH(int, steps);
+        QFETCH(bool, byButton);
+        Editor editor;
+        editor.dlg.show();
+        QLineEdit* target = editor.Edit(edit.toLatin1().constData());
+        target->setText(start);
+        auto* arrows = editor.dlg.findChild<QWidget*>(edit.chopped(4) + QStringLiteral("Arrows"));
+        const char* arrow = steps > 0 ? "up" : "down";
+        for (int i = 0; i < qAbs(steps); ++i) {
+            if (byButton)
+                QTest::mouseClick(arrows->findChild<QToolButton*>(QLatin1String(arrow)),
+                                  Qt::LeftButton);
+            else
+                QTest::keyClick(target, steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+        }
+        QTEST(target->text(), "expected");
+    }
+
+    void typingTakesTwoDigits() {
+        Editor editor;
+        editor.dlg.show();
+        editor.Edit("dayEdit")->clear();
+        QTest::keyClicks(editor.Edit("dayEdit"), QStringLiteral("9a93"));
+        editor.Edit("monthEdit")->clear();
+        QTest::keyClicks(editor.Edit("monthEdit"), QStringLiteral("-45"));
+        QCOMPARE(editor.Edit("dayEdit")->text(), QStringLiteral("99"));
+        QCOMPARE(editor.Edit("monthEdit")->text(), QStringLiteral("45"));
+        editor.Click("okButton");
+        QCOMPARE(editor.dlg.day, QStringLiteral("99"));
+        QCOMPARE(editor.dlg.month, QStringLiteral("45"));
+    }
+
+    void longerStoredDayShownInFull() {
+        Editor editor;
+        editor.dlg.day = QStringLiteral("255");
+        editor.dlg.show();
+        QCOMPARE(editor.Edit("dayEdit")->text(), QStringLiteral("255"));
+        editor.Click("okButton");
+        QCOMPARE(editor.dlg.day, QStringLiteral("255"));
+    }
+
+    void soundListHoldsTheFolderSounds() {
+        Editor editor;
+        editor.dlg.file = folder + QStringLiteral("ch");
+        editor.dlg.show();
+        const QStringList expected{folder + QStringLiteral("Alarm1.wav"),
+                                   folder + QStringLiteral("bell.WAV"),
+                                   folder + QStringLiteral("Chime.wav")};
+        QCOMPARE(editor.SoundItems(), expected);
+        // At opening the text is the alarm's own, even where it begins a listed path.
+        QCOMPARE(editor.Sounds()->currentText(), folder + QStringLiteral("ch"));
+    }
+
+    void soundListEmptyWithoutFolder() {
+        SoundFolder::Set(sounds.filePath(QStringLiteral("missing")));
+        Editor editor;
+        editor.dlg.file = QStringLiteral("/elsewhere/own.wav");
+        editor.dlg.show();
+        SoundFolder::Set(sounds.path());
+        QCOMPARE(editor.Sounds()->count(), 0);
+        QCOMPARE(editor.Sounds()->currentText(), QStringLiteral("/elsewhere/own.wav"));
+    }
+
+    void showSelectsByPrefix_data() {
+        QTest::addColumn<QString>("typed"); // relative to the sounds folder unless absolute
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("index");
+        QTest::newRow("empty text: first item") << ""
+                                                << "Alarm1.wav" << 0;
+        QTest::newRow("prefix, other case") << "ch"
+                                            << "Chime.wav" << 2;
+        QTest::newRow("prefix of an upper-case name") << "BELL"
+                                                      << "bell.WAV" << 1;
+        QTest::newRow("whole path") << "Alarm1.wav"
+                                    << "Alarm1.wav" << 0;
+        QTest::newRow("no listed path") << "/elsewhere/own.wav"
+                                        << "/elsewhere/own.wav" << -1;
+    }
+
+    void showSelectsByPrefix() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        const auto path = [&](const QString& text) {
+            return text.startsWith(QLatin1Char('/')) ? text : folder + text;
+        };
+        Editor editor;
+        editor.dlg.show();
+        editor.Sounds()->setEditText(typed.isEmpty() ? typed : path(typed));
+
+        editor.Click("zeroButton");
+
+        QCOMPARE(editor.Sounds()->currentText(), path(shown));
+        QTEST(editor.Sounds()->currentIndex(), "index");
+    }
+
+    void soundTestTogglesAndRestoresVolume_data() {
+        QTest::addColumn<quint32>("startVolume");
+        QTest::addColumn<QList<quint32>>("whileTesting");
+        QTest::addColumn<QList<quint32>>("afterStop");
+        QTest::newRow("silent output raised, then put back")
+            << quint32(0) << QList<quint32>{TestLevel} << QList<quint32>{TestLevel, 0};
+        QTest::newRow("audible output left alone")
+            << quint32(0x80008000) << QList<quint32>{} << QList<quint32>{};
+    }
+
+    void soundTestTogglesAndRestoresVolume() {
+        QFETCH(quint32, startVolume);
+        Editor editor(startVolume);
+        editor.dlg.file = folder + QStringLiteral("Alarm1.wav");
+        editor.dlg.show();
+        const QString typed = folder + QStringLiteral("Chime.wav");
+        editor.Sounds()->setEditText(typed);
+
+        editor.Click("testButton");
+        QCOMPARE(editor.TestButton()->text(), QStringLiteral("Стоп"));
+        QCOMPARE(editor.player.playing, typed);
+        QCOMPARE(editor.dlg.testVolume, startVolume);
+        QTEST(editor.volume.history, "whileTesting");
+
+        editor.Click("testButton");
+        QCOMPARE(editor.TestButton()->text(), QStringLiteral("Тест"));
+        QCOMPARE(editor.player.calls,
+                 (QStringList{QStringLiteral("play ") + typed, QStringLiteral("stop")}));
+        QTEST(editor.volume.history, "afterStop");
+    }
+
+    void closingStopsTheTest_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("testing");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("soundCalls");
+        QTest::addColumn<QList<quint32>>("volumes");
+        const QStringList playAndStop{QStringLiteral("play /x.wav"), QStringLiteral("stop")};
+        const QList<quint32> raisedAndBack{TestLevel, 0};
+        QTest::newRow("OK") << "ok" << true << int(OkResult) << playAndStop << raisedAndBack;
+        QTest::newRow("Cancel") << "cancel" << true << int(CancelResult) << playAndStop
+                                << raisedAndBack;
+        QTest::newRow("window closed")
+            << "close" << true << int(CancelResult) << playAndStop << raisedAndBack;
+        QTest::newRow("Escape") << "escape" << true << int(CancelResult) << playAndStop
+                                << raisedAndBack;
+        QTest::newRow("no test running")
+            << "ok" << false << int(OkResult) << QStringList{} << QList<quint32>{};
+    }
+
+    void closingStopsTheTest() {
+        QFETCH(QString, how);
+        QFETCH(bool, testing);
+        Editor editor;
+        editor.dlg.file = QStringLiteral("/x.wav");
+        editor.dlg.show();
+        if (testing)
+            editor.Click("testButton");
+
+        if (how == QLatin1String("ok"))
+            editor.Click("okButton");
+        else if (how == QLatin1String("cancel"))
+            editor.Click("cancelButton");
+        else if (how == QLatin1String("close"))
+            editor.dlg.close();
+        else
+            QTest::keyClick(&editor.dlg, Qt::Key_Escape);
+
+        QVERIFY(!editor.dlg.isVisible());
+        QTEST(editor.dlg.result(), "result");
+        QTEST(editor.player.calls, "soundCalls");
+        QTEST(editor.volume.history, "volumes");
+        QCOMPARE(editor.TestButton()->text(), QStringLiteral("Тест"));
+    }
+};
+
+QTEST_MAIN(TestAlarmDlg)
+#include "TestAlarmDlg.moc"
