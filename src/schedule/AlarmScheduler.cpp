@@ -3,14 +3,27 @@
 #include "NextOccurrence.h"
 #include "model/Clock.h"
 
+namespace {
+QString HandleText(quint32 handle) {
+    return QString::number(qint32(handle));
+}
+} // namespace
+
 AlarmScheduler::AlarmScheduler(NotificationService& service, const Clock& clock,
                                QString application, std::function<bool()> saveAlarms)
     : service(service), clock(clock), application(std::move(application)),
       saveAlarms(std::move(saveAlarms)) {}
 
 void AlarmScheduler::ScheduleAlarm(Alarm& alarm) {
-    const DateTime next = NextOccurrence(alarm, clock.Now());
-    if (!next.IsValid()) {
+    const DateTime now = clock.Now();
+    const bool rang = rangHandle != 0 && alarm.handle == rangHandle;
+    RegisterAt(alarm, NextOccurrence(alarm, rang && now < rangNotBefore ? rangNotBefore : now));
+    if (rang)
+        rangHandle = alarm.handle; // it keeps its hold under a new handle
+}
+
+void AlarmScheduler::RegisterAt(Alarm& alarm, const DateTime& moment) {
+    if (!moment.IsValid()) {
         // A day and month that never meet: nothing can be registered, and an old registration
         // would ring at a moment the alarm no longer names.
         service.CancelNotification(alarm.handle);
@@ -19,13 +32,27 @@ void AlarmScheduler::ScheduleAlarm(Alarm& alarm) {
     if (alarm.handle != 0 && !service.NotificationExists(alarm.handle))
         alarm.handle = 0;
 
-    NotificationTrigger trigger{application, QString(), next};
+    NotificationTrigger trigger{application, QString(), moment};
     if (alarm.handle == 0) {
         alarm.handle = service.CreateNotification(trigger);
         saveAlarms();
         if (alarm.handle == 0)
             return; // the next ScheduleAlarm tries again
     }
-    trigger.arguments = QString::number(qint32(alarm.handle));
+    trigger.arguments = HandleText(alarm.handle);
     service.UpdateNotification(alarm.handle, trigger);
+}
+
+void AlarmScheduler::RegisterExtraRing(const Alarm& alarm, const DateTime& moment) {
+    NotificationTrigger trigger{application, QString(), moment};
+    const quint32 extra = service.CreateNotification(trigger);
+    if (extra == 0)
+        return;
+    trigger.arguments = HandleText(alarm.handle);
+    service.UpdateNotification(extra, trigger);
+}
+
+void AlarmScheduler::JustRang(quint32 handle, const DateTime& notBefore) {
+    rangHandle = handle;
+    rangNotBefore = notBefore;
 }

@@ -16,10 +16,19 @@ public:
                    std::function<bool()> saveAlarms);
 
     void ScheduleAlarm(Alarm& alarm);
+    // Registers the alarm for `moment` instead of its next occurrence.
+    void RegisterAt(Alarm& alarm, const DateTime& moment);
+    // One more ring of the alarm at `moment`, beside its own registration, which stays as it is.
+    void RegisterExtraRing(const Alarm& alarm, const DateTime& moment);
+    // The alarm with this handle has just rung: an occurrence before `notBefore` (the same
+    // second) is not due again.
+    void JustRang(quint32 handle, const DateTime& notBefore);
 
 private:
     NotificationService& service;
     const Clock& clock;
     QString application;
     std::function<bool()> saveAlarms;
+    quint32 rangHandle = 0;
+    DateTime rangNotBefore;
 };

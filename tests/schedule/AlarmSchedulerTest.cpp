@@ -87,6 +87,37 @@ private slots:
         QCOMPARE(service.calls, QStringList({"create", "create", "update 1 1"}));
     }
 
+    // The daemon takes a registration as it fires; the alarm rings within the same second.
+    void alarmThatJustRangIsNotDueAgainThatSecond() {
+        clock.Set(DateTime::FromFields(2026, 5, 4, 7, 0, 0));
+        alarms[0].handle = 5; // already taken by the daemon
+        AlarmScheduler scheduler = Scheduler();
+        scheduler.JustRang(5, clock.Now().AddSpan(0, 0, 0, 1));
+        scheduler.ScheduleAlarm(alarms[0]);
+        QCOMPARE(alarms[0].handle, 1u);
+        QCOMPARE(service.registrations[1].startTime, DateTime::FromFields(2026, 5, 5, 7, 0, 0));
+        scheduler.ScheduleAlarm(alarms[0]); // the hold follows the new handle
+        QCOMPARE(service.registrations[1].startTime, DateTime::FromFields(2026, 5, 5, 7, 0, 0));
+
+        Alarm other = alarms[0];
+        other.handle = 0;
+        scheduler.ScheduleAlarm(other);
+        QCOMPARE(service.registrations[other.handle].startTime,
+                 DateTime::FromFields(2026, 5, 4, 7, 0, 0));
+    }
+
+    void extraRingNamesTheAlarm() {
+        service.registrations.insert(5, {});
+        service.nextHandle = 8;
+        alarms[0].handle = 5;
+        const DateTime moment = DateTime::FromFields(2026, 5, 4, 7, 5, 0);
+        Scheduler().RegisterExtraRing(alarms[0], moment);
+        QCOMPARE(service.calls, QStringList({"create", "update 8 5"}));
+        QCOMPARE(service.registrations[8].startTime, moment);
+        QCOMPARE(service.registrations.size(), 2);
+        QCOMPARE(alarms[0].handle, 5u); // the alarm keeps its own registration
+    }
+
     void impossibleDateCancelsTheRegistration() {
         service.registrations.insert(9, {});
         alarms[0].handle = 9;
