@@ -42,13 +42,14 @@ Starting a registration
   A time the clock skips (summer time, e.g. 02:30 when 02:00 becomes 03:00)
     starts when the clock passes it, at 03:00.
   A time the clock shows twice (winter time, e.g. 02:30 when 03:00 becomes
-    02:00 again) starts once, at its first occurrence.
+    02:00 again) starts once, at its first occurrence (so one made during the
+    repeated hour for a later time in it starts at once).
   The clock is set: start times are compared with the new time at once. Set
     forward, what it passed starts now; set back, nothing that already started
     starts again, and the rest waits for its wall-clock time.
-  The time zone changes (/etc/localtime, or the file TZ names, is replaced):
-    start times stay wall-clock times in the new zone; they are placed in it
-    at once, and what is now passed starts.
+  The time zone changes (/etc/localtime, the file TZ names, or the file it
+    links to, is replaced): start times stay wall-clock times, placed in the
+    new zone at once, and what is now passed starts.
 
 Signals
   SIGTERM, SIGINT  stop (started programs keep running)

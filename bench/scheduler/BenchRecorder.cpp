@@ -1,0 +1,20 @@
+// Started by the daemon in the lateness benchmark: appends the moment its main() began, as
+// "<seconds>.<nanoseconds>", to $TINDREL_BENCH_RECORD.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+int main() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const char* path = std::getenv("TINDREL_BENCH_RECORD");
+    if (!path)
+        return 2;
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "%lld.%09ld\n",
+                                     static_cast<long long>(now.tv_sec), now.tv_nsec);
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    return fd >= 0 && ::write(fd, line, std::size_t(length)) == length ? 0 : 1;
+}
