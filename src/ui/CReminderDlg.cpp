@@ -1,0 +1,145 @@
+#include "CReminderDlg.h"
+
+#include "DialogUnits.h"
+#include "platform/DisplayPower.h"
+#include "platform/NotificationLed.h"
+#include "platform/SoundPlayer.h"
+#include "platform/WaveVolume.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace {
+constexpr int RampPeriodMs = 1000;
+
+// Percent of full scale, the fraction dropped; above 100 % it wraps as 16 bits do.
+quint16 LevelOf(quint8 percent) {
+    return quint16(quint32(percent) * 65535 / 100);
+}
+
+quint32 BothChannels(quint16 level) {
+    return quint32(level) * 65537;
+}
+} // namespace
+
+CReminderDlg::CReminderDlg(const Settings& settings, SoundPlayer& player, WaveVolume& volume,
+                           NotificationLed& led, DisplayPower& display)
+    : settings(settings), player(player), volume(volume), led(led), display(display) {
+    ui.setupUi(this);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    ResizeToTemplate(135, 122);
+    ui.nameLabel->setMinimumHeight(DialogUnits::Size(this, 0, 22).height());
+    ui.textLabel->setMinimumHeight(DialogUnits::Size(this, 0, 38).height());
+    ui.snoozeButton->setMinimumWidth(DialogUnits::Width(this, 50));
+    ui.snoozeList->setMinimumWidth(DialogUnits::Width(this, 48));
+    ui.okButton->setMinimumWidth(DialogUnits::Width(this, 112));
+    exchange.Text(ui.nameLabel, &name);
+    exchange.Text(ui.textLabel, &text);
+    exchange.Index(ui.snoozeList, &snoozeIndex);
+    connect(ui.okButton, &QPushButton::clicked, this, &CReminderDlg::accept);
+    connect(ui.snoozeButton, &QPushButton::clicked, this, &CReminderDlg::OnSnooze);
+    connect(&soundTimer, &QTimer::timeout, this, [this] { OnTimer(SoundTimer); });
+    connect(&rampTimer, &QTimer::timeout, this, [this] { OnTimer(RampTimer); });
+}
+
+CReminderDlg::~CReminderDlg() {
+    OnDestroy();
+}
+
+// Runs once, after the fields are shown; showing the dialog again is no new ring.
+void CReminderDlg::OnInitDialog() {
+    if (phase != Phase::Constructed)
+        return;
+    phase = Phase::Ringing;
+    WakeDisplay();
+    ledOn = led.GetLedCount() > 0;
+    if (ledOn)
+        led.SetLed(0, NotificationLed::Blink);
+    soundTimer.start(int(quint32(settings.countSec) * 1000));
+    rampTimer.start(RampPeriodMs);
+    StartRamp();
+    savedVolume = volume.Volume();
+    SetOutput(currentVolume);
+    player.PlayLooped(file);
+    raise();
+    activateWindow();
+    QApplication::alert(this);
+}
+
+void CReminderDlg::WakeDisplay() {
+    if (display.SupportsPowerOn())
+        display.PowerOn();
+}
+
+// Over countSecUp seconds, or over countSec when countSecUp is 0. A ramp time of 0 makes the
+// step infinite (or not a number when the levels are equal), which the first tick settles.
+void CReminderDlg::StartRamp() {
+    currentVolume = LevelOf(settings.procFrom);
+    endVolume = LevelOf(settings.procTo);
+    const quint16 rampTime = settings.countSecUp != 0 ? settings.countSecUp : settings.countSec;
+    volumeStep = double(qint32(endVolume) - qint32(currentVolume)) / double(rampTime);
+}
+
+void CReminderDlg::OnTimer(int id) {
+    if (id == SoundTimer)
+        StopRinging();
+    else if (id == RampTimer)
+        OnRampTimer();
+}
+
+// The stored level is truncated on every tick, so a step's fraction is lost each time and the
+// ramp may end later than its time, or, with a step below 1, never. A sum below 0 only comes
+// from an infinite downward step: that ramp, like an infinite upward one, ends at once.
+void CReminderDlg::OnRampTimer() {
+    if (currentVolume == endVolume) {
+        rampTimer.stop();
+        return;
+    }
+    const double sum = double(currentVolume) + volumeStep;
+    currentVolume = (double(endVolume) < sum || sum < 0) ? endVolume : quint16(sum);
+    SetOutput(currentVolume);
+}
+
+bool CReminderDlg::IsTimerActive(int id) const {
+    if (id == SoundTimer)
+        return soundTimer.isActive();
+    return id == RampTimer && rampTimer.isActive();
+}
+
+// The ramp goes on, so a volume put back here is raised again by its next tick until its end.
+void CReminderDlg::StopRinging() {
+    soundTimer.stop();
+    player.Stop();
+    volume.SetVolume(savedVolume);
+}
+
+void CReminderDlg::mousePressEvent(QMouseEvent* event) {
+    if (phase == Phase::Ringing)
+        StopRinging();
+    ModalDialog::mousePressEvent(event);
+}
+
+// The list always has a selection, so taking the fields cannot fail.
+void CReminderDlg::OnSnooze() {
+    exchange.Take();
+    done(SnoozeResult);
+}
+
+void CReminderDlg::done(int result) {
+    ModalDialog::done(result);
+    OnDestroy();
+}
+
+void CReminderDlg::OnDestroy() {
+    if (phase != Phase::Ringing)
+        return;
+    phase = Phase::Closed;
+    rampTimer.stop();
+    StopRinging();
+    if (ledOn)
+        led.SetLed(0, NotificationLed::Off);
+}
+
+void CReminderDlg::SetOutput(quint16 level) {
+    volume.SetVolume(BothChannels(level));
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ModalDialog.h"
+#include "model/Settings.h"
+#include "ui_CReminderDlg.h"
+
+#include <QTimer>
+
+class DisplayPower;
+class NotificationLed;
+class SoundPlayer;
+class WaveVolume;
+
+// What exec() answers when the snooze button ended the reminder.
+constexpr int SnoozeResult = 4;
+
+// The reminder of one alarm. From the moment it is shown it wakes the display, blinks LED 0,
+// loops the alarm's sound for countSec seconds and raises the output volume once a second from
+// procFrom to procTo percent; a tap on the dialog silences it. It stays above other windows and
+// asks for the user's attention. The caller sets name, text and file, runs exec() and reads the
+// result (OkResult, SnoozeResult, or CancelResult when the window was closed) and snoozeIndex.
+// However it ends, the sound stops, the volume found at the start is put back and the LED goes
+// off. The devices are the caller's and must outlive the dialog.
+class CReminderDlg : public ModalDialog {
+    Q_OBJECT
+
+public:
+    enum TimerId { SoundTimer = 1, RampTimer = 2 };
+
+    CReminderDlg(const Settings& settings, SoundPlayer& player, WaveVolume& volume,
+                 NotificationLed& led, DisplayPower& display);
+    ~CReminderDlg() override;
+
+    void done(int result) override;
+    void OnTimer(int id);
+    bool IsTimerActive(int id) const;
+
+    QString name;
+    QString text;
+    qint32 snoozeIndex = 0; // the item of the snooze list, 0 = "1 мин"
+    QString file;           // the sound file, full path
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    enum class Phase { Constructed, Ringing, Closed };
+
+    void OnInitDialog() override;
+    void WakeDisplay();
+    void StartRamp();
+    void OnRampTimer();
+    void StopRinging();
+    void OnSnooze();
+    void OnDestroy();
+    void SetOutput(quint16 level);
+
+    Ui::CReminderDlg ui;
+    const Settings settings;
+    SoundPlayer& player;
+    WaveVolume& volume;
+    NotificationLed& led;
+    DisplayPower& display;
+    QTimer soundTimer;
+    QTimer rampTimer;
+    Phase phase = Phase::Constructed;
+
+    quint16 currentVolume = 0; // the level the ramp set last
+    quint16 endVolume = 0;
+    double volumeStep = 0;   // level added on each ramp tick
+    quint32 savedVolume = 0; // the output volume found when ringing began
+    bool ledOn = false;      // LED 0 blinks and goes off at closing
+};

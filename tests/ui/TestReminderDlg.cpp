@@ -1,0 +1,272 @@
+#include "FakeDisplayPower.h"
+#include "FakeNotificationLed.h"
+#include "FakeSoundPlayer.h"
+#include "FakeWaveVolume.h"
+#include "WhenShown.h"
+#include "ui/CReminderDlg.h"
+#include "ui/DialogResult.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(Settings)
+
+namespace {
+using Levels = QList<int>; // the left level set on each tick, from tick 1
+
+constexpr quint32 SavedVolume = 0x30002000; // left and right apart, as the user left them
+
+quint32 Both(int level) {
+    return quint32(level) * 65537u;
+}
+
+Settings Ramp(int from, int to, int countSec, int countSecUp) {
+    Settings settings;
+    settings.procFrom = quint8(from);
+    settings.procTo = quint8(to);
+    settings.countSec = quint16(countSec);
+    settings.countSecUp = quint16(countSecUp);
+    return settings;
+}
+
+// A dialog on fakes that count what it does to the devices.
+struct Ringing {
+    explicit Ringing(const Settings& settings = Settings(), int leds = 1, bool display = true)
+        : led(leds), screen(display) {
+        dlg = std::make_unique<CReminderDlg>(settings, player, volume, led, screen);
+        dlg->name = QStringLiteral("Планёрка");
+        dlg->text = QStringLiteral("Взять отчёт");
+        dlg->file = QStringLiteral("/sounds/Alarm2.wav");
+    }
+
+    template <typename T> T* Find(const char* name) const {
+        return dlg->findChild<T*>(QLatin1String(name));
+    }
+
+    // Ticks the ramp by hand until it ends, at most `most` times; the levels each tick set.
+    Levels TickRamp(int most) {
+        Levels levels;
+        for (int tick = 1; tick <= most && dlg->IsTimerActive(CReminderDlg::RampTimer); ++tick) {
+            const qsizetype before = volume.history.size();
+            dlg->OnTimer(CReminderDlg::RampTimer);
+            if (volume.history.size() > before)
+                levels << int(volume.volume & 0xFFFF);
+        }
+        return levels;
+    }
+
+    FakeSoundPlayer player;
+    FakeWaveVolume volume{SavedVolume};
+    FakeNotificationLed led;
+    FakeDisplayPower screen;
+    std::unique_ptr<CReminderDlg> dlg;
+};
+} // namespace
+
+class TestReminderDlg : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTheTemplate() {
+        Ringing ringing;
+        CReminderDlg& dlg = *ringing.dlg;
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Напоминание !!!"));
+        QVERIFY(dlg.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(dlg.parentWidget(), nullptr);
+        QCOMPARE(ringing.Find<QLabel>("nameLabel")->text(), QStringLiteral("Планёрка"));
+        QCOMPARE(ringing.Find<QLabel>("textLabel")->text(), QStringLiteral("Взять отчёт"));
+        QCOMPARE(ringing.Find<QLabel>("snoozeLabel")->text(), QStringLiteral("на"));
+        QCOMPARE(ringing.Find<QPushButton>("okButton")->text(), QStringLiteral("OK"));
+        QVERIFY(ringing.Find<QPushButton>("okButton")->isDefault());
+        QCOMPARE(ringing.Find<QPushButton>("snoozeButton")->text(), QStringLiteral("Отложить"));
+        const QComboBox* list = ringing.Find<QComboBox>("snoozeList");
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->itemText(i);
+        QCOMPARE(items, (QStringList{"1 мин", "5 мин", "10 мин", "30 мин", "1 час", "1 день"}));
+        QCOMPARE(list->currentIndex(), 0);
+        QVERIFY(!list->isEditable());
+    }
+
+    void showingStartsTheRing() {
+        Ringing ringing;
+        ringing.dlg->show();
+        QCOMPARE(ringing.screen.powerOns, 1);
+        QCOMPARE(ringing.led.calls, QStringList{"set 0 2"});
+        QCOMPARE(ringing.player.calls, QStringList{"play /sounds/Alarm2.wav"});
+        QCOMPARE(ringing.volume.history, QList<quint32>{Both(0)});
+        QVERIFY(ringing.dlg->IsTimerActive(CReminderDlg::SoundTimer));
+        QVERIFY(ringing.dlg->IsTimerActive(CReminderDlg::RampTimer));
+
+        ringing.dlg->hide();
+        ringing.dlg->show();
+        QCOMPARE(ringing.player.calls.size(), 1);
+    }
+
+    void rampLevels_data() {
+        QTest::addColumn<Settings>("settings");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("ticks"); // ticks whose level is checked
+        QTest::addColumn<Levels>("levels");    // the levels at those ticks
+        QTest::addColumn<int>("killedAt");     // the tick that finds the end; 0: it never does
+        QTest::newRow("defaults") << Settings() << 0 << QList<int>{1, 2, 3, 50, 51}
+                                  << Levels{1310, 2620, 3930, 65500, 65535} << 52;
+        QTest::newRow("equal levels")
+            << Ramp(40, 40, 60, 50) << 26214 << QList<int>{} << Levels{} << 1;
+        QTest::newRow("countSecUp 0 ramps over countSec")
+            << Ramp(0, 100, 100, 0) << 0 << QList<int>{1, 2, 100, 101}
+            << Levels{655, 1310, 65500, 65535} << 102;
+        QTest::newRow("both 0") << Ramp(0, 100, 0, 0) << 0 << QList<int>{1} << Levels{65535} << 2;
+        QTest::newRow("both 0, downwards")
+            << Ramp(90, 10, 0, 0) << 58981 << QList<int>{1} << Levels{6553} << 2;
+        QTest::newRow("start above end")
+            << Ramp(90, 10, 60, 50) << 58981 << QList<int>{1} << Levels{6553} << 2;
+        QTest::newRow("step below 1")
+            << Ramp(1, 2, 999, 999) << 655 << QList<int>{1, 2000} << Levels{655, 655} << 0;
+        QTest::newRow("150 % wraps") << Ramp(0, 150, 60, 50) << 0 << QList<int>{1, 50, 51}
+                                     << Levels{655, 32750, 32766} << 52;
+        QTest::newRow("10 % to 50 %") << Ramp(10, 50, 60, 4) << 6553 << QList<int>{1, 2, 3, 4, 5}
+                                      << Levels{13106, 19659, 26212, 32765, 32767} << 6;
+    }
+
+    void rampLevels() {
+        QFETCH(Settings, settings);
+        QFETCH(int, start);
+        QFETCH(QList<int>, ticks);
+        QFETCH(Levels, levels);
+        QFETCH(int, killedAt);
+        Ringing ringing(settings);
+        ringing.dlg->show();
+        QCOMPARE(ringing.volume.history, QList<quint32>{Both(start)});
+
+        const int most = killedAt > 0 ? killedAt : 2000;
+        const Levels set = ringing.TickRamp(most);
+        // Every tick before the end sets a level; the tick that finds the end sets none.
+        const int setting = killedAt > 0 ? killedAt - 1 : most;
+        QCOMPARE(set.size(), setting);
+        for (int i = 0; i < ticks.size(); ++i)
+            QCOMPARE(set.at(ticks.at(i) - 1), levels.at(i));
+        QCOMPARE(ringing.dlg->IsTimerActive(CReminderDlg::RampTimer), killedAt == 0);
+        for (quint32 value : std::as_const(ringing.volume.history))
+            QCOMPARE(value >> 16, value & 0xFFFF);
+    }
+
+    void tapSilencesWhileTheRampGoesOn() {
+        Ringing ringing;
+        ringing.dlg->show();
+        ringing.TickRamp(2);
+        QTest::mouseClick(ringing.dlg.get(), Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(ringing.player.playing, QString());
+        QCOMPARE(ringing.volume.volume, SavedVolume);
+        QVERIFY(!ringing.dlg->IsTimerActive(CReminderDlg::SoundTimer));
+        QVERIFY(ringing.dlg->IsTimerActive(CReminderDlg::RampTimer));
+        QCOMPARE(ringing.led.calls, QStringList{"set 0 2"});
+
+        ringing.dlg->OnTimer(CReminderDlg::RampTimer);
+        QCOMPARE(ringing.volume.volume, Both(3 * 1310));
+        QTest::mouseClick(ringing.Find<QLabel>("textLabel"), Qt::LeftButton);
+        QCOMPARE(ringing.volume.volume, SavedVolume);
+        ringing.dlg->OnTimer(CReminderDlg::RampTimer);
+        QCOMPARE(ringing.player.calls, (QStringList{"play /sounds/Alarm2.wav", "stop", "stop"}));
+
+        ringing.dlg->done(OkResult);
+        QCOMPARE(ringing.volume.volume, SavedVolume);
+        QCOMPARE(ringing.led.calls, (QStringList{"set 0 2", "set 0 0"}));
+    }
+
+    void soundTimerEndsTheSound_data() {
+        QTest::addColumn<int>("countSec");
+        QTest::newRow("one second") << 1;
+        QTest::newRow("no time") << 0;
+    }
+
+    void soundTimerEndsTheSound() {
+        QFETCH(int, countSec);
+        Ringing ringing(Ramp(0, 100, countSec, 50));
+        ringing.dlg->show();
+        QCOMPARE(ringing.player.playing, QStringLiteral("/sounds/Alarm2.wav"));
+        QTRY_COMPARE_WITH_TIMEOUT(ringing.player.playing, QString(), 10000);
+        QVERIFY(ringing.volume.history.contains(SavedVolume));
+        QVERIFY(ringing.dlg->IsTimerActive(CReminderDlg::RampTimer));
+        QVERIFY(ringing.dlg->isVisible());
+    }
+
+    void endings_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("chosen"); // the list item picked before the end
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("snoozeIndex");
+        QTest::newRow("snooze untouched") << "snooze" << -1 << SnoozeResult << 0;
+        QTest::newRow("snooze 1 день") << "snooze" << 5 << SnoozeResult << 5;
+        QTest::newRow("OK") << "ok" << 3 << int(OkResult) << 3;
+        QTest::newRow("Escape") << "escape" << 2 << int(CancelResult) << 0;
+        QTest::newRow("window closed") << "close" << 2 << int(CancelResult) << 0;
+    }
+
+    void endings() {
+        QFETCH(QString, how);
+        QFETCH(int, chosen);
+        QFETCH(int, result);
+        QFETCH(int, snoozeIndex);
+        Ringing ringing;
+        CReminderDlg& dlg = *ringing.dlg;
+        WhenModal([&](QWidget*) {
+            if (chosen >= 0)
+                ringing.Find<QComboBox>("snoozeList")->setCurrentIndex(chosen);
+            if (how == QLatin1String("snooze"))
+                QTest::mouseClick(ringing.Find<QPushButton>("snoozeButton"), Qt::LeftButton);
+            else if (how == QLatin1String("ok"))
+                QTest::mouseClick(ringing.Find<QPushButton>("okButton"), Qt::LeftButton);
+            else if (how == QLatin1String("escape"))
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+            else
+                dlg.close();
+        });
+        QCOMPARE(dlg.exec(), result);
+        QCOMPARE(dlg.snoozeIndex, snoozeIndex);
+        QCOMPARE(ringing.player.calls, (QStringList{"play /sounds/Alarm2.wav", "stop"}));
+        QCOMPARE(ringing.volume.volume, SavedVolume);
+        QCOMPARE(ringing.led.calls, (QStringList{"set 0 2", "set 0 0"}));
+        QVERIFY(!dlg.IsTimerActive(CReminderDlg::SoundTimer));
+        QVERIFY(!dlg.IsTimerActive(CReminderDlg::RampTimer));
+
+        ringing.dlg.reset();
+        QCOMPARE(ringing.player.calls.size(), 2);
+        QCOMPARE(ringing.led.calls.size(), 2);
+    }
+
+    void destroyedWhileRinging() {
+        Ringing ringing;
+        ringing.dlg->show();
+        ringing.TickRamp(5);
+        ringing.dlg.reset();
+        QCOMPARE(ringing.player.playing, QString());
+        QCOMPARE(ringing.volume.volume, SavedVolume);
+        QCOMPARE(ringing.led.calls, (QStringList{"set 0 2", "set 0 0"}));
+    }
+
+    void noLedAndNoDisplayAreLeftAlone() {
+        Ringing ringing(Settings(), 0, false);
+        ringing.dlg->show();
+        ringing.dlg->done(OkResult);
+        QVERIFY(ringing.led.calls.isEmpty());
+        QCOMPARE(ringing.screen.questions, 1);
+        QCOMPARE(ringing.screen.powerOns, 0);
+        QCOMPARE(ringing.player.calls.size(), 2);
+    }
+
+    void neverShownTouchesNothing() {
+        Ringing ringing;
+        ringing.dlg.reset();
+        QVERIFY(ringing.player.calls.isEmpty());
+        QVERIFY(ringing.volume.history.isEmpty());
+        QVERIFY(ringing.led.calls.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReminderDlg)
+#include "TestReminderDlg.moc"

@@ -1,0 +1,60 @@
+#include "ToneFile.h"
+#include "WhenShown.h"
+#include "platform/PulseWaveVolume.h"
+#include "platform/QtSoundPlayer.h"
+#include "platform/SessionBusDisplayPower.h"
+#include "platform/SysfsNotificationLed.h"
+#include "ui/CReminderDlg.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The reminder on the real devices of a machine that has none: no sound server (so no audio
+// device), no session bus and no LEDs. It must ring, end and clean up all the same.
+class TestReminderDlgBare : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ringsWithNothingBehindIt() {
+        QTemporaryDir leds;
+        const QString tone = leds.filePath(QStringLiteral("tone.wav"));
+        QVERIFY(WriteToneFile(tone));
+        QtSoundPlayer player(QStringLiteral("/nonexistent/sounds/Alarm1.wav"));
+        PulseWaveVolume volume(player);
+        QVERIFY(!volume.UsesSoundServer());
+        SysfsNotificationLed led(leds.path());
+        SessionBusDisplayPower display;
+        QVERIFY(!display.SupportsPowerOn());
+
+        Settings settings;
+        settings.countSec = 1;
+        settings.countSecUp = 2;
+        CReminderDlg dlg(settings, player, volume, led, display);
+        dlg.name = QStringLiteral("Будильник");
+        dlg.file = tone;
+        WhenModal([&](QWidget*) {
+            QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(2, 2));
+            QTimer::singleShot(2500, &dlg, [&] {
+                QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("snoozeButton")),
+                                  Qt::LeftButton);
+            });
+        });
+        QCOMPARE(dlg.exec(), SnoozeResult);
+        QVERIFY(!player.IsPlaying());
+        QCOMPARE(player.Level(), 1.0); // put back to the level found at the start
+    }
+};
+
+// Pointed at a sound server and a session bus that are not there, before Qt looks for either.
+int main(int argc, char* argv[]) {
+    qputenv("PULSE_SERVER", "unix:/nonexistent/tindrel/pulse/native");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tindrel/bus");
+    qunsetenv("DISPLAY");
+    QApplication application(argc, argv);
+    TestReminderDlgBare test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestReminderDlgBare.moc"
