@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Tindrel with its tests, starts the services the tests use
-# (D-Bus, PulseAudio with a null sink, Xvfb) and runs every test through CTest.
+# (D-Bus, PulseAudio with a null sink, Xvfb) and runs every test through CTest: once on the
+# normal build and once on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TINDREL_BUILD_DIR:-$root/build}
+sanitized=${TINDREL_SANITIZED_BUILD_DIR:-$root/build-sanitize}
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
+TINDREL_BUILD_DIR=$sanitized TINDREL_BUILD_TYPE=Debug \
+    "$root/scripts/build.sh" -DTINDREL_SANITIZE=ON -DTINDREL_BENCH=OFF
 
 # shellcheck source=session.sh
 . "$root/scripts/session.sh"
 
 jobs=$(nproc)
 ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$jobs"
+# Qt and its plugins keep caches to the end of the process; leaks are not what this run is for.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$sanitized" --output-on-failure --timeout 900 -j "$jobs"
