@@ -2,6 +2,7 @@
 
 #include "DialogUnits.h"
 #include "EditInputRule.h"
+#include "browser/CFileOpenDlg.h"
 #include "model/SoundFolder.h"
 #include "platform/FolderListing.h"
 #include "platform/SoundPlayer.h"
@@ -66,7 +67,15 @@ void CAlarmDlg::FillSoundList() {
 }
 
 // The sound browser opens here.
-void CAlarmDlg::OnBrowse() {}
+void CAlarmDlg::OnBrowse() {
+    exchange.Take(); // what was typed so far survives the show below
+    CFileOpenDlg browser;
+    browser.filePattern = QStringLiteral("*.wav");
+    if (browser.exec() != CFileOpenDlg::ResultOk)
+        return;
+    file = browser.folderPath + browser.fileName;
+    exchange.Show();
+}
 
 void CAlarmDlg::OnZeroDate() {
     exchange.Take();

@@ -1,5 +1,7 @@
 #include "FakeSoundPlayer.h"
 #include "FakeWaveVolume.h"
+#include "WhenShown.h"
+#include "browser/CFileOpenDlg.h"
 #include "model/SoundFolder.h"
 #include "ui/CAlarmDlg.h"
 #include "ui/DialogResult.h"
@@ -137,6 +139,30 @@ private slots:
         QCOMPARE(editor.Edit("dayEdit")->text(), QStringLiteral("0"));
         QCOMPARE(editor.Edit("monthEdit")->text(), QStringLiteral("0"));
         QCOMPARE(editor.Edit("nameEdit")->text(), QStringLiteral("Набрано"));
+    }
+
+    void browserChoiceGoesIntoTheSoundBox() {
+        Editor editor;
+        editor.dlg.file = folder + QStringLiteral("Chime.wav");
+        editor.dlg.show();
+        editor.Edit("nameEdit")->setText(QStringLiteral("Набрано"));
+        QString pattern;
+        WhenModal([&](QWidget* shown) {
+            auto* browser = qobject_cast<CFileOpenDlg*>(shown);
+            QVERIFY(browser);
+            pattern = browser->filePattern;
+            browser->folderPath = QStringLiteral("/home/u/Музыка/");
+            browser->fileName = QStringLiteral("ring.wav");
+            browser->done(CFileOpenDlg::ResultOk);
+        });
+        editor.Click("browseButton");
+        QCOMPARE(pattern, QStringLiteral("*.wav"));
+        QCOMPARE(editor.Sounds()->currentText(), QStringLiteral("/home/u/Музыка/ring.wav"));
+        QCOMPARE(editor.Edit("nameEdit")->text(), QStringLiteral("Набрано"));
+
+        WhenModal([](QWidget* shown) { static_cast<QDialog*>(shown)->reject(); });
+        editor.Click("browseButton");
+        QCOMPARE(editor.Sounds()->currentText(), QStringLiteral("/home/u/Музыка/ring.wav"));
     }
 
     void calendarSetsDayAndMonth_data() {
