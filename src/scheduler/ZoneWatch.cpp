@@ -1,10 +1,13 @@
 #include "ZoneWatch.h"
 
+#include "Log.h"
 #include "SystemTimeZone.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 constexpr unsigned FolderMask =
@@ -35,6 +38,8 @@ void ZoneWatch::Arm() {
         const int watch = inotify_add_watch(inotifyFd, folder.c_str(), FolderMask);
         if (watch >= 0)
             now.emplace_back(watch, name);
+        else
+            Log::Line("cannot watch " + folder + " for time zone changes: " + std::strerror(errno));
     }
     for (const auto& [watch, name] : watched) {
         const bool kept = std::any_of(now.begin(), now.end(),

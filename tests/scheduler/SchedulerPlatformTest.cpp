@@ -6,6 +6,7 @@
 #include "scheduler/DaemonLock.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -108,13 +109,15 @@ void SchedulerPlatformTest::ensureRunningStartsOneDaemon() {
     QVERIFY(SchedulerDaemon::EnsureRunning(app));
     const pid_t daemon = DaemonLock::Holder(sandbox.StoreFolder().toStdString());
     QVERIFY(daemon > 0);
+    // Ends exactly the daemon this test started, also when a check fails.
+    auto stop = qScopeGuard([daemon] { ::kill(daemon, SIGTERM); });
     QVERIFY(getsid(daemon) != getsid(0));
     QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/0").arg(daemon)),
              QStringLiteral("/dev/null"));
     QVERIFY(SchedulerDaemon::EnsureRunning(app));
     QCOMPARE(DaemonLock::Holder(sandbox.StoreFolder().toStdString()), daemon);
 
-    // Ends exactly the daemon this test started.
+    stop.dismiss();
     QCOMPARE(::kill(daemon, SIGTERM), 0);
     QTRY_COMPARE_WITH_TIMEOUT(DaemonLock::Holder(sandbox.StoreFolder().toStdString()), pid_t(0),
                               DaemonProcess::WaitMs);
