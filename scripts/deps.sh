@@ -8,6 +8,7 @@ packages=(
     libpulse-dev
     pulseaudio pulseaudio-utils sox
     dbus dbus-x11 xvfb xdotool
+    tzdata
 )
 
 missing=()
