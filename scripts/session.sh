@@ -3,14 +3,24 @@
 # (DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER, PULSE_COOKIE, DISPLAY). Everything runs in a folder of
 # its own, so the tests never touch the user's desktop, bus or speakers. What it started ends
 # when the sourcing shell exits. A piece that is missing or does not come up is reported in one
-# line and left out; sourcing never fails.
+# line and left out: its address then points nowhere (DISPLAY is unset), so that tests skip
+# rather than reach the user's own session. Sourcing never fails. Needs bash.
 
 tindrel_session_pids=()
+tindrel_session_nowhere=/nonexistent/tindrel-session
 tindrel_session_dir=$(mktemp -d "${TMPDIR:-/tmp}/tindrel-session.XXXXXX" 2>/dev/null) ||
     tindrel_session_dir=""
 
 tindrel_session_say() {
     echo "session: $*" >&2
+}
+
+# Only a real process id: kill 0 or -1 would reach far more than what we started.
+tindrel_session_keep_pid() {
+    case "$1" in
+    '' | *[!0-9]* | 0 | 1) return 1 ;;
+    *) tindrel_session_pids+=("$1") ;;
+    esac
 }
 
 # Polls a command for up to ten seconds.
@@ -38,7 +48,7 @@ tindrel_session_start_dbus() {
     local address pid
     address=$(printf '%s\n' "$out" | sed -n 1p)
     pid=$(printf '%s\n' "$out" | sed -n 2p)
-    [ -n "$pid" ] && tindrel_session_pids+=("$pid")
+    tindrel_session_keep_pid "$pid" || true
     export DBUS_SESSION_BUS_ADDRESS="$address"
     tindrel_session_say "D-Bus session bus at $address"
 }
@@ -60,7 +70,7 @@ tindrel_session_start_pulse() {
         --load="module-native-protocol-unix socket=$socket auth-anonymous=1 auth-cookie-enabled=0" \
         >"$tindrel_session_dir/pulse.log" 2>&1 </dev/null &
     local pid=$!
-    tindrel_session_pids+=("$pid")
+    tindrel_session_keep_pid "$pid" || true
     export PULSE_SERVER="unix:$socket"
     export PULSE_COOKIE="$tindrel_session_dir/pulse/cookie"
     unset PULSE_SINK PULSE_SOURCE
@@ -71,7 +81,6 @@ tindrel_session_start_pulse() {
     fi || {
         tindrel_session_say "pulseaudio did not come up (see $tindrel_session_dir/pulse.log)"
         kill "$pid" 2>/dev/null || true
-        unset PULSE_SERVER PULSE_COOKIE
         return 1
     }
     tindrel_session_say "PulseAudio at $PULSE_SERVER, default sink tindrel_null"
@@ -88,13 +97,14 @@ tindrel_session_start_xvfb() {
     Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
         3>"$number_file" >"$tindrel_session_dir/xvfb.log" 2>&1 </dev/null &
     local pid=$!
-    tindrel_session_pids+=("$pid")
+    tindrel_session_keep_pid "$pid" || true
     tindrel_session_wait_for grep -q '[0-9]' "$number_file" || {
         tindrel_session_say "Xvfb did not come up (see $tindrel_session_dir/xvfb.log)"
         kill "$pid" 2>/dev/null || true
         return 1
     }
-    export DISPLAY=":$(tr -dc '0-9' <"$number_file")"
+    DISPLAY=":$(tr -dc '0-9' <"$number_file")"
+    export DISPLAY
     tindrel_session_say "Xvfb on display $DISPLAY"
 }
 
@@ -114,14 +124,18 @@ tindrel_session_stop() {
     tindrel_session_dir=""
 }
 
-if [ -z "$tindrel_session_dir" ]; then
-    tindrel_session_say "no temporary folder; nothing started"
-else
-    tindrel_session_start_dbus || true
-    tindrel_session_start_pulse || true
-    tindrel_session_start_xvfb || true
+if [ -n "$tindrel_session_dir" ]; then
     # Bash runs the EXIT trap also when a signal ends the shell. This takes the shell's EXIT
     # trap; a caller with one of its own sets it after sourcing and calls tindrel_session_stop.
     trap tindrel_session_stop EXIT
+    tindrel_session_start_dbus ||
+        export DBUS_SESSION_BUS_ADDRESS="unix:path=$tindrel_session_nowhere/bus"
+    tindrel_session_start_pulse || export PULSE_SERVER="unix:$tindrel_session_nowhere/pulse"
+    tindrel_session_start_xvfb || unset DISPLAY
+else
+    tindrel_session_say "no temporary folder; nothing started"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$tindrel_session_nowhere/bus"
+    export PULSE_SERVER="unix:$tindrel_session_nowhere/pulse"
+    unset DISPLAY
 fi
 true

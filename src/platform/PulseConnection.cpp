@@ -52,11 +52,16 @@ bool PulseConnection::Connect() {
         qCInfo(lcPulse) << "no sound server:" << pa_strerror(pa_context_errno(context));
         return false;
     }
-    const bool ready = RunUntil([this] {
+    const bool answered = RunUntil([this] {
         const pa_context_state_t state = pa_context_get_state(context);
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     });
-    if (!ready || !IsReady()) {
+    if (!answered && PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+        qCInfo(lcPulse) << "the sound server did not answer within" << timeoutMs << "ms";
+        pa_context_disconnect(context);
+        return false;
+    }
+    if (!IsReady()) {
         qCInfo(lcPulse) << "no sound server:" << pa_strerror(pa_context_errno(context));
         return false;
     }
@@ -89,8 +94,10 @@ bool PulseConnection::Finish(pa_operation* operation) {
     const bool finished =
         RunUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
     if (!finished) {
-        qCWarning(lcPulse) << "no answer from the sound server";
+        // A server that stopped answering is given up, so that later calls fail at once.
+        qCWarning(lcPulse) << "no answer from the sound server; giving it up";
         pa_operation_cancel(operation);
+        pa_context_disconnect(context);
     }
     pa_operation_unref(operation);
     return finished;

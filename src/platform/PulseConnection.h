@@ -10,9 +10,9 @@ struct pa_mainloop;
 struct pa_operation;
 
 // A blocking client of the sound server on a main loop of its own: every call waits for the
-// server's answer, at most the time given at construction, so no event loop is needed and a
-// server that hangs costs that time and no more. Calls report failure by their result and in
-// the log.
+// server's answer, at most the time given at construction, so no event loop is needed. A server
+// that lets that time pass is given up, so a hung server costs the time once. Calls report
+// failure by their result and in the log.
 class PulseConnection {
 public:
     struct Sink {
