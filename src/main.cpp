@@ -8,12 +8,14 @@
 #include "platform/SystemDevices.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CMainFrame.h"
+#include "ui/RingingReminder.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tindrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tindrel"));
 
     const QString executable = QCoreApplication::applicationFilePath();
     SoundFolder::Set(DataPaths::SoundsFolder(executable));
@@ -23,6 +25,9 @@ int main(int argc, char* argv[]) {
     CAlarmApp app(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
                   {notifications, SystemClock::Instance(), channel, devices,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
+                   [&devices](CAlarmApp& owner) {
+                       return std::make_unique<RingingReminder>(owner.settings, devices);
+                   },
                    [executable] { SchedulerDaemon::EnsureRunning(executable); },
                    [] { CAboutDlg().exec(); }});
     if (!app.PrepareStart())

@@ -52,8 +52,8 @@ void Measure(int count, int rounds) {
         timer.start();
         CAlarmApp app(QString(), dir.filePath(QStringLiteral("tindrel")),
                       {service, SystemClock::Instance(), channel, devices,
-                       [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, [] {},
-                       [] {}});
+                       [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
+                       nullptr, [] {}, [] {}});
         app.PrepareStart();
         app.OpenMainWindow();
         auto* frame = static_cast<CMainFrame*>(app.Window());

@@ -1,10 +1,13 @@
 #include "CAlarmApp.h"
 
 #include "Commands.h"
+#include "model/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/InstanceChannel.h"
 #include "schedule/NotificationService.h"
+#include "schedule/Snooze.h"
 #include "storage/AlarmFile.h"
+#include "storage/DecimalText.h"
 #include "storage/SettingsFile.h"
 
 #include <QGuiApplication>
@@ -62,8 +65,14 @@ int CAlarmApp::ShutDown(int exitCode) {
 }
 
 void CAlarmApp::RegisterAllAlarms() {
+    RegisterAllAlarmsBut(AlarmTable::NotFound);
+}
+
+void CAlarmApp::RegisterAllAlarmsBut(int skipped) {
     const int count = alarms.Count();
     for (int i = 0; i < count; ++i) {
+        if (i == skipped)
+            continue;
         if (alarms[i].state != Off)
             ScheduleAlarm(alarms[i]);
         else
@@ -111,6 +120,68 @@ bool CAlarmApp::Saved(bool written) {
     return written;
 }
 
+// Rings the alarm named by the command line, then applies the dismissal or the snooze. The file
+// is saved before the dialog opens and read again after it closes, so what the main instance
+// saved meanwhile is kept.
 bool CAlarmApp::RunReminder() {
-    return false;
+    ringStart = services.clock.Now();
+    // No registration has handle 0: a command line that holds no number names no alarm.
+    quint32 handle = quint32(ParseDecimal(commandLine));
+    const int index = handle == 0 ? AlarmTable::NotFound : alarms.FindByHandle(handle);
+    if (index == AlarmTable::NotFound)
+        return false;
+    const std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this);
+    Alarm& ringing = alarms[index];
+    dialog->SetAlarm(ringing.name, ringing.text, ringing.file);
+    RingOnce(ringing);
+    handle = ringing.handle;
+    const int result = dialog->Run();
+
+    LoadAlarms();
+    const int reloaded = alarms.FindByHandle(handle);
+    if (reloaded == AlarmTable::NotFound)
+        return false;
+    ApplyChoice(alarms[reloaded], result, dialog->SnoozeIndex());
+    SaveAlarms();
+    if (FindMainWindow()) {
+        services.channel.Send(InstanceChannel::Message::AlarmsChanged);
+        services.channel.Send(InstanceChannel::Message::Front);
+        return false;
+    }
+    // The alarm that rang is registered already; its next occurrence could move a snooze on.
+    RegisterAllAlarmsBut(reloaded);
+    return true;
+}
+
+// The registration that fired is gone: an Always alarm is registered for its next occurrence at
+// once, so that it rings next time even if this process dies while ringing.
+void CAlarmApp::RingOnce(Alarm& alarm) {
+    if (alarm.state == Always) {
+        scheduler.JustRang(alarm.handle, ringStart.AddSpan(0, 0, 0, 1));
+        ScheduleAlarm(alarm);
+    } else {
+        alarm.state = Off;
+    }
+    SaveAlarms();
+    // A running main window learns of it now, so that its own saves keep the change.
+    if (FindMainWindow())
+        services.channel.Send(InstanceChannel::Message::AlarmsChanged);
+}
+
+void CAlarmApp::ApplyChoice(Alarm& alarm, int result, int snoozeIndex) {
+    if (result == ReminderDialog::SnoozeResult) {
+        const DateTime moment = Snooze(snoozeIndex).Moment(alarm.time, services.clock.Now());
+        if (alarm.state == Always) {
+            scheduler.RegisterExtraRing(alarm, moment);
+            return;
+        }
+        alarm.state = Once;
+        alarm.time = moment;
+        scheduler.RegisterAt(alarm, moment);
+    } else if (alarm.state == Always) {
+        ScheduleAlarm(alarm);
+    } else {
+        alarm.state = Off;
+        services.notifications.CancelNotification(alarm.handle);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainWindow.h"
+#include "ReminderDialog.h"
 #include "model/AlarmTable.h"
 #include "model/Settings.h"
 #include "schedule/AlarmScheduler.h"
@@ -20,6 +21,7 @@ class NotificationService;
 class CAlarmApp {
 public:
     using MainWindowFactory = std::function<std::unique_ptr<MainWindow>(CAlarmApp&)>;
+    using ReminderFactory = std::function<std::unique_ptr<ReminderDialog>(CAlarmApp&)>;
 
     struct Services {
         NotificationService& notifications;
@@ -27,6 +29,7 @@ public:
         InstanceChannel& channel;
         Devices& devices;
         MainWindowFactory makeMainWindow;
+        ReminderFactory makeReminder;
         std::function<void()> startScheduler; // makes sure registrations fire while we are away
         std::function<void()> showAbout;
     };
@@ -63,10 +66,14 @@ public:
 
 private:
     bool RunReminder();
+    void RegisterAllAlarmsBut(int skipped);
+    void RingOnce(Alarm& alarm);
+    void ApplyChoice(Alarm& alarm, int result, int snoozeIndex);
     void BuildPaths();
     bool Saved(bool written);
 
     QString commandLine;
+    DateTime ringStart; // when this process began to ring
     QString executablePath;
     Services services;
     AlarmScheduler scheduler;

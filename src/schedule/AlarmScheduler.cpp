@@ -7,6 +7,12 @@ namespace {
 QString HandleText(quint32 handle) {
     return QString::number(qint32(handle));
 }
+
+// A registration is created before its handle is known, so before it can carry the handle as its
+// arguments; until the update gives it both, it must not be able to fire.
+NotificationTrigger Unfinished(const QString& application) {
+    return {application, QString(), DateTime::FromFields(9999, 12, 31, 23, 59, 59)};
+}
 } // namespace
 
 AlarmScheduler::AlarmScheduler(NotificationService& service, const Clock& clock,
@@ -32,24 +38,19 @@ void AlarmScheduler::RegisterAt(Alarm& alarm, const DateTime& moment) {
     if (alarm.handle != 0 && !service.NotificationExists(alarm.handle))
         alarm.handle = 0;
 
-    NotificationTrigger trigger{application, QString(), moment};
     if (alarm.handle == 0) {
-        alarm.handle = service.CreateNotification(trigger);
+        alarm.handle = service.CreateNotification(Unfinished(application));
         saveAlarms();
         if (alarm.handle == 0)
             return; // the next ScheduleAlarm tries again
     }
-    trigger.arguments = HandleText(alarm.handle);
-    service.UpdateNotification(alarm.handle, trigger);
+    service.UpdateNotification(alarm.handle, {application, HandleText(alarm.handle), moment});
 }
 
 void AlarmScheduler::RegisterExtraRing(const Alarm& alarm, const DateTime& moment) {
-    NotificationTrigger trigger{application, QString(), moment};
-    const quint32 extra = service.CreateNotification(trigger);
-    if (extra == 0)
-        return;
-    trigger.arguments = HandleText(alarm.handle);
-    service.UpdateNotification(extra, trigger);
+    const quint32 extra = service.CreateNotification(Unfinished(application));
+    if (extra != 0)
+        service.UpdateNotification(extra, {application, HandleText(alarm.handle), moment});
 }
 
 void AlarmScheduler::JustRang(quint32 handle, const DateTime& notBefore) {

@@ -114,6 +114,10 @@ Result<Done> RegistrationStore::Update(std::uint32_t handle, const RegistrationT
     const int folderFd = opened.Value().Get();
     if (handle == 0 || folderFd < 0)
         return Answer::Failure("no registration " + name);
+    // Every start of the program moves each registration to where it already is: no write then.
+    const Result<std::optional<Registration>> current = Read(handle);
+    if (current.Ok() && current.Value() && current.Value()->trigger == trigger)
+        return Answer::Success(Done{});
     // Written before the lock is taken: the flush is the slow part.
     const Result<std::string> temporary =
         RegistrationFile::WriteTemporary(folderFd, folder, {handle, trigger});

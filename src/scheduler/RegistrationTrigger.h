@@ -10,4 +10,9 @@ struct RegistrationTrigger {
     std::string application;
     std::string arguments;
     WallTime start;
+
+    bool operator==(const RegistrationTrigger& other) const {
+        return application == other.application && arguments == other.arguments &&
+               start == other.start;
+    }
 };

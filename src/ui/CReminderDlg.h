@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DialogResult.h"
 #include "ModalDialog.h"
 #include "model/Settings.h"
 #include "ui_CReminderDlg.h"
@@ -10,9 +11,6 @@ class DisplayPower;
 class NotificationLed;
 class SoundPlayer;
 class WaveVolume;
-
-// What exec() answers when the snooze button ended the reminder.
-constexpr int SnoozeResult = 4;
 
 // The reminder of one alarm. From the moment it is shown it wakes the display, blinks LED 0,
 // loops the alarm's sound for countSec seconds and raises the output volume once a second from

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/ReminderDialog.h"
+
 // What exec() of one of the program's dialogs answers.
 enum DialogResult : int {
     OkResult = 1,
     CancelResult = 2,
+    SnoozeResult = ReminderDialog::SnoozeResult, // the reminder's snooze button
 };

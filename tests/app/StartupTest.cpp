@@ -34,7 +34,7 @@ class StartupTest : public QObject {
                                     window = made.get();
                                     return made;
                                 },
-                                [this] { ++schedulerStarts; }, [this] { ++aboutBoxes; }});
+                                nullptr, [this] { ++schedulerStarts; }, [this] { ++aboutBoxes; }});
     }
 
     void WriteAlarms(const QList<QPair<quint8, quint32>>& stateAndHandle) {

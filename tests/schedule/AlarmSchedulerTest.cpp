@@ -64,7 +64,11 @@ private slots:
         alarms[0].handle = stored;
         service.nextHandle = 0x80000000u;
         quint32 onDiskAtUpdate = 0;
-        service.onUpdate = [&] { onDiskAtUpdate = HandleOnDisk(); };
+        DateTime createdFor;
+        service.onUpdate = [&] {
+            onDiskAtUpdate = HandleOnDisk();
+            createdFor = service.registrations[0x80000000u].startTime;
+        };
         Scheduler().ScheduleAlarm(alarms[0]);
 
         QStringList expected{"create", "update 2147483648 -2147483648"};
@@ -73,6 +77,10 @@ private slots:
         QCOMPARE(service.calls, expected);
         QCOMPARE(alarms[0].handle, 0x80000000u);
         QCOMPARE(onDiskAtUpdate, 0x80000000u);
+        // Until the update it could not fire: it would start the program without the handle.
+        QCOMPARE(createdFor.Year(), 9999);
+        QCOMPARE(service.registrations[0x80000000u].startTime,
+                 DateTime::FromFields(2026, 5, 4, 7, 0, 0));
     }
 
     void failedCreationMakesNoUpdateAndTriesAgain() {

@@ -16,14 +16,16 @@ RegistrationTrigger Trigger(const std::string& arguments, const WallTime& start 
     return {"/usr/bin/tindrel", arguments, start};
 }
 
-bool Same(const RegistrationTrigger& a, const RegistrationTrigger& b) {
-    return a.application == b.application && a.arguments == b.arguments && a.start == b.start;
-}
-
 // Entries of the folder, hidden ones included, without "." and "..".
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
+}
+
+ino_t InodeOf(const QString& path) {
+    struct stat status {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status.st_ino;
 }
 
 mode_t ModeOf(const QString& path) {
@@ -67,7 +69,13 @@ void RegistrationStoreTest::fourOperations() {
     const Result<std::optional<Registration>> read = store.Read(handle);
     QVERIFY(read.Ok() && read.Value());
     QCOMPARE(read.Value()->handle, handle);
-    QVERIFY(Same(read.Value()->trigger, moved));
+    QVERIFY(read.Value()->trigger == moved);
+
+    // Moving it to where it already is writes nothing.
+    const QString path = sandbox.StoreFolder() + '/' + QString::number(handle);
+    const ino_t before = InodeOf(path);
+    QVERIFY(store.Update(handle, moved).Ok());
+    QCOMPARE(InodeOf(path), before);
 
     const Result<bool> cancelled = store.Cancel(handle);
     QVERIFY(cancelled.Ok() && cancelled.Value());
@@ -176,7 +184,7 @@ void RegistrationStoreTest::refusesTriggersItCannotKeep() {
     QVERIFY(!created.Message().empty());
     const std::uint32_t good = sandbox.CreateOrFail(Trigger(""));
     QVERIFY(!sandbox.Store().Update(good, trigger).Ok());
-    QVERIFY(Same(sandbox.Store().Read(good).Value()->trigger, Trigger("")));
+    QVERIFY(sandbox.Store().Read(good).Value()->trigger == Trigger(""));
 }
 
 void RegistrationStoreTest::textsSurviveTheFile_data() {
@@ -203,7 +211,7 @@ void RegistrationStoreTest::textsSurviveTheFile() {
     const std::uint32_t handle = sandbox.CreateOrFail(trigger);
     const Result<std::optional<Registration>> read = sandbox.Store().Read(handle);
     QVERIFY2(read.Ok(), read.Message().c_str());
-    QVERIFY(Same(read.Value()->trigger, trigger));
+    QVERIFY(read.Value()->trigger == trigger);
     // Every cut of the file is refused, never read as a shorter registration.
     const std::string text = RegistrationCodec::Encode({handle, trigger});
     for (std::size_t length = 0; length < text.size(); ++length)

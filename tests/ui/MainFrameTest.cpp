@@ -60,8 +60,8 @@ class MainFrameTest : public QObject {
             QString(), dir->filePath(QStringLiteral("tindrel")),
             CAlarmApp::Services{
                 service, clock, *channel, devices,
-                [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, [] {},
-                [] {}});
+                [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, nullptr,
+                [] {}, [] {}});
         QVERIFY(app->PrepareStart());
         app->settings.confirmDelete = confirmDelete;
         app->OpenMainWindow();

@@ -200,8 +200,8 @@ private slots:
         QTest::addColumn<int>("chosen"); // the list item picked before the end
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("snoozeIndex");
-        QTest::newRow("snooze untouched") << "snooze" << -1 << SnoozeResult << 0;
-        QTest::newRow("snooze 1 день") << "snooze" << 5 << SnoozeResult << 5;
+        QTest::newRow("snooze untouched") << "snooze" << -1 << int(SnoozeResult) << 0;
+        QTest::newRow("snooze 1 день") << "snooze" << 5 << int(SnoozeResult) << 5;
         QTest::newRow("OK") << "ok" << 3 << int(OkResult) << 3;
         QTest::newRow("Escape") << "escape" << 2 << int(CancelResult) << 0;
         QTest::newRow("window closed") << "close" << 2 << int(CancelResult) << 0;

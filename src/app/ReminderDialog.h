@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// What the reminder flow asks of the dialog that rings an alarm; the dialog lives in the UI
+// layer. Run() answers SnoozeResult when the user snoozed, anything else for a dismissal.
+class ReminderDialog {
+public:
+    static constexpr int SnoozeResult = 4;
+
+    virtual ~ReminderDialog() = default;
+
+    virtual void SetAlarm(const QString& name, const QString& text, const QString& file) = 0;
+    virtual int Run() = 0;
+    virtual int SnoozeIndex() const = 0;
+};

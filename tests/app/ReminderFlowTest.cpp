@@ -1,0 +1,241 @@
+#include "CountingNotificationService.h"
+#include "DateTimeTestSupport.h"
+#include "FakeDevices.h"
+#include "FakeMainWindow.h"
+#include "FakeReminderDialog.h"
+#include "PinnedClock.h"
+#include "app/CAlarmApp.h"
+#include "platform/InstanceChannel.h"
+#include "storage/AlarmFile.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A start with a handle: the alarm rings, then the dismissal or the snooze is applied, against
+// the file on disk and the service's calls.
+class ReminderFlowTest : public QObject {
+    Q_OBJECT
+
+    static constexpr quint32 Fired = 40; // the registration the daemon took as it started us
+
+    PinnedClock clock;
+    CountingNotificationService service;
+    FakeDevices devices;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<InstanceChannel> channel;
+    int result = 1;
+    int snoozeIndex = 0;
+    std::function<void()> duringRing;
+    int reminders = 0;
+    QStringList shown;
+
+    QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
+    QString RunFolder() const { return dir->filePath(QStringLiteral("run/")); }
+
+    static Alarm At(const QString& name, quint8 state, QTime time, quint32 handle) {
+        Alarm alarm;
+        alarm.name = name;
+        alarm.text = name + QStringLiteral(" text");
+        alarm.state = state;
+        alarm.time = DateTime::FromFields(1899, 12, 30, time.hour(), time.minute(), time.second());
+        alarm.handle = handle;
+        return alarm;
+    }
+
+    void Write(const QList<Alarm>& list) {
+        AlarmTable table;
+        for (const Alarm& alarm : list)
+            table.Append(alarm);
+        XmlDocument document;
+        QVERIFY(SaveAlarms(document, DataFile(), table));
+    }
+
+    AlarmTable OnDisk() const {
+        XmlDocument document;
+        AlarmTable table;
+        LoadAlarms(document, DataFile(), table, clock);
+        return table;
+    }
+
+    // Runs the start with `commandLine`; answers whether this process goes on as the main one.
+    bool Ring(const QString& commandLine = QString::number(Fired)) {
+        CAlarmApp app(commandLine, dir->filePath(QStringLiteral("tindrel")),
+                      {service, clock, *channel, devices,
+                       [](CAlarmApp&) { return std::make_unique<FakeMainWindow>(); },
+                       [this](CAlarmApp&) {
+                           ++reminders;
+                           auto dialog = std::make_unique<FakeReminderDialog>(result, snoozeIndex,
+                                                                              duringRing);
+                           return dialog;
+                       },
+                       [] {}, [] {}});
+        const bool goesOn = app.PrepareStart();
+        return goesOn;
+    }
+
+    DateTime RegisteredFor(quint32 handle) const {
+        return service.registrations.value(handle).startTime;
+    }
+
+private slots:
+    void init() {
+        clock.Set(DateTime::FromFields(2026, 5, 4, 7, 0, 0));
+        service = CountingNotificationService();
+        service.nextHandle = 100;
+        dir = std::make_unique<QTemporaryDir>();
+        channel = std::make_unique<InstanceChannel>(RunFolder());
+        result = 1;
+        snoozeIndex = 0;
+        duringRing = nullptr;
+        reminders = 0;
+    }
+
+    void dismissedOnceAlarm() {
+        Write({At("tea", Once, QTime(7, 0), Fired), At("other", Once, QTime(9, 0), 0)});
+        quint8 stateWhileRinging = 99;
+        duringRing = [&] { stateWhileRinging = OnDisk()[0].state; };
+        QVERIFY(Ring()); // no main window: this process becomes the main instance
+        QCOMPARE(stateWhileRinging, quint8(Off));
+        QCOMPARE(OnDisk()[0].state, quint8(Off));
+        QVERIFY(service.calls.contains(QStringLiteral("cancel 40")));
+        QCOMPARE(OnDisk()[1].handle, 100u); // the others are registered again
+    }
+
+    void snoozedOnceAlarm_data() {
+        QTest::addColumn<QTime>("pressedAt");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<DateTime>("rings");
+        const auto at = DateTime::FromFields;
+        QTest::newRow("5 min at 07:01") << QTime(7, 1) << 1 << at(2026, 5, 4, 7, 5, 0);
+        QTest::newRow("5 min at 07:10") << QTime(7, 10) << 1 << at(2026, 5, 4, 7, 15, 0);
+        QTest::newRow("1 day") << QTime(7, 0, 30) << 5 << at(2026, 5, 5, 7, 0, 0);
+        QTest::newRow("none chosen") << QTime(7, 2) << -1 << at(2026, 5, 4, 7, 5, 0);
+    }
+    void snoozedOnceAlarm() {
+        QFETCH(QTime, pressedAt);
+        QFETCH(int, index);
+        QFETCH(DateTime, rings);
+        Alarm monthly = At("tea", Once, QTime(7, 0), Fired);
+        monthly.day = 4; // a monthly alarm must not move on to June
+        Write({monthly});
+        result = ReminderDialog::SnoozeResult;
+        snoozeIndex = index;
+        duringRing = [&] {
+            clock.Set(DateTime::FromFields(2026, 5, 4, pressedAt.hour(), pressedAt.minute(),
+                                           pressedAt.second()));
+        };
+        QVERIFY(Ring());
+        const Alarm saved = OnDisk()[0];
+        QCOMPARE(saved.state, quint8(Once));
+        QCOMPARE(saved.time.Time(), rings.Time());
+        QCOMPARE(saved.handle, 100u);
+        QCOMPARE(RegisteredFor(100), rings);
+        QCOMPARE(service.registrations.size(), 1);
+    }
+
+    void alwaysAlarmIsRegisteredAgainBeforeTheDialog() {
+        Write({At("wake", Always, QTime(7, 0), Fired)});
+        quint32 handleWhileRinging = 0;
+        duringRing = [&] {
+            handleWhileRinging = OnDisk()[0].handle;
+            QCOMPARE(OnDisk()[0].state, quint8(Always));
+        };
+        QVERIFY(Ring()); // dismissed within the second it rang
+        QCOMPARE(handleWhileRinging, 100u);
+        QCOMPARE(OnDisk()[0].state, quint8(Always));
+        QCOMPARE(OnDisk()[0].handle, 100u);
+        QCOMPARE(RegisteredFor(100), DateTime::FromFields(2026, 5, 5, 7, 0, 0));
+        QVERIFY(!service.calls.contains(QStringLiteral("cancel 100")));
+    }
+
+    void snoozedAlwaysAlarmRingsOnceMore() {
+        Write({At("wake", Always, QTime(7, 0), Fired)});
+        result = ReminderDialog::SnoozeResult;
+        snoozeIndex = 2;
+        duringRing = [&] { clock.Set(DateTime::FromFields(2026, 5, 4, 7, 1, 0)); };
+        QVERIFY(Ring());
+        const Alarm saved = OnDisk()[0];
+        QCOMPARE(saved.state, quint8(Always));
+        QCOMPARE(saved.time.Time(), QTime(7, 0));
+        QCOMPARE(RegisteredFor(saved.handle), DateTime::FromFields(2026, 5, 5, 7, 0, 0));
+        QCOMPARE(service.registrations.size(), 2);
+        const quint32 extra = service.registrations.lastKey();
+        QCOMPARE(RegisteredFor(extra), DateTime::FromFields(2026, 5, 4, 7, 10, 0));
+        QCOMPARE(service.registrations[extra].arguments, QString::number(saved.handle));
+    }
+
+    void commandLineNamesTheAlarm_data() {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<bool>("rings");
+        QTest::newRow("digits") << "40" << true;
+        QTest::newRow("blanks and letters after") << "  40abc" << true;
+        QTest::newRow("stale handle") << "41" << false;
+        QTest::newRow("letters") << "abc" << false; // would read as 0
+        QTest::newRow("zero") << "0" << false;
+    }
+    void commandLineNamesTheAlarm() {
+        QFETCH(QString, commandLine);
+        QFETCH(bool, rings);
+        Write({At("never registered", Once, QTime(8, 0), 0), At("tea", Once, QTime(7, 0), Fired)});
+        const QByteArray before = [&] {
+            QFile file(DataFile());
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        Ring(commandLine);
+        QCOMPARE(reminders, rings ? 1 : 0);
+        if (!rings) {
+            QFile file(DataFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+            QVERIFY(service.calls.isEmpty());
+        }
+    }
+
+    void alarmDeletedWhileRinging() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        duringRing = [&] { Write({At("new", Off, QTime(9, 0), 0)}); };
+        QVERIFY(!Ring());
+        QCOMPARE(OnDisk().Count(), 1);
+        QCOMPARE(OnDisk()[0].name, QStringLiteral("new"));
+        QVERIFY(service.calls.isEmpty());
+    }
+
+    void changesOfTheMainInstanceSurvive() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        duringRing = [&] {
+            AlarmTable table = OnDisk();
+            table.Append(At("added meanwhile", Off, QTime(9, 0), 0));
+            XmlDocument document;
+            SaveAlarms(document, DataFile(), table);
+        };
+        Ring();
+        QCOMPARE(OnDisk().Count(), 2);
+        QCOMPARE(OnDisk()[1].name, QStringLiteral("added meanwhile"));
+    }
+
+    void runningMainWindowIsToldAndRaised() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        InstanceChannel main(RunFolder());
+        QVERIFY(main.Listen());
+        QSignalSpy changed(&main, &InstanceChannel::AlarmsChanged);
+        QSignalSpy front(&main, &InstanceChannel::FrontRequested);
+        QVERIFY(!Ring());                 // this process ends
+        QTRY_COMPARE(changed.count(), 2); // when it rang, and after the choice
+        QTRY_COMPARE(front.count(), 2);   // at start, and at the end
+        QCOMPARE(OnDisk()[0].state, quint8(Off));
+    }
+
+    void mainWindowClosedWhileRinging() {
+        Write({At("tea", Once, QTime(7, 0), Fired), At("other", Once, QTime(9, 0), 0)});
+        auto main = std::make_unique<InstanceChannel>(RunFolder());
+        QVERIFY(main->Listen());
+        duringRing = [&] { main.reset(); };
+        QVERIFY(Ring()); // opens the main window itself
+        QCOMPARE(OnDisk()[1].handle, 100u);
+    }
+};
+
+QTEST_MAIN(ReminderFlowTest)
+#include "ReminderFlowTest.moc"
