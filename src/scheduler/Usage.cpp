@@ -1,16 +1,18 @@
 #include "Usage.h"
 
 const char* Usage::Text() {
-    return R"(Usage: tindrel-scheduler [--list | --help]
+    return R"(Usage: tindrel-scheduler [--replace | --list | --help]
 
 Starts Tindrel's alarms at their time. Without an option it runs as the daemon
 that serves the current user's registrations; it is started at login and by
 tindrel itself when it is not running.
 
-  --list   print the registrations (handle, start time, application,
-           arguments) and whether a daemon runs; refused and unreadable files
-           are named on standard error
-  --help   print this text
+  --replace  stop the daemon that serves the store and serve it instead, so
+             that alarms start in this session (the login start does this)
+  --list     print the registrations (handle, start time, application,
+             arguments) and whether a daemon runs; refused and unreadable files
+             are named on standard error
+  --help     print this text
 
 The store
   $XDG_STATE_HOME/tindrel/registrations/ (by default

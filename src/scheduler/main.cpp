@@ -1,3 +1,4 @@
+#include "DaemonHandover.h"
 #include "RegistrationList.h"
 #include "RegistrationStore.h"
 #include "SchedulerLoop.h"
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
     if (argc == 2 && (option == "--help" || option == "-h")) {
         std::fputs(Usage::Text(), stdout);
         return 0;
+    }
+    if (argc == 2 && option == "--replace") {
+        DaemonHandover::StopServing(folder);
+        return SchedulerLoop(folder).Run();
     }
     if (argc == 2 && option == "--list")
         return RegistrationList::Print(RegistrationStore(folder));

@@ -2,8 +2,9 @@
 
 #include <QDeadlineTimer>
 
-DaemonProcess::DaemonProcess(const QProcessEnvironment& environment) {
+DaemonProcess::DaemonProcess(const QProcessEnvironment& environment, const QStringList& arguments) {
     process.setProgram(QStringLiteral(TINDREL_SCHEDULER_PATH));
+    process.setArguments(arguments);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());

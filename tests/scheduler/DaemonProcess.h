@@ -10,7 +10,8 @@ class DaemonProcess {
 public:
     static constexpr int WaitMs = 20000; // generous: a loaded two-core machine
 
-    explicit DaemonProcess(const QProcessEnvironment& environment);
+    explicit DaemonProcess(const QProcessEnvironment& environment,
+                           const QStringList& arguments = {});
     ~DaemonProcess();
     DaemonProcess(const DaemonProcess&) = delete;
     DaemonProcess& operator=(const DaemonProcess&) = delete;

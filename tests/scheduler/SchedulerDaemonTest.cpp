@@ -37,6 +37,7 @@ private slots:
     void argumentsArriveUnchanged_data();
     void argumentsArriveUnchanged();
     void secondDaemonExitsAndEachStartsOnce();
+    void replacingTakesOverFromTheRunningDaemon();
     void twoHundredInTheSameSecond();
     void changeInTheDueSecondHasOneOutcome();
     void zoneFileReplacedMovesStartTimes();
@@ -176,6 +177,19 @@ void SchedulerDaemonTest::secondDaemonExitsAndEachStartsOnce() {
     QCOMPARE(counts.size(), std::size_t(Count));
     for (const auto& entry : counts)
         QCOMPARE(entry.second, 1);
+}
+
+// A new login's daemon takes over, so that programs start with that session's environment.
+void SchedulerDaemonTest::replacingTakesOverFromTheRunningDaemon() {
+    SchedulerSandbox sandbox;
+    DaemonProcess old(sandbox.Environment());
+    QVERIFY(old.Start());
+    DaemonProcess replacement(sandbox.Environment(), {QStringLiteral("--replace")});
+    QVERIFY(replacement.Start());
+    QCOMPARE(old.WaitForExit(), 0);
+    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("after", 1));
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QCOMPARE(replacement.Stop(), 0);
 }
 
 void SchedulerDaemonTest::twoHundredInTheSameSecond() {
