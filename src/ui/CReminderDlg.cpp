@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 constexpr int RampPeriodMs = 1000;
@@ -51,6 +53,7 @@ void CReminderDlg::OnInitDialog() {
     if (phase != Phase::Constructed)
         return;
     phase = Phase::Ringing;
+    FitText();
     WakeDisplay();
     ledOn = led.GetLedCount() > 0;
     if (ledOn)
@@ -64,6 +67,16 @@ void CReminderDlg::OnInitDialog() {
     raise();
     activateWindow();
     QApplication::alert(this);
+}
+
+// A long name or text makes the dialog taller, as far as the screen allows, rather than run
+// under the buttons.
+void CReminderDlg::FitText() {
+    const int needed = std::min(heightForWidth(width()), screen()->availableGeometry().height());
+    if (needed <= height())
+        return;
+    resize(width(), needed);
+    adjustPosition(nullptr);
 }
 
 void CReminderDlg::WakeDisplay() {

@@ -45,6 +45,7 @@ private:
     enum class Phase { Constructed, Ringing, Closed };
 
     void OnInitDialog() override;
+    void FitText();
     void WakeDisplay();
     void StartRamp();
     void OnRampTimer();

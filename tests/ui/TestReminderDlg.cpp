@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -90,6 +91,18 @@ private slots:
         QCOMPARE(items, (QStringList{"1 мин", "5 мин", "10 мин", "30 мин", "1 час", "1 день"}));
         QCOMPARE(list->currentIndex(), 0);
         QVERIFY(!list->isEditable());
+    }
+
+    void longTextRanUnderTheButtons() {
+        Ringing ringing;
+        CReminderDlg& dlg = *ringing.dlg;
+        dlg.text = QStringLiteral("Взять отчёт за квартал и проект бюджета на следующий год. ")
+                       .repeated(12);
+        dlg.show();
+        const QLabel* text = ringing.Find<QLabel>("textLabel");
+        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        QVERIFY(text->geometry().bottom() < ringing.Find<QPushButton>("snoozeButton")->y());
+        QVERIFY(dlg.height() <= dlg.screen()->availableGeometry().height());
     }
 
     void showingStartsTheRing() {
