@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStyleHints>
 
 namespace {
@@ -38,6 +39,15 @@ void Take(const CAlarmDlg& editor, Alarm& alarm) {
     alarm.state = quint8(editor.state);
     alarm.day = quint8(ParseDecimal(editor.day));
     alarm.month = quint8(ParseDecimal(editor.month));
+}
+
+// The buttons say yes and no in the interface's language, which Qt's own texts would not.
+bool AskYesNo(QWidget* owner, const QString& question) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"), question,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    return box.exec() == QMessageBox::Yes;
 }
 
 QString WhenText(const Alarm& alarm) {
@@ -232,7 +242,7 @@ void CAlarmListCtrl::DeleteSelected() {
     if (app.settings.confirmDelete != 0) {
         const QString question = QStringLiteral("Вы уверены что хотите удалить напоминание\n\"") +
                                  app.alarms[row].name + QStringLiteral("\"?");
-        if (QMessageBox::question(this, QStringLiteral("Вопрос"), question) != QMessageBox::Yes)
+        if (!AskYesNo(this, question))
             return;
     }
     if (row >= app.alarms.Count()) // the file was reloaded under the question

@@ -240,14 +240,16 @@ private slots:
         if (confirmDelete) {
             WhenModal([&](QWidget* shown) {
                 auto* box = qobject_cast<QMessageBox*>(shown);
-                asked = box->windowTitle() + '|' + box->text();
+                asked = box->windowTitle() + '|' + box->text() + '|' +
+                        box->button(QMessageBox::Yes)->text() + '|' +
+                        box->button(QMessageBox::No)->text();
                 box->button(QMessageBox::StandardButton(answer))->click();
             });
         }
         Frame()->OnCommand(CommandDelete);
         if (confirmDelete)
             QCOMPARE(asked, QStringLiteral("Вопрос|Вы уверены что хотите удалить напоминание\n"
-                                           "\"first\"?"));
+                                           "\"first\"?|Да|Нет"));
         QCOMPARE(service.calls, deleted ? QStringList({"cancel 3"}) : QStringList());
         QCOMPARE(OnDisk().Count(), deleted ? 1 : 2);
         QCOMPARE(List()->topLevelItemCount(), deleted ? 1 : 2);
