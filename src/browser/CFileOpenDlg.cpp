@@ -6,6 +6,7 @@
 #include "platform/FolderListing.h"
 #include "platform/SystemLocale.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -101,6 +102,9 @@ CFileOpenDlg::CFileOpenDlg(QWidget* parent, const QString& rootFolder, const QSt
     BuildToolbar();
     for (int column = 0; column < int(std::size(ListColumns)); ++column)
         ui.fileList->header()->resizeSection(column, ListColumns[column].width);
+    // Deep folders scroll the tree sideways rather than cut their names short.
+    ui.folderTree->header()->setStretchLastSection(false);
+    ui.folderTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(ui.folderTree, &QTreeWidget::currentItemChanged, this, &CFileOpenDlg::OnFolderSelected);
     connect(ui.folderTree, &QTreeWidget::itemExpanded, this, &CFileOpenDlg::OnFolderExpanded);
     connect(ui.fileList, &CFileListCtrl::Clicked, this, &CFileOpenDlg::OnFileClicked);

@@ -50,6 +50,7 @@ private slots:
     void folderPathAndFileNameGiveTheChosenFile();
     void treeIsReadOneLevelAheadOfWhatIsShown();
     void linkLoopIsFollowedOncePerPath();
+    void deepFolderNamesWereCutShort();
     void unreadableFolderIsEmpty();
     void viewModesRefillTheListWhenItComesBack();
     void okIsEnabledOnlyByAClickOnAFile();
@@ -222,6 +223,15 @@ void TestFileOpenDlg::linkLoopIsFollowedOncePerPath() {
     Tree()->setCurrentItem(gamma);
     QCOMPARE(dialog->folderPath, Root("Links/toAlpha/Beta/Gamma/"));
     QCOMPARE(ListedNames(), QStringList({"ring.wav"}));
+}
+
+// A narrow tree scrolls sideways to show a deep folder's whole name.
+void TestFileOpenDlg::deepFolderNamesWereCutShort() {
+    Tree()->resize(120, Tree()->height());
+    QTreeWidgetItem* gamma = Expand({"Alpha", "Beta", "Gamma"});
+    QVERIFY(gamma);
+    Tree()->setCurrentItem(gamma);
+    QVERIFY(Tree()->columnWidth(0) > Tree()->viewport()->width());
 }
 
 void TestFileOpenDlg::unreadableFolderIsEmpty() {
