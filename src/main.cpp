@@ -21,7 +21,10 @@ int main(int argc, char* argv[]) {
     SoundFolder::Set(DataPaths::SoundsFolder(executable));
     SchedulerNotificationService notifications;
     InstanceChannel channel;
-    SystemDevices devices(SoundFolder::DefaultFile());
+    // TINDREL_LED_ROOT: another LED class folder than the kernel's, for a test's fixture tree.
+    SystemDevices devices(
+        SoundFolder::DefaultFile(),
+        qEnvironmentVariable("TINDREL_LED_ROOT", QStringLiteral("/sys/class/leds")));
     CAlarmApp app(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
                   {notifications, SystemClock::Instance(), channel, devices,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },

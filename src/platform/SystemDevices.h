@@ -5,10 +5,10 @@
 #include "SessionBusDisplayPower.h"
 #include "SysfsNotificationLed.h"
 
-// This machine's sound output, LEDs and display.
+// This machine's sound output, LEDs and display. ledRoot: the folder of the kernel's LED class.
 class SystemDevices : public Devices {
 public:
-    explicit SystemDevices(const QString& fallbackSound);
+    SystemDevices(const QString& fallbackSound, const QString& ledRoot);
 
     SoundPlayer& Player() override { return player; }
     std::unique_ptr<WaveVolume> MakeVolume() override;

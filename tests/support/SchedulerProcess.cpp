@@ -1,0 +1,106 @@
+#include "SchedulerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+
+namespace {
+constexpr int PollMs = 10;
+
+// The parent of a process, from /proc; 0 when it is gone.
+qint64 ParentOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+} // namespace
+
+SchedulerProcess::SchedulerProcess(const QString& program, const QProcessEnvironment& environment,
+                                   QString logPath)
+    : logPath(std::move(logPath)) {
+    process.setProgram(program);
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(this->logPath, QIODevice::Append);
+    process.setStandardErrorFile(this->logPath, QIODevice::Append);
+}
+
+SchedulerProcess::~SchedulerProcess() {
+    EndStartedPrograms();
+    if (process.state() != QProcess::NotRunning)
+        Stop();
+}
+
+bool SchedulerProcess::Start() {
+    process.start();
+    return process.waitForStarted(WaitMs) && WaitForLog(QStringLiteral("serving "));
+}
+
+QString SchedulerProcess::Log() const {
+    QFile file(logPath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool SchedulerProcess::WaitForLog(const QString& text, int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!Log().contains(text)) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(PollMs);
+    }
+    return true;
+}
+
+// "started registration 12 at 2030-01-01 07:00:00: "/…/tindrel" "12" (pid 345)"
+qint64 SchedulerProcess::StartedPid(quint32 handle) const {
+    const QRegularExpression started(
+        QStringLiteral("started registration %1 at .* \\(pid (\\d+)\\)\\n").arg(handle));
+    const QRegularExpressionMatch match = started.match(Log());
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// "pid 345 (registration 12) exited with status 0", or "... was ended by SIGKILL"
+bool SchedulerProcess::HasEnded(qint64 pid) const {
+    const QRegularExpression ended(
+        QStringLiteral("pid %1 \\(registration \\d+\\) (exited|was ended)").arg(pid));
+    return Log().contains(ended);
+}
+
+bool SchedulerProcess::WaitForExit(quint32 handle, int timeoutMs) const {
+    const QString exited = QStringLiteral("(registration %1) exited with status 0").arg(handle);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!HasEnded(StartedPid(handle))) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(PollMs);
+    }
+    return Log().contains(exited);
+}
+
+// A child that has ended but is not yet reaped keeps its pid, so the parent's check names
+// exactly the program started, never another process that took its number.
+void SchedulerProcess::EndStartedPrograms() const {
+    const QRegularExpression started(QStringLiteral("started registration .* \\(pid (\\d+)\\)\\n"));
+    const qint64 daemon = process.processId();
+    for (const QRegularExpressionMatch& match : started.globalMatch(Log())) {
+        const qint64 pid = match.captured(1).toLongLong();
+        if (daemon != 0 && !HasEnded(pid) && ParentOf(pid) == daemon)
+            ::kill(pid_t(pid), SIGKILL);
+    }
+}
+
+int SchedulerProcess::Stop() {
+    process.terminate();
+    if (!process.waitForFinished(WaitMs)) {
+        process.kill();
+        process.waitForFinished(WaitMs);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}

@@ -1,0 +1,60 @@
+#include "SinkRecording.h"
+
+#include "SinkMonitor.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+constexpr int StartTimeoutMs = 10000;
+constexpr int PollMs = 10;
+} // namespace
+
+SinkRecording::SinkRecording(QString path) : path(std::move(path)) {
+    recorder.setStandardOutputFile(this->path);
+    recorder.start(QStringLiteral("parec"),
+                   {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
+                    QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                    QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=50")});
+    recorder.waitForStarted(StartTimeoutMs);
+}
+
+SinkRecording::~SinkRecording() {
+    Stop();
+}
+
+qint64 SinkRecording::Milliseconds() const {
+    return QFileInfo(path).size() / BytesPerMs;
+}
+
+bool SinkRecording::WaitForMore(int milliseconds, int timeoutMs) {
+    const qint64 wanted = Milliseconds() + milliseconds;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (Milliseconds() < wanted) {
+        if (deadline.hasExpired() || !IsRunning())
+            return false;
+        QThread::msleep(PollMs);
+    }
+    return true;
+}
+
+void SinkRecording::Stop() {
+    if (recorder.state() == QProcess::NotRunning)
+        return;
+    recorder.kill();
+    recorder.waitForFinished(StartTimeoutMs);
+}
+
+QList<double> SinkRecording::BlockLevels(int blockMs) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray samples = file.readAll();
+    const qsizetype block = qsizetype(blockMs) * BytesPerMs;
+    QList<double> levels;
+    for (qsizetype at = 0; at + block <= samples.size(); at += block)
+        levels << SinkMonitor::Rms(samples.mid(at, block));
+    return levels;
+}
