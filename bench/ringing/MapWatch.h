@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+#include <xcb/xcb.h>
+
+// When a window with the title is next mapped on the X display, seen as the root window's
+// substructure notification (there is no window manager to reparent it).
+class MapWatch {
+public:
+    explicit MapWatch(QByteArray title);
+    ~MapWatch();
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+
+    bool IsReady() const { return connection && !xcb_connection_has_error(connection); }
+    int Fd() const { return xcb_get_file_descriptor(connection); }
+    void Arm();
+    void OnReadable();
+    // Milliseconds since the epoch at the first such map after Arm, and the window.
+    std::optional<qint64> Seen() const { return seen; }
+    xcb_window_t Window() const { return window; }
+
+private:
+    QByteArray TitleOf(xcb_window_t candidate);
+
+    const QByteArray title;
+    xcb_connection_t* connection = nullptr;
+    xcb_atom_t nameAtom = XCB_NONE;
+    xcb_atom_t utf8Atom = XCB_NONE;
+    std::optional<qint64> seen;
+    xcb_window_t window = XCB_NONE;
+};
