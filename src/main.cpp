@@ -11,11 +11,18 @@
 #include "ui/RingingReminder.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tindrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tindrel"));
+    // The interface is Russian whatever the locale: Qt's own buttons and menus too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ru"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     const QString executable = QCoreApplication::applicationFilePath();
     SoundFolder::Set(DataPaths::SoundsFolder(executable));
