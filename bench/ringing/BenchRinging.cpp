@@ -136,6 +136,8 @@ int main(int argc, char* argv[]) {
     if (!save.IsReady() || !map.IsReady() || !sound.IsReady())
         Fail("cannot watch the alarm file, the X display or the sink");
     Watches watches{save, map, sound};
+    const std::optional<int> sinkPercent = PulseSink::VolumePercent();
+    const std::optional<bool> sinkMuted = PulseSink::Muted();
 
     std::printf("milliseconds after the registration's start time\n");
     std::printf("%5s %8s %8s %8s\n", "ring", "saved", "mapped", "sound");
@@ -154,5 +156,7 @@ int main(int argc, char* argv[]) {
     std::printf("median over %d rings: saved off %.1f ms (target <= 60), dialog mapped %.1f ms, "
                 "sound in the sink %.1f ms (target <= 150)\n",
                 rings, Median(saves), Median(maps), Median(sounds));
+    PulseSink::SetVolumePercent(sinkPercent.value_or(100));
+    PulseSink::SetMuted(sinkMuted.value_or(false));
     return 0;
 }
