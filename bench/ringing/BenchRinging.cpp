@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <poll.h>
 #include <vector>
 
@@ -41,9 +42,10 @@ struct Watches {
     }
 };
 
-[[noreturn]] void Fail(const char* message) {
+// Says why the bench stops. Callers return, so that what the home started is ended.
+std::nullopt_t Failed(const char* message) {
     std::fprintf(stderr, "bench_ringing: %s\n", message);
-    std::exit(1);
+    return std::nullopt;
 }
 
 // An audible start level, so that the first sound is the ring's and not the ramp's first step.
@@ -72,14 +74,14 @@ struct Ring {
     qint64 sound = 0;
 };
 
-Ring RingOnce(RingingHome& rig, Watches& watches) {
+std::optional<Ring> RingOnce(RingingHome& rig, Watches& watches) {
     // The monitor may take a while to deliver at first, and the last ring's sound to fade out.
     watches.sound.Arm();
     const QDeadlineTimer quiet(WaitMs);
     while (!watches.sound.HeardSilence() && !quiet.hasExpired())
         watches.Pump();
     if (!watches.sound.HeardSilence())
-        Fail("the sink's monitor delivers no silence before the ring");
+        return Failed("the sink's monitor delivers no silence before the ring");
 
     const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
     Alarm alarm;
@@ -88,7 +90,7 @@ Ring RingOnce(RingingHome& rig, Watches& watches) {
     alarm.file = rig.ToneFile();
     const quint32 handle = rig.Ring(alarm, start);
     if (handle == 0)
-        Fail("the store did not take the registration");
+        return Failed("the store did not take the registration");
     // What the ring's own writing of the alarm file and the last dialog left queued is not this
     // ring's.
     watches.save.OnReadable();
@@ -99,23 +101,27 @@ Ring RingOnce(RingingHome& rig, Watches& watches) {
     while (!watches.AllSeen() && !deadline.hasExpired())
         watches.Pump();
     if (!watches.save.Seen())
-        Fail("the alarm was not saved off in time");
+        return Failed("the alarm was not saved off in time");
     if (!watches.map.Seen())
-        Fail("no reminder dialog was mapped in time");
+        return Failed("no reminder dialog was mapped in time");
     if (!watches.sound.Seen())
-        Fail("no sound reached the sink in time");
+        return Failed("no sound reached the sink in time");
     const qint64 at = EpochMs(start);
     const Ring ring{*watches.save.Seen() - at, *watches.map.Seen() - at,
                     *watches.sound.Seen() - at};
 
     if (!XdoTool::Type(QString::number(watches.map.Window()), {QStringLiteral("Return")}))
-        Fail("the dialog could not be dismissed");
+        return Failed("the dialog could not be dismissed");
     const QDeadlineTimer ending(WaitMs);
     while (!rig.Scheduler().WaitForExit(handle, 0) && !ending.hasExpired())
         watches.Pump();
     if (ending.hasExpired())
-        Fail("the reminder did not end after its dialog");
+        return Failed("the reminder did not end after its dialog");
     return ring;
+}
+int Stop(const char* message) {
+    Failed(message);
+    return 1;
 }
 } // namespace
 
@@ -125,16 +131,16 @@ int main(int argc, char* argv[]) {
         qputenv("TINDREL_BIN_DIR", TINDREL_BIN_DIR);
     const int rings = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultRings;
     if (!PulseSink::ServerAnswers() || !XdoTool::DisplayAnswers())
-        Fail("needs a sound server and an X display: run it in a shell that sourced "
-             "scripts/session.sh");
+        return Stop("needs a sound server and an X display: run it in a shell that sourced "
+                    "scripts/session.sh");
     RingingHome rig(BenchSettings());
     if (!rig.Start())
-        Fail("the daemon or the main instance did not start");
+        return Stop("the daemon or the main instance did not start");
     SaveWatch save(rig.AlarmsPath());
     MapWatch map(RingingHome::ReminderTitle.toUtf8());
     SoundWatch sound;
     if (!save.IsReady() || !map.IsReady() || !sound.IsReady())
-        Fail("cannot watch the alarm file, the X display or the sink");
+        return Stop("cannot watch the alarm file, the X display or the sink");
     Watches watches{save, map, sound};
     const std::optional<int> sinkPercent = PulseSink::VolumePercent();
     const std::optional<bool> sinkMuted = PulseSink::Muted();
@@ -145,7 +151,10 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i <= rings; ++i) {
         PulseSink::SetVolumePercent(20);
         PulseSink::SetMuted(true);
-        const Ring ring = RingOnce(rig, watches);
+        const std::optional<Ring> rung = RingOnce(rig, watches);
+        if (!rung)
+            return 1;
+        const Ring ring = *rung;
         std::printf("%5d %8lld %8lld %8lld\n", i, qlonglong(ring.save), qlonglong(ring.mapped),
                     qlonglong(ring.sound));
         std::fflush(stdout);
