@@ -40,16 +40,16 @@ private slots:
             QProcess saver;
             saver.start(SaveLoop(), {path});
             QVERIFY2(saver.waitForStarted(), qPrintable(saver.errorString()));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(2, 25)));
+            QVERIFY(saver.waitForReadyRead(30000));
+            if (round == 0) // from here on there is a file to keep whole
+                QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 30000);
+            QTest::qWait(int(QRandomGenerator::global()->bounded(0, 20)));
             saver.kill();
             saver.waitForFinished();
-            if (!QFile::exists(path))
-                continue; // killed before its first save
             const QString held = Holds(path);
             QVERIFY2(held == QLatin1String("a") || held == QLatin1String("b"),
                      qPrintable(QStringLiteral("round %1: %2").arg(round).arg(held)));
         }
-        QVERIFY(QFile::exists(path));
     }
 
     void aSaveThatCannotBeWrittenFailsAndKeepsTheOldFile() {

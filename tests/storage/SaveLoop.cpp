@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 
 namespace {
@@ -41,6 +42,8 @@ int main(int argc, char* argv[]) {
         return 2;
     const AlarmTable tables[] = {TableOf(3, QStringLiteral("a")), TableOf(40, QStringLiteral("b"))};
     XmlDocument document;
+    std::fputs("saving\n", stdout); // the test kills only once the saves run
+    std::fflush(stdout);
     for (unsigned i = 0;; ++i)
         SaveAlarms(document, args[1], tables[i % 2]);
 }
