@@ -8,7 +8,7 @@ packages=(
     libpulse-dev
     pulseaudio pulseaudio-utils sox
     dbus dbus-x11 xvfb xdotool libxcb1-dev
-    tzdata
+    tzdata fonts-dejavu-core
 )
 
 missing=()
@@ -21,4 +21,4 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+$sudo apt-get install -y "${missing[@]}"

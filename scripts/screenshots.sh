@@ -15,7 +15,7 @@ build=${TINDREL_BUILD_DIR:-$root/build}
 command -v import >/dev/null 2>&1 || {
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get install -y --no-install-recommends imagemagick
+    $sudo apt-get install -y imagemagick
 }
 
 . "$root/scripts/session.sh"
