@@ -65,14 +65,8 @@ int CAlarmApp::ShutDown(int exitCode) {
 }
 
 void CAlarmApp::RegisterAllAlarms() {
-    RegisterAllAlarmsBut(AlarmTable::NotFound);
-}
-
-void CAlarmApp::RegisterAllAlarmsBut(int skipped) {
     const int count = alarms.Count();
     for (int i = 0; i < count; ++i) {
-        if (i == skipped)
-            continue;
         if (alarms[i].state != Off)
             ScheduleAlarm(alarms[i]);
         else
@@ -128,7 +122,8 @@ bool CAlarmApp::RunReminder() {
     // No registration has handle 0: a command line that holds no number names no alarm.
     quint32 handle = quint32(ParseDecimal(commandLine));
     const int index = handle == 0 ? AlarmTable::NotFound : alarms.FindByHandle(handle);
-    if (index == AlarmTable::NotFound)
+    // Switching an alarm off cancels its registration, but not a snooze's extra ring.
+    if (index == AlarmTable::NotFound || alarms[index].state == Off)
         return false;
     const std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this);
     Alarm& ringing = alarms[index];
@@ -148,20 +143,19 @@ bool CAlarmApp::RunReminder() {
         services.channel.Send(InstanceChannel::Message::Front);
         return false;
     }
-    // The alarm that rang is registered already; its next occurrence could move a snooze on.
-    RegisterAllAlarmsBut(reloaded);
+    RegisterAllAlarms();
     return true;
 }
 
-// The registration that fired is gone: an Always alarm is registered for its next occurrence at
-// once, so that it rings next time even if this process dies while ringing.
+// The registration that fired is gone, and the occurrence that rang is not due again. An Always
+// alarm is registered for its next occurrence at once, so that it rings next time even if this
+// process dies while ringing.
 void CAlarmApp::RingOnce(Alarm& alarm) {
-    if (alarm.state == Always) {
-        scheduler.JustRang(alarm.handle, ringStart.AddSpan(0, 0, 0, 1));
+    scheduler.JustRang(alarm.handle, ringStart.AddSpan(0, 0, 0, 1));
+    if (alarm.state == Always)
         ScheduleAlarm(alarm);
-    } else {
+    else
         alarm.state = Off;
-    }
     SaveAlarms();
     // A running main window learns of it now, so that its own saves keep the change.
     if (FindMainWindow())
@@ -177,7 +171,7 @@ void CAlarmApp::ApplyChoice(Alarm& alarm, int result, int snoozeIndex) {
         }
         alarm.state = Once;
         alarm.time = moment;
-        scheduler.RegisterAt(alarm, moment);
+        scheduler.ScheduleSnoozed(alarm, moment);
     } else if (alarm.state == Always) {
         ScheduleAlarm(alarm);
     } else {

@@ -66,7 +66,6 @@ public:
 
 private:
     bool RunReminder();
-    void RegisterAllAlarmsBut(int skipped);
     void RingOnce(Alarm& alarm);
     void ApplyChoice(Alarm& alarm, int result, int snoozeIndex);
     void BuildPaths();

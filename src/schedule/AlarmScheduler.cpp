@@ -21,11 +21,19 @@ AlarmScheduler::AlarmScheduler(NotificationService& service, const Clock& clock,
       saveAlarms(std::move(saveAlarms)) {}
 
 void AlarmScheduler::ScheduleAlarm(Alarm& alarm) {
-    const DateTime now = clock.Now();
-    const bool rang = rangHandle != 0 && alarm.handle == rangHandle;
-    RegisterAt(alarm, NextOccurrence(alarm, rang && now < rangNotBefore ? rangNotBefore : now));
+    const bool rang = HasJustRung(alarm);
+    RegisterAt(alarm, NextOccurrence(alarm, Earliest(alarm)));
     if (rang)
         rangHandle = alarm.handle; // it keeps its hold under a new handle
+}
+
+bool AlarmScheduler::HasJustRung(const Alarm& alarm) const {
+    return rangHandle != 0 && alarm.handle == rangHandle;
+}
+
+DateTime AlarmScheduler::Earliest(const Alarm& alarm) const {
+    const DateTime now = clock.Now();
+    return HasJustRung(alarm) && now < rangNotBefore ? rangNotBefore : now;
 }
 
 void AlarmScheduler::RegisterAt(Alarm& alarm, const DateTime& moment) {
@@ -51,6 +59,13 @@ void AlarmScheduler::RegisterExtraRing(const Alarm& alarm, const DateTime& momen
     const quint32 extra = service.CreateNotification(Unfinished(application));
     if (extra != 0)
         service.UpdateNotification(extra, {application, HandleText(alarm.handle), moment});
+}
+
+void AlarmScheduler::ScheduleSnoozed(Alarm& alarm, const DateTime& moment) {
+    const DateTime next = NextOccurrence(alarm, Earliest(alarm));
+    ScheduleAlarm(alarm);
+    if (next != moment)
+        RegisterExtraRing(alarm, moment);
 }
 
 void AlarmScheduler::JustRang(quint32 handle, const DateTime& notBefore) {

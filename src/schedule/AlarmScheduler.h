@@ -16,15 +16,21 @@ public:
                    std::function<bool()> saveAlarms);
 
     void ScheduleAlarm(Alarm& alarm);
-    // Registers the alarm for `moment` instead of its next occurrence.
-    void RegisterAt(Alarm& alarm, const DateTime& moment);
     // One more ring of the alarm at `moment`, beside its own registration, which stays as it is.
     void RegisterExtraRing(const Alarm& alarm, const DateTime& moment);
+    // A snoozed alarm keeps its schedule; the snooze is one more ring where its next occurrence
+    // is not the snoozed moment (a monthly alarm snoozed past midnight, say), so that nothing
+    // that registers the alarm again can move the snooze.
+    void ScheduleSnoozed(Alarm& alarm, const DateTime& moment);
     // The alarm with this handle has just rung: an occurrence before `notBefore` (the same
     // second) is not due again.
     void JustRang(quint32 handle, const DateTime& notBefore);
 
 private:
+    void RegisterAt(Alarm& alarm, const DateTime& moment);
+    bool HasJustRung(const Alarm& alarm) const;
+    DateTime Earliest(const Alarm& alarm) const; // where its next occurrence is sought from
+
     NotificationService& service;
     const Clock& clock;
     QString application;

@@ -102,36 +102,70 @@ private slots:
         QCOMPARE(OnDisk()[1].handle, 100u); // the others are registered again
     }
 
+    // The earliest ring that names the alarm.
+    DateTime NextRing(quint32 handle) const {
+        DateTime earliest;
+        bool found = false;
+        for (const NotificationTrigger& trigger : service.registrations) {
+            if (trigger.arguments == QString::number(handle) &&
+                (!found || trigger.startTime < earliest)) {
+                earliest = trigger.startTime;
+                found = true;
+            }
+        }
+        return found ? earliest : DateTime::Invalid();
+    }
+
     void snoozedOnceAlarm_data() {
-        QTest::addColumn<QTime>("pressedAt");
+        QTest::addColumn<QTime>("rangAt");
+        QTest::addColumn<DateTime>("pressedAt");
         QTest::addColumn<int>("index");
         QTest::addColumn<DateTime>("rings");
         const auto at = DateTime::FromFields;
-        QTest::newRow("5 min at 07:01") << QTime(7, 1) << 1 << at(2026, 5, 4, 7, 5, 0);
-        QTest::newRow("5 min at 07:10") << QTime(7, 10) << 1 << at(2026, 5, 4, 7, 15, 0);
-        QTest::newRow("1 day") << QTime(7, 0, 30) << 5 << at(2026, 5, 5, 7, 0, 0);
-        QTest::newRow("none chosen") << QTime(7, 2) << -1 << at(2026, 5, 4, 7, 5, 0);
+        const QTime seven(7, 0);
+        QTest::newRow("5 min at 07:01")
+            << seven << at(2026, 5, 4, 7, 1, 0) << 1 << at(2026, 5, 4, 7, 5, 0);
+        QTest::newRow("5 min at 07:10")
+            << seven << at(2026, 5, 4, 7, 10, 0) << 1 << at(2026, 5, 4, 7, 15, 0);
+        QTest::newRow("1 day") << seven << at(2026, 5, 4, 7, 0, 30) << 5 << at(2026, 5, 5, 7, 0, 0);
+        QTest::newRow("1 day within the second it rang")
+            << seven << at(2026, 5, 4, 7, 0, 0) << 5 << at(2026, 5, 5, 7, 0, 0);
+        QTest::newRow("none chosen")
+            << seven << at(2026, 5, 4, 7, 2, 0) << -1 << at(2026, 5, 4, 7, 5, 0);
+        QTest::newRow("past midnight")
+            << QTime(23, 58) << at(2026, 5, 4, 23, 59, 0) << 2 << at(2026, 5, 5, 0, 8, 0);
     }
+    // A monthly alarm must not move on to June: the snooze rings after its span, also when a
+    // plain start registers every alarm again in between.
     void snoozedOnceAlarm() {
-        QFETCH(QTime, pressedAt);
+        QFETCH(QTime, rangAt);
+        QFETCH(DateTime, pressedAt);
         QFETCH(int, index);
         QFETCH(DateTime, rings);
-        Alarm monthly = At("tea", Once, QTime(7, 0), Fired);
-        monthly.day = 4; // a monthly alarm must not move on to June
+        clock.Set(DateTime::FromFields(2026, 5, 4, rangAt.hour(), rangAt.minute(), 0));
+        Alarm monthly = At("tea", Once, rangAt, Fired);
+        monthly.day = 4;
         Write({monthly});
         result = ReminderDialog::SnoozeResult;
         snoozeIndex = index;
-        duringRing = [&] {
-            clock.Set(DateTime::FromFields(2026, 5, 4, pressedAt.hour(), pressedAt.minute(),
-                                           pressedAt.second()));
-        };
+        duringRing = [&] { clock.Set(pressedAt); };
         QVERIFY(Ring());
         const Alarm saved = OnDisk()[0];
         QCOMPARE(saved.state, quint8(Once));
         QCOMPARE(saved.time.Time(), rings.Time());
-        QCOMPARE(saved.handle, 100u);
-        QCOMPARE(RegisteredFor(100), rings);
-        QCOMPARE(service.registrations.size(), 1);
+        QCOMPARE(NextRing(saved.handle), rings);
+        QVERIFY(RegisteredFor(saved.handle) >= rings); // nothing rings again before the snooze
+
+        clock.Set(pressedAt.AddSpan(0, 0, 0, 1));
+        QVERIFY(Ring(QString())); // the user starts the program before the snooze rings
+        QCOMPARE(NextRing(OnDisk()[0].handle), rings);
+    }
+
+    void switchedOffAlarmDoesNotRing() {
+        Write({At("tea", Off, QTime(7, 0), Fired)});
+        QVERIFY(!Ring()); // a snooze's extra ring, left over when the alarm was switched off
+        QCOMPARE(reminders, 0);
+        QVERIFY(service.calls.isEmpty());
     }
 
     void alwaysAlarmIsRegisteredAgainBeforeTheDialog() {

@@ -50,7 +50,8 @@ private slots:
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(LoadAlarms(document, file, alarms, SystemClock::Instance()) &&
                                      alarms.Count() == 3 && alarms[0].handle != 0 &&
-                                     alarms[1].handle != 0,
+                                     alarms[1].handle != 0 &&
+                                     !store.Exists(offRegistration.Value()).Value(),
                                  30000);
         program.kill();
         program.waitForFinished();
@@ -64,8 +65,7 @@ private slots:
             QCOMPARE(QString::fromStdString(trigger.arguments), QString::number(alarms[i].handle));
             QCOMPARE(Wall(trigger.start), expected[i]);
         }
-        QCOMPARE(alarms[2].handle, offRegistration.Value());
-        QVERIFY(!store.Exists(offRegistration.Value()).Value());
+        QCOMPARE(alarms[2].handle, offRegistration.Value()); // a cancel keeps the handle
     }
 };
 
