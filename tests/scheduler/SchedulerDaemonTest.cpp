@@ -114,10 +114,15 @@ void SchedulerDaemonTest::missedWhileStoppedStartsAtStart() {
     QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), DaemonProcess::WaitMs);
     daemon.Stop();
 
-    // Earliest first.
-    const std::vector<RecordedStart> records = sandbox.Records();
-    QCOMPARE(records[0].arguments, std::vector<std::string>{"yesterday"});
-    QCOMPARE(records[1].arguments, std::vector<std::string>{"a minute ago"});
+    const std::map<std::string, int> counts = CountByArguments(sandbox.Records());
+    QCOMPARE(counts.at("yesterday"), 1);
+    QCOMPARE(counts.at("a minute ago"), 1);
+    // Earliest first. The daemon's log gives the order it started them in; the two processes
+    // may well write their records the other way round.
+    const QString log = daemon.Log();
+    const qsizetype yesterday = log.indexOf(QStringLiteral("\"yesterday\" (pid"));
+    const qsizetype minuteAgo = log.indexOf(QStringLiteral("\"a minute ago\" (pid"));
+    QVERIFY(yesterday >= 0 && minuteAgo > yesterday);
     QCOMPARE(sandbox.Store().Names().Value().size(), std::size_t(1));
 }
 
