@@ -86,7 +86,8 @@ tindrel_session_start_pulse() {
     tindrel_session_say "PulseAudio at $PULSE_SERVER, default sink tindrel_null"
 }
 
-# -displayfd lets the server pick a free display itself and tell us which.
+# -displayfd lets the server pick a free display itself and tell us which. -noreset: by default
+# the server resets as its last client leaves, and a client connecting during the reset is refused.
 tindrel_session_start_xvfb() {
     command -v Xvfb >/dev/null 2>&1 || {
         tindrel_session_say "Xvfb not found; no X display"
@@ -94,7 +95,7 @@ tindrel_session_start_xvfb() {
     }
     local number_file="$tindrel_session_dir/display"
     : >"$number_file"
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+    Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 \
         3>"$number_file" >"$tindrel_session_dir/xvfb.log" 2>&1 </dev/null &
     local pid=$!
     tindrel_session_keep_pid "$pid" || true
