@@ -33,12 +33,12 @@ std::int64_t StartInstant(const WallTime& start, const TimeZone& zone) {
     return low;
 }
 
-Deadline NextDeadline(const std::map<std::uint32_t, Registration>& registrations, std::int64_t now,
+Deadline NextDeadline(const std::map<std::uint32_t, WallTime>& starts, std::int64_t now,
                       const TimeZone& zone) {
     Deadline deadline;
     std::vector<std::pair<std::int64_t, std::uint32_t>> due;
-    for (const auto& [handle, registration] : registrations) {
-        const std::int64_t instant = StartInstant(registration.trigger.start, zone);
+    for (const auto& [handle, start] : starts) {
+        const std::int64_t instant = StartInstant(start, zone);
         if (instant <= now)
             due.emplace_back(instant, handle);
         else if (!deadline.next || instant < *deadline.next)

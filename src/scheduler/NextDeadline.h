@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Registration.h"
 #include "TimeZone.h"
+#include "WallTime.h"
 
 #include <cstdint>
 #include <map>
@@ -21,7 +21,7 @@ struct Deadline {
     std::optional<std::int64_t> next;
 };
 
-// What the daemon must start now and when it must wake next. Pure: `now` (seconds since the
-// epoch) and the zone come from the caller.
-Deadline NextDeadline(const std::map<std::uint32_t, Registration>& registrations, std::int64_t now,
+// What the daemon must start now and when it must wake next, from each registration's start
+// time by handle. Pure: `now` (seconds since the epoch) and the zone come from the caller.
+Deadline NextDeadline(const std::map<std::uint32_t, WallTime>& starts, std::int64_t now,
                       const TimeZone& zone);

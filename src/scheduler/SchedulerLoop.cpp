@@ -122,7 +122,7 @@ bool SchedulerLoop::OpenStore() {
 }
 
 void SchedulerLoop::Rescan() {
-    registrations.clear();
+    starts.clear();
     const Result<std::vector<std::string>> names = store.Names();
     if (!names.Ok()) {
         Log::Line(names.Message());
@@ -130,7 +130,7 @@ void SchedulerLoop::Rescan() {
     }
     for (const std::string& name : names.Value())
         Load(name, false);
-    Log::Line("serving " + store.Folder() + ": " + std::to_string(registrations.size()) +
+    Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.size()) +
               " registrations; time zone rules from " +
               (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
 }
@@ -145,13 +145,13 @@ void SchedulerLoop::Load(const std::string& name, bool announce) {
     }
     const Result<std::optional<Registration>> read = store.Read(handle);
     if (!read.Ok()) {
-        registrations.erase(handle);
+        starts.erase(handle);
         Log::Line(read.Message());
     } else if (!read.Value()) {
-        if (registrations.erase(handle) != 0 && announce)
+        if (starts.erase(handle) != 0 && announce)
             Log::Line("registration " + name + " removed");
     } else {
-        registrations[handle] = *read.Value();
+        starts[handle] = read.Value()->trigger.start;
         if (announce)
             Log::Line(Describe(*read.Value()));
     }
@@ -159,7 +159,7 @@ void SchedulerLoop::Load(const std::string& name, bool announce) {
 
 void SchedulerLoop::Evaluate() {
     for (;;) {
-        const Deadline deadline = NextDeadline(registrations, Now(), zone);
+        const Deadline deadline = NextDeadline(starts, Now(), zone);
         if (deadline.due.empty()) {
             Arm(deadline.next);
             return;
@@ -176,20 +176,20 @@ void SchedulerLoop::Start(std::uint32_t handle) {
             return StartInstant(registration.trigger.start, zone) <= Now();
         });
     if (!taken.Ok()) {
-        registrations.erase(handle);
+        starts.erase(handle);
         Log::Line(taken.Message());
         return;
     }
     const Registration& registration = taken.Value().registration;
     switch (taken.Value().outcome) {
     case RegistrationStore::TakeOutcome::Gone:
-        registrations.erase(handle);
+        starts.erase(handle);
         return;
     case RegistrationStore::TakeOutcome::NotDue:
-        registrations[handle] = registration;
+        starts[handle] = registration.trigger.start;
         return;
     case RegistrationStore::TakeOutcome::Taken:
-        registrations.erase(handle);
+        starts.erase(handle);
         break;
     }
     const Result<pid_t> started = Launcher::Start(registration.trigger);

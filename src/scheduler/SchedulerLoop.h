@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FileDescriptor.h"
-#include "Registration.h"
 #include "RegistrationStore.h"
 #include "SystemTimeZone.h"
+#include "WallTime.h"
 #include "ZoneWatch.h"
 
 #include <cstdint>
@@ -12,9 +12,9 @@
 #include <string>
 #include <sys/types.h>
 
-// The daemon's one thread. It keeps the store's registrations in memory, sleeps until the
-// earliest start time or an event, starts what is due, and sleeps again; it never wakes on a
-// schedule of its own.
+// The daemon's one thread. It keeps the store's start times in memory, sleeps until the
+// earliest one or an event, starts what is due, and sleeps again; it never wakes on a schedule
+// of its own. What to start is read again from the store when it is due.
 class SchedulerLoop {
 public:
     explicit SchedulerLoop(std::string storeFolder);
@@ -39,8 +39,8 @@ private:
 
     RegistrationStore store;
     SystemTimeZone zone;
-    std::map<std::uint32_t, Registration> registrations;
-    std::map<pid_t, std::uint32_t> children; // started and not yet reaped
+    std::map<std::uint32_t, WallTime> starts; // by handle
+    std::map<pid_t, std::uint32_t> children;  // started and not yet reaped
     FileDescriptor folder;
     FileDescriptor instanceLock;
     FileDescriptor timer;

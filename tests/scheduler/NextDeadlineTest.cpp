@@ -23,14 +23,13 @@ QString UtcText(std::int64_t instant) {
 }
 
 // "7=2025-03-30 02:30:00;9=..." as registrations by handle.
-std::map<std::uint32_t, Registration> Registrations(const QString& text) {
-    std::map<std::uint32_t, Registration> registrations;
+std::map<std::uint32_t, WallTime> Starts(const QString& text) {
+    std::map<std::uint32_t, WallTime> starts;
     for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(QLatin1Char('='));
-        const std::uint32_t handle = parts[0].toUInt();
-        registrations[handle] = {handle, {"/bin/true", "", Wall(parts[1])}};
+        starts[parts[0].toUInt()] = Wall(parts[1]);
     }
-    return registrations;
+    return starts;
 }
 
 QString DueText(const std::vector<std::uint32_t>& due) {
@@ -180,8 +179,7 @@ void NextDeadlineTest::nextDeadline() {
     QFETCH(QString, expectedNextUtc);
     const TimeZoneGuard pinned(zone.constData());
 
-    const Deadline deadline =
-        NextDeadline(Registrations(registrations), Utc(nowUtc), SystemTimeZone());
+    const Deadline deadline = NextDeadline(Starts(registrations), Utc(nowUtc), SystemTimeZone());
 
     QCOMPARE(DueText(deadline.due), expectedDue);
     QCOMPARE(deadline.next ? UtcText(*deadline.next) : QString(), expectedNextUtc);
