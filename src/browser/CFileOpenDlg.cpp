@@ -296,31 +296,24 @@ void CFileOpenDlg::OnFileDoubleClicked() {
 }
 
 void CFileOpenDlg::OnSplit() {
-    ui.folderTree->show();
-    ui.fileList->show();
-    if (viewMode == FoldersOnly)
-        FillFiles(folderPath, filePattern);
-    viewMode = Split;
-    PlaceControls();
-    UpdateToolbar();
-    update();
+    SetViewMode(Split);
 }
 
 void CFileOpenDlg::OnFoldersOnly() {
-    ui.folderTree->show();
-    ui.fileList->hide();
-    viewMode = FoldersOnly;
-    PlaceControls();
-    UpdateToolbar();
-    update();
+    SetViewMode(FoldersOnly);
 }
 
 void CFileOpenDlg::OnFilesOnly() {
-    ui.folderTree->hide();
-    ui.fileList->show();
-    if (viewMode == FoldersOnly)
+    SetViewMode(FilesOnly);
+}
+
+// The list is not refilled while it is hidden, so showing it again catches up on the folder.
+void CFileOpenDlg::SetViewMode(ViewMode mode) {
+    ui.folderTree->setVisible(mode != FilesOnly);
+    ui.fileList->setVisible(mode != FoldersOnly);
+    if (viewMode == FoldersOnly && mode != FoldersOnly)
         FillFiles(folderPath, filePattern);
-    viewMode = FilesOnly;
+    viewMode = mode;
     PlaceControls();
     UpdateToolbar();
     update();

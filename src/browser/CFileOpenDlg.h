@@ -71,6 +71,7 @@ private:
     void OnSplit();
     void OnFoldersOnly();
     void OnFilesOnly();
+    void SetViewMode(ViewMode mode);
     void OnOk();
     void OnCancel();
 
