@@ -66,12 +66,15 @@ int CAlarmApp::ShutDown(int exitCode) {
 
 void CAlarmApp::RegisterAllAlarms() {
     const int count = alarms.Count();
-    for (int i = 0; i < count; ++i) {
-        if (alarms[i].state != Off)
-            ScheduleAlarm(alarms[i]);
-        else
-            services.notifications.CancelNotification(alarms[i].handle);
-    }
+    for (int i = 0; i < count; ++i)
+        UpdateRegistration(alarms[i]);
+}
+
+void CAlarmApp::UpdateRegistration(Alarm& alarm) {
+    if (alarm.state != Off)
+        ScheduleAlarm(alarm);
+    else
+        services.notifications.CancelNotification(alarm.handle);
 }
 
 bool CAlarmApp::FindMainWindow() const {

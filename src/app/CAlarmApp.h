@@ -44,6 +44,8 @@ public:
     void RegisterAllAlarms();
     bool FindMainWindow() const;
     void ScheduleAlarm(Alarm& alarm);
+    // Registers an alarm that is on; an alarm switched off loses its registration.
+    void UpdateRegistration(Alarm& alarm);
     // The last stop of a command that neither the list nor the frame took.
     bool OnCommand(int command);
 

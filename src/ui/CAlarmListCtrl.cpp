@@ -133,10 +133,7 @@ void CAlarmListCtrl::ToggleAlarm(int row) {
     Alarm& alarm = app.alarms[row];
     alarm.state = item->checkState(CheckColumn) == Qt::Checked ? Off : Once;
     item->setCheckState(CheckColumn, alarm.state == Once ? Qt::Checked : Qt::Unchecked);
-    if (alarm.state != Off)
-        app.ScheduleAlarm(alarm);
-    else
-        app.Notifications().CancelNotification(alarm.handle);
+    app.UpdateRegistration(alarm);
     app.SaveAlarms();
 }
 
@@ -226,10 +223,7 @@ bool CAlarmListCtrl::EditAlarm(int index) {
     Alarm& alarm = app.alarms[index];
     Take(editor, alarm);
     app.SaveAlarms();
-    if (alarm.state != Off)
-        app.ScheduleAlarm(alarm);
-    else
-        app.Notifications().CancelNotification(alarm.handle);
+    app.UpdateRegistration(alarm);
     FillList();
     app.SaveAlarms();
     return true;
