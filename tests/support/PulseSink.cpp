@@ -1,20 +1,15 @@
 #include "PulseSink.h"
 
-#include <QProcess>
+#include "ToolOutput.h"
+
 #include <QRegularExpression>
 
 namespace {
-constexpr int ToolTimeoutMs = 10000;
 const QString DefaultSink = QStringLiteral("@DEFAULT_SINK@");
 } // namespace
 
 std::optional<QByteArray> PulseSink::Pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(ToolTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
+    return ToolOutput(QStringLiteral("pactl"), arguments);
 }
 
 bool PulseSink::ServerAnswers() {

@@ -1,23 +1,18 @@
 #include "XdoTool.h"
 
+#include "ToolOutput.h"
+
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
 namespace {
-constexpr int ToolTimeoutMs = 10000;
 constexpr int PollMs = 20;
 constexpr int KeyDelayMs = 50;
 } // namespace
 
 std::optional<QByteArray> XdoTool::Run(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(ToolTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
+    return ToolOutput(QStringLiteral("xdotool"), arguments);
 }
 
 bool XdoTool::DisplayAnswers() {
