@@ -37,12 +37,16 @@ std::unique_ptr<XmlElement> Parse(QIODevice& input) {
     return root;
 }
 
-void Write(QXmlStreamWriter& writer, const XmlElement& top) {
-    // (element, next child to write); iterative for the same reason as the reader
-    std::vector<std::pair<const XmlElement*, size_t>> stack{{&top, 0}};
-    writer.writeStartElement(top.TagName());
-    for (const auto& [name, value] : top.Attributes())
+void WriteStart(QXmlStreamWriter& writer, const XmlElement& element) {
+    writer.writeStartElement(element.TagName());
+    for (const auto& [name, value] : element.Attributes())
         writer.writeAttribute(name, value);
+}
+
+void Write(QXmlStreamWriter& writer, const XmlElement& top) {
+    // (element, next child to write); iterative, as the reader is, for very deep trees
+    std::vector<std::pair<const XmlElement*, size_t>> stack{{&top, 0}};
+    WriteStart(writer, top);
     while (!stack.empty()) {
         auto& [element, next] = stack.back();
         if (next == element->Children().size()) {
@@ -51,9 +55,7 @@ void Write(QXmlStreamWriter& writer, const XmlElement& top) {
             continue;
         }
         const XmlElement& child = *element->Children()[next++];
-        writer.writeStartElement(child.TagName());
-        for (const auto& [name, value] : child.Attributes())
-            writer.writeAttribute(name, value);
+        WriteStart(writer, child);
         stack.emplace_back(&child, 0);
     }
 }
