@@ -90,13 +90,11 @@ XmlElement* XmlDocument::SetDocumentElement(std::unique_ptr<XmlElement> element)
 std::vector<const XmlElement*> XmlDocument::ElementsByTagName(const XmlElement& element,
                                                               const QString& tagName) {
     std::vector<const XmlElement*> found;
-    std::vector<const XmlElement*> pending;
-    for (auto child = element.Children().rbegin(); child != element.Children().rend(); ++child)
-        pending.push_back(child->get());
+    std::vector<const XmlElement*> pending{&element};
     while (!pending.empty()) {
         const XmlElement* next = pending.back();
         pending.pop_back();
-        if (next->TagName() == tagName)
+        if (next != &element && next->TagName() == tagName)
             found.push_back(next);
         for (auto child = next->Children().rbegin(); child != next->Children().rend(); ++child)
             pending.push_back(child->get());
