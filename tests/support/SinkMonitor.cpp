@@ -5,17 +5,20 @@
 #include <cmath>
 
 namespace {
-constexpr int BytesPerMs = 44100 * 2 * 2 / 1000;
 constexpr int TimeoutMs = 10000;
 } // namespace
 
-// A short latency makes the monitor deliver steadily rather than in blocks of seconds.
-SinkMonitor::SinkMonitor() {
+void SinkMonitor::StartRecorder(QProcess& recorder, int latencyMs) {
     recorder.start(QStringLiteral("parec"),
                    {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                    QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=100")});
+                    QStringLiteral("--channels=2"),
+                    QStringLiteral("--latency-msec=%1").arg(latencyMs)});
     recorder.waitForStarted(TimeoutMs);
+}
+
+SinkMonitor::SinkMonitor() {
+    StartRecorder(recorder, 100);
 }
 
 SinkMonitor::~SinkMonitor() {

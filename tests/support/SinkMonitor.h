@@ -8,6 +8,8 @@
 // the sink wakes once and then delivers steadily.
 class SinkMonitor {
 public:
+    static constexpr int BytesPerMs = 44100 * 2 * 2 / 1000;
+
     SinkMonitor();
     ~SinkMonitor();
     SinkMonitor(const SinkMonitor&) = delete;
@@ -19,6 +21,9 @@ public:
     QByteArray Next(int skipMs, int milliseconds);
     // The root mean square of 16-bit samples, 0 (silence) to 1 (full scale).
     static double Rms(const QByteArray& samples);
+    // Starts parec on the default sink's monitor, in the format above; a short latency makes the
+    // monitor deliver steadily rather than in blocks of seconds.
+    static void StartRecorder(QProcess& recorder, int latencyMs);
 
 private:
     QProcess recorder;

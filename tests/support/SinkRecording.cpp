@@ -8,17 +8,13 @@
 #include <QThread>
 
 namespace {
-constexpr int StartTimeoutMs = 10000;
+constexpr int StopTimeoutMs = 10000;
 constexpr int PollMs = 10;
 } // namespace
 
 SinkRecording::SinkRecording(QString path) : path(std::move(path)) {
     recorder.setStandardOutputFile(this->path);
-    recorder.start(QStringLiteral("parec"),
-                   {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
-                    QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                    QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=50")});
-    recorder.waitForStarted(StartTimeoutMs);
+    SinkMonitor::StartRecorder(recorder, 50);
 }
 
 SinkRecording::~SinkRecording() {
@@ -26,7 +22,7 @@ SinkRecording::~SinkRecording() {
 }
 
 qint64 SinkRecording::Milliseconds() const {
-    return QFileInfo(path).size() / BytesPerMs;
+    return QFileInfo(path).size() / SinkMonitor::BytesPerMs;
 }
 
 bool SinkRecording::WaitForMore(int milliseconds, int timeoutMs) {
@@ -44,7 +40,7 @@ void SinkRecording::Stop() {
     if (recorder.state() == QProcess::NotRunning)
         return;
     recorder.kill();
-    recorder.waitForFinished(StartTimeoutMs);
+    recorder.waitForFinished(StopTimeoutMs);
 }
 
 QList<double> SinkRecording::BlockLevels(int blockMs) const {
@@ -52,7 +48,7 @@ QList<double> SinkRecording::BlockLevels(int blockMs) const {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray samples = file.readAll();
-    const qsizetype block = qsizetype(blockMs) * BytesPerMs;
+    const qsizetype block = qsizetype(blockMs) * SinkMonitor::BytesPerMs;
     QList<double> levels;
     for (qsizetype at = 0; at + block <= samples.size(); at += block)
         levels << SinkMonitor::Rms(samples.mid(at, block));

@@ -9,8 +9,6 @@
 // recorder back, so the recording keeps time however busy the test is.
 class SinkRecording {
 public:
-    static constexpr int BytesPerMs = 44100 * 2 * 2 / 1000;
-
     explicit SinkRecording(QString path);
     ~SinkRecording();
     SinkRecording(const SinkRecording&) = delete;
