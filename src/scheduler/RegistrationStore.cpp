@@ -115,7 +115,8 @@ Result<Done> RegistrationStore::Update(std::uint32_t handle, const RegistrationT
     if (handle == 0 || folderFd < 0)
         return Answer::Failure("no registration " + name);
     // Every start of the program moves each registration to where it already is: no write then.
-    const Result<std::optional<Registration>> current = Read(handle);
+    const Result<std::optional<Registration>> current =
+        RegistrationFile::Read(folderFd, folder, name);
     if (current.Ok() && current.Value() && current.Value()->trigger == trigger)
         return Answer::Success(Done{});
     // Written before the lock is taken: the flush is the slow part.
