@@ -121,7 +121,7 @@ bool CAlarmApp::Saved(bool written) {
 // is saved before the dialog opens and read again after it closes, so what the main instance
 // saved meanwhile is kept.
 bool CAlarmApp::RunReminder() {
-    ringStart = services.clock.Now();
+    const DateTime ringStart = services.clock.Now();
     // No registration has handle 0: a command line that holds no number names no alarm.
     quint32 handle = quint32(ParseDecimal(commandLine));
     const int index = handle == 0 ? AlarmTable::NotFound : alarms.FindByHandle(handle);
@@ -131,7 +131,7 @@ bool CAlarmApp::RunReminder() {
     const std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this);
     Alarm& ringing = alarms[index];
     dialog->SetAlarm(ringing.name, ringing.text, ringing.file);
-    RingOnce(ringing);
+    RingOnce(ringing, ringStart);
     handle = ringing.handle;
     const int result = dialog->Run();
 
@@ -153,7 +153,7 @@ bool CAlarmApp::RunReminder() {
 // The registration that fired is gone, and the occurrence that rang is not due again. An Always
 // alarm is registered for its next occurrence at once, so that it rings next time even if this
 // process dies while ringing.
-void CAlarmApp::RingOnce(Alarm& alarm) {
+void CAlarmApp::RingOnce(Alarm& alarm, const DateTime& ringStart) {
     scheduler.JustRang(alarm.handle, ringStart.AddSpan(0, 0, 0, 1));
     if (alarm.state == Always)
         ScheduleAlarm(alarm);

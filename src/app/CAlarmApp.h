@@ -68,13 +68,12 @@ public:
 
 private:
     bool RunReminder();
-    void RingOnce(Alarm& alarm);
+    void RingOnce(Alarm& alarm, const DateTime& ringStart);
     void ApplyChoice(Alarm& alarm, int result, int snoozeIndex);
     void BuildPaths();
     bool Saved(bool written);
 
     QString commandLine;
-    DateTime ringStart; // when this process began to ring
     QString executablePath;
     Services services;
     AlarmScheduler scheduler;
