@@ -1,5 +1,6 @@
 #include "RingingHome.h"
 
+#include "PollUntil.h"
 #include "ToneFile.h"
 #include "XdoTool.h"
 #include "model/AlarmTable.h"
@@ -7,13 +8,10 @@
 #include "storage/AlarmFile.h"
 #include "storage/SettingsFile.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 namespace {
-constexpr int PollMs = 10;
 constexpr int AlarmToneHz = 440;
 constexpr int DefaultToneHz = 660;
 
@@ -72,13 +70,9 @@ bool RingingHome::Start() {
         return false;
     mainInstance.start(Tindrel(), {});
     const QString socket = home.RuntimeFolder() + QStringLiteral("/tindrel/main");
-    const QDeadlineTimer deadline(WaitMs);
-    while (!QFile::exists(socket)) {
-        if (deadline.hasExpired() || mainInstance.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(PollMs);
-    }
-    return true;
+    return PollUntil(
+        QDeadlineTimer(WaitMs), [&] { return QFile::exists(socket); },
+        [this] { return mainInstance.state() == QProcess::NotRunning; });
 }
 
 QString RingingHome::LedTrigger() const {
@@ -120,11 +114,8 @@ std::optional<Alarm> RingingHome::SavedAlarm() const {
 QString RingingHome::WaitForDialog(quint32 handle) {
     const QDeadlineTimer deadline(WaitMs);
     qint64 pid = 0;
-    while ((pid = scheduler->StartedPid(handle)) == 0) {
-        if (deadline.hasExpired())
-            return {};
-        QThread::msleep(PollMs);
-    }
+    if (!PollUntil(deadline, [&] { return (pid = scheduler->StartedPid(handle)) != 0; }))
+        return {};
     return XdoTool::WaitForWindow(pid, ReminderTitle,
                                   int(qMax<qint64>(1, deadline.remainingTime())));
 }

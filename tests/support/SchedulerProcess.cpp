@@ -1,14 +1,12 @@
 #include "SchedulerProcess.h"
 
-#include <QDeadlineTimer>
+#include "PollUntil.h"
+
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 #include <csignal>
 
 namespace {
-constexpr int PollMs = 10;
-
 // The parent of a process, from /proc; 0 when it is gone.
 qint64 ParentOf(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -48,13 +46,9 @@ QString SchedulerProcess::Log() const {
 }
 
 bool SchedulerProcess::WaitForLog(const QString& text, int timeoutMs) const {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!Log().contains(text)) {
-        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(PollMs);
-    }
-    return true;
+    return PollUntil(
+        QDeadlineTimer(timeoutMs), [&] { return Log().contains(text); },
+        [this] { return process.state() == QProcess::NotRunning; });
 }
 
 // "started registration 12 at 2030-01-01 07:00:00: "/…/tindrel" "12" (pid 345)"
@@ -74,13 +68,8 @@ bool SchedulerProcess::HasEnded(qint64 pid) const {
 
 bool SchedulerProcess::WaitForExit(quint32 handle, int timeoutMs) const {
     const QString exited = QStringLiteral("(registration %1) exited with status 0").arg(handle);
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!HasEnded(StartedPid(handle))) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(PollMs);
-    }
-    return Log().contains(exited);
+    return PollUntil(QDeadlineTimer(timeoutMs), [&] { return HasEnded(StartedPid(handle)); }) &&
+           Log().contains(exited);
 }
 
 // A child that has ended but is not yet reaped keeps its pid, so the parent's check names

@@ -1,15 +1,13 @@
 #include "SinkRecording.h"
 
+#include "PollUntil.h"
 #include "SinkMonitor.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 constexpr int StopTimeoutMs = 10000;
-constexpr int PollMs = 10;
 } // namespace
 
 SinkRecording::SinkRecording(QString path) : path(std::move(path)) {
@@ -27,13 +25,9 @@ qint64 SinkRecording::Milliseconds() const {
 
 bool SinkRecording::WaitForMore(int milliseconds, int timeoutMs) {
     const qint64 wanted = Milliseconds() + milliseconds;
-    const QDeadlineTimer deadline(timeoutMs);
-    while (Milliseconds() < wanted) {
-        if (deadline.hasExpired() || !IsRunning())
-            return false;
-        QThread::msleep(PollMs);
-    }
-    return true;
+    return PollUntil(
+        QDeadlineTimer(timeoutMs), [&] { return Milliseconds() >= wanted; },
+        [this] { return !IsRunning(); });
 }
 
 void SinkRecording::Stop() {

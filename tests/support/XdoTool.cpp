@@ -1,10 +1,9 @@
 #include "XdoTool.h"
 
+#include "PollUntil.h"
 #include "ToolOutput.h"
 
-#include <QDeadlineTimer>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace {
 constexpr int PollMs = 20;
@@ -29,15 +28,15 @@ QString XdoTool::WaitForWindow(qint64 pid, const QString& title, int timeoutMs) 
                              QString::number(pid),
                              QStringLiteral("--name"),
                              '^' + QRegularExpression::escape(title) + '$'};
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        const std::optional<QByteArray> found = Run(search);
-        if (found && !found->trimmed().isEmpty())
-            return QString::fromLatin1(found->trimmed().split('\n').first());
-        if (deadline.hasExpired())
-            return {};
-        QThread::msleep(PollMs);
-    }
+    QString window;
+    const auto found = [&] {
+        const std::optional<QByteArray> windows = Run(search);
+        if (windows && !windows->trimmed().isEmpty())
+            window = QString::fromLatin1(windows->trimmed().split('\n').first());
+        return !window.isEmpty();
+    };
+    PollUntil(QDeadlineTimer(timeoutMs), found, nullptr, PollMs);
+    return window;
 }
 
 bool XdoTool::Type(const QString& window, const QStringList& keys) {
