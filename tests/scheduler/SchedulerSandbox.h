@@ -14,7 +14,6 @@ class SchedulerSandbox {
 public:
     SchedulerSandbox();
 
-    bool IsValid() const { return root.isValid(); }
     QString Path(const QString& relative) const { return root.filePath(relative); }
     QString StoreFolder() const;
     QString RecordFile() const { return Path(QStringLiteral("record.txt")); }

@@ -36,7 +36,6 @@ public:
     QString LedTrigger() const; // the fixture LED's trigger file, as it reads now
     RegistrationStore& Store() { return store; }
     SchedulerProcess& Scheduler() { return *scheduler; }
-    const SchedulerProcess& Scheduler() const { return *scheduler; }
     QString Logs() const; // what the daemon, the reminders and the main instance wrote
 
     // Makes the alarm the only one of the alarm file, under a new registration that starts at
