@@ -1,6 +1,7 @@
 #include "RegistrationFile.h"
 
 #include "FileDescriptor.h"
+#include "OwnerCheck.h"
 #include "RegistrationCodec.h"
 
 #include <cerrno>
@@ -13,21 +14,13 @@
 namespace {
 using ReadResult = Result<std::optional<Registration>>;
 
-std::string ModeText(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
-    return text;
-}
-
 // Empty when the file may be read.
 std::string Refusal(const struct stat& status) {
     if (!S_ISREG(status.st_mode))
         return "refused: not a regular file";
-    if (status.st_uid != geteuid())
-        return "refused: owned by uid " + std::to_string(status.st_uid) + ", not by uid " +
-               std::to_string(geteuid());
-    if (status.st_mode & (S_IWGRP | S_IWOTH))
-        return "refused: writable by group or others (mode " + ModeText(status.st_mode) + ")";
+    const std::string problem = OwnerCheck::Problem(status);
+    if (!problem.empty())
+        return "refused: " + problem;
     if (status.st_nlink != 1)
         return "refused: has " + std::to_string(status.st_nlink) + " hard links";
     if (std::size_t(status.st_size) > RegistrationCodec::MaxFileSize)

@@ -1,7 +1,8 @@
 #include "StoreFolder.h"
 
+#include "OwnerCheck.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -32,11 +33,6 @@ bool MakeFolders(const std::string& path) {
     }
 }
 
-std::string ModeText(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
-    return text;
-}
 // Why the folder could not be opened; with O_DIRECTORY a symbolic link shows as ENOTDIR.
 std::string Unopened(const std::string& path) {
     const int error = errno;
@@ -79,11 +75,8 @@ Result<Done> StoreFolder::Check(int folderFd, const std::string& path) {
     struct stat status {};
     if (::fstat(folderFd, &status) != 0)
         return Result<Done>::Failure(path + ": " + std::strerror(errno));
-    if (status.st_uid != geteuid())
-        return Result<Done>::Failure(path + ": owned by uid " + std::to_string(status.st_uid) +
-                                     ", not by uid " + std::to_string(geteuid()));
-    if (status.st_mode & (S_IWGRP | S_IWOTH))
-        return Result<Done>::Failure(path + ": writable by group or others (mode " +
-                                     ModeText(status.st_mode) + ")");
+    const std::string problem = OwnerCheck::Problem(status);
+    if (!problem.empty())
+        return Result<Done>::Failure(path + ": " + problem);
     return Result<Done>::Success(Done{});
 }
