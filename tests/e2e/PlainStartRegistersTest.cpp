@@ -21,10 +21,6 @@ class PlainStartRegistersTest : public QObject {
         return alarm;
     }
 
-    static DateTime Wall(const WallTime& t) {
-        return DateTime::FromFields(t.year, t.month, t.day, t.hour, t.minute, t.second);
-    }
-
 private slots:
     void registersOnAlarmsAndCancelsTheOffOne() {
         TestHome home;
@@ -63,7 +59,7 @@ private slots:
             const RegistrationTrigger& trigger = read.Value()->trigger;
             QCOMPARE(QString::fromStdString(trigger.application), tindrel);
             QCOMPARE(QString::fromStdString(trigger.arguments), QString::number(alarms[i].handle));
-            QCOMPARE(Wall(trigger.start), expected[i]);
+            QCOMPARE(FromWallTime(trigger.start), expected[i]);
         }
         QCOMPARE(alarms[2].handle, offRegistration.Value()); // a cancel keeps the handle
     }

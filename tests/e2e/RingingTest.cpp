@@ -1,3 +1,4 @@
+#include "DateTimeTestSupport.h"
 #include "PulseSink.h"
 #include "RingingHome.h"
 #include "SinkRecording.h"
@@ -61,10 +62,6 @@ Alarm OnceAlarm(const QString& file, const DateTime& at) {
 
 DateTime SecondsAhead(int seconds) {
     return SystemClock::Instance().Now().AddSpan(0, 0, 0, seconds);
-}
-
-DateTime Wall(const WallTime& t) {
-    return DateTime::FromFields(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 // The sink's volume as it changes, leading values that are not yet the ramp's left out, until it
@@ -240,7 +237,7 @@ private slots:
         const auto read = rig.Store().Read(alarm->handle);
         QVERIFY2(read.Ok() && read.Value(), read.Message().c_str());
         const RegistrationTrigger& trigger = read.Value()->trigger;
-        QCOMPARE(Wall(trigger.start), moment);
+        QCOMPARE(FromWallTime(trigger.start), moment);
         QCOMPARE(QString::fromStdString(trigger.arguments), QString::number(alarm->handle));
         QCOMPARE(QString::fromStdString(trigger.application), rig.Tindrel());
         QCOMPARE(rig.Store().Names().Value().size(), size_t(1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DateTime.h"
+#include "scheduler/WallTime.h"
 
 #include <QMetaType>
 #include <QTest>
@@ -14,4 +15,9 @@ inline char* toString(const DateTime& value) {
     return QTest::toString(QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", value.Year(),
                                              value.Month(), value.Day(), value.Hour(),
                                              value.Minute(), value.Second()));
+}
+
+// A registration's start time as the program's DateTime, to compare with what it registered.
+inline DateTime FromWallTime(const WallTime& t) {
+    return DateTime::FromFields(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
