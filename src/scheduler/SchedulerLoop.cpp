@@ -222,7 +222,6 @@ void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
 void SchedulerLoop::OnTimer() {
     std::uint64_t expirations = 0;
     if (::read(timer.Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
-        armed.reset();
         announcedArm = false;
         Log::Line("clock set; start times compared with the new time");
     }
@@ -249,7 +248,6 @@ void SchedulerLoop::OnFileEvents() {
     if (zoneChanged) {
         SystemTimeZone::Reload();
         zoneWatch.Arm();
-        armed.reset();
         announcedArm = false;
         Log::Line("time zone changed (" + zoneWatch.RulesFile() +
                   "); start times placed in the new zone");

@@ -48,7 +48,7 @@ private:
     FileDescriptor signals;
     int storeWatch = -1;
     ZoneWatch zoneWatch{-1};
-    std::optional<std::int64_t> armed;
+    std::optional<std::int64_t> armed; // the wake-up last logged, when announcedArm
     bool announcedArm = false;
     std::optional<int> exitStatus;
 };
