@@ -6,7 +6,6 @@
 #include "platform/InstanceChannel.h"
 #include "storage/AlarmFile.h"
 
-#include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,5 @@
 #include "platform/DataPaths.h"
 
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 

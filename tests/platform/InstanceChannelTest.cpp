@@ -1,6 +1,5 @@
 #include "platform/InstanceChannel.h"
 
-#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

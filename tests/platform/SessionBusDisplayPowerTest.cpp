@@ -1,6 +1,6 @@
 #include "platform/SessionBusDisplayPower.h"
 
-#include <QDBusConnectionInterface>
+#include <QDBusConnection>
 #include <QTest>
 
 // Stands for the desktop's screen saver: counts the user activity it is told of.

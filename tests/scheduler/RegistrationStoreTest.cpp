@@ -3,7 +3,6 @@
 #include "scheduler/StoreFolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 #include <set>
