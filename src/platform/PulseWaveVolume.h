@@ -2,7 +2,6 @@
 
 #include "WaveVolume.h"
 
-#include <QByteArray>
 #include <memory>
 #include <optional>
 
