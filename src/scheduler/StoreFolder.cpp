@@ -33,6 +33,11 @@ bool MakeFolders(const std::string& path) {
     }
 }
 
+// Never through a symbolic link: the checks must see the folder itself.
+FileDescriptor OpenFolder(const std::string& path) {
+    return FileDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 // Why the folder could not be opened; with O_DIRECTORY a symbolic link shows as ENOTDIR.
 std::string Unopened(const std::string& path) {
     const int error = errno;
@@ -52,13 +57,12 @@ std::string StoreFolder::DefaultPath() {
 }
 
 Result<FileDescriptor> StoreFolder::Open(const std::string& path, bool create) {
-    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder = OpenFolder(path);
     if (!folder.IsOpen() && errno == ENOENT && create) {
         if (!MakeFolders(path))
             return Result<FileDescriptor>::Failure(path +
                                                    ": cannot create: " + std::strerror(errno));
-        folder =
-            FileDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        folder = OpenFolder(path);
     }
     if (!folder.IsOpen()) {
         if (errno == ENOENT)
