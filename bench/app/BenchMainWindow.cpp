@@ -1,6 +1,7 @@
 // Start to the main window shown, with many alarms whose registrations are live in a real
 // registration store, and the cost of one check-box tick (switch, register, save, show).
 #include "FakeDevices.h"
+#include "FakeSchedulerWatch.h"
 #include "app/CAlarmApp.h"
 #include "model/SoundFolder.h"
 #include "model/SystemClock.h"
@@ -44,6 +45,7 @@ void Measure(int count, int rounds) {
     Prepare(dir.path(), store, count);
     SchedulerNotificationService service(store);
     FakeDevices devices;
+    FakeSchedulerWatch scheduler;
     std::vector<double> starts;
     std::vector<double> ticks;
     for (int round = 0; round < rounds; ++round) {
@@ -51,9 +53,9 @@ void Measure(int count, int rounds) {
         QElapsedTimer timer;
         timer.start();
         CAlarmApp app(QString(), dir.filePath(QStringLiteral("tindrel")),
-                      {service, SystemClock::Instance(), channel, devices,
+                      {service, SystemClock::Instance(), channel, devices, scheduler,
                        [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
-                       nullptr, [] {}, [] {}});
+                       nullptr, [] {}, nullptr});
         app.PrepareStart();
         app.OpenMainWindow();
         auto* frame = static_cast<CMainFrame*>(app.Window());

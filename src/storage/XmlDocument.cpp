@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cerrno>
 
 namespace {
 std::unique_ptr<XmlElement> ElementFrom(const QXmlStreamReader& reader) {
@@ -70,16 +71,22 @@ bool XmlDocument::Load(const QString& path) {
     return root != nullptr;
 }
 
-bool XmlDocument::Save(const QString& path) const {
+bool XmlDocument::Save(const QString& path) {
+    saveError = 0;
     QSaveFile file(path);
-    if (!root || !file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    Write(writer, *root);
-    writer.writeEndDocument();
-    return !writer.hasError() && file.commit();
+    errno = 0;
+    bool saved = root && file.open(QIODevice::WriteOnly);
+    if (saved) {
+        QXmlStreamWriter writer(&file);
+        writer.setAutoFormatting(true);
+        writer.writeStartDocument();
+        Write(writer, *root);
+        writer.writeEndDocument();
+        saved = !writer.hasError() && file.commit();
+    }
+    if (!saved)
+        saveError = errno != 0 ? errno : EIO;
+    return saved;
 }
 
 XmlElement* XmlDocument::SetDocumentElement(std::unique_ptr<XmlElement> element) {

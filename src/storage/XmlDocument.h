@@ -15,7 +15,9 @@ public:
     static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
     bool Load(const QString& path);
-    bool Save(const QString& path) const;
+    bool Save(const QString& path);
+    // The errno of the step that failed in the last Save, 0 after a success.
+    int SaveError() const { return saveError; }
 
     XmlElement* DocumentElement() const { return root.get(); }
     XmlElement* SetDocumentElement(std::unique_ptr<XmlElement> element);
@@ -26,4 +28,5 @@ public:
 
 private:
     std::unique_ptr<XmlElement> root;
+    int saveError = 0;
 };

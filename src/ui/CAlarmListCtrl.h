@@ -7,8 +7,9 @@ class CAlarmApp;
 
 // The alarm list: one row per alarm in table order, so a row index is a table index. A press on
 // a row's check box switches the alarm on or off at once; a press elsewhere selects the row;
-// holding the press, or the right button, opens the context menu. It handles New, Edit and
-// Delete before the frame sees them.
+// holding the press, or the right button, opens the context menu; Space switches the selected
+// alarm. It handles New, Edit and Delete before the frame sees them. Each command is one change of
+// the alarm file (CAlarmApp::ChangeAlarms), after which the window fills the list again.
 class CAlarmListCtrl : public QTreeWidget {
     Q_OBJECT
 
@@ -32,9 +33,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Tap(const QPoint& point);
+    void OnHold();
     void ToggleAlarm(int row);
     void NewAlarm();
     void EditSelected();
@@ -42,7 +45,7 @@ private:
     int SelectedRow() const;
     int RowAt(const QPoint& point) const;
     bool OnCheckBox(const QPoint& point) const;
-    void SetRow(QTreeWidgetItem* item, int index);
+    void SetRow(QTreeWidgetItem* item, int index, const QIcon& warning);
 
     CAlarmApp& app;
     QTimer holdTimer;
