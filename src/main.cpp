@@ -39,7 +39,8 @@ int main(int argc, char* argv[]) {
                    [&devices](CAlarmApp& owner) {
                        return std::make_unique<RingingReminder>(owner.settings, devices);
                    },
-                   [] { CAboutDlg().exec(); }, nullptr});
+                   [] { CAboutDlg().exec(); },
+                   [&notifications] { return notifications.ClaimLaunch(); }});
     if (!app.PrepareStart())
         return 0;
     app.OpenMainWindow();

@@ -175,7 +175,7 @@ QString CAlarmApp::AlarmProblem(const Alarm& alarm) const {
 // the two is one change of the file, so what other processes saved meanwhile is kept.
 bool CAlarmApp::RunReminder() {
     const DateTime ringStart = services.clock.Now();
-    const std::optional<Ring> ring = TakeRing(quint32(ParseDecimal(commandLine)), ringStart);
+    const std::optional<Ring> ring = TakeRing(ParseHandle(commandLine).value_or(0), ringStart);
     if (!ring)
         return false;
     // A running main window learns of it now, so that it shows the alarm off while it rings.
