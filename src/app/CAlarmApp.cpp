@@ -91,12 +91,14 @@ bool CAlarmApp::ChangeAlarms(const Change& change) {
         RefreshProblems();
         return false;
     }
-    LoadAlarms();
+    ReadAlarmsUnlessCurrent();
     const bool changed = change(alarms);
     bool saved = true;
     if (changed || scheduler.NeedsSave()) {
         saved = SaveAlarms();
         problems.SetSaveError(saved ? 0 : xmlDocument->SaveError(), alarmsPath);
+    } else {
+        tableStamp = {}; // a change that saves nothing may still have touched the table
     }
     if (saved) {
         problems.SetMoves(scheduler.Commit());
@@ -134,14 +136,27 @@ bool CAlarmApp::OnCommand(int command) {
     return true;
 }
 
+// Stamped before it reads, so that a file replaced meanwhile is read again next time.
 bool CAlarmApp::LoadAlarms() {
-    return ::LoadAlarms(*xmlDocument, alarmsPath, alarms, services.clock);
+    tableStamp = FileStamp::Of(alarmsPath);
+    const bool loaded = ::LoadAlarms(*xmlDocument, alarmsPath, alarms, services.clock);
+    if (!loaded)
+        tableStamp = {};
+    return loaded;
+}
+
+// A table that holds the file as it is needs no second reading: a change by another process
+// replaces the file, and so its stamp.
+void CAlarmApp::ReadAlarmsUnlessCurrent() {
+    if (tableStamp.IsEmpty() || tableStamp != FileStamp::Of(alarmsPath))
+        LoadAlarms();
 }
 
 bool CAlarmApp::SaveAlarms() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = ::SaveAlarms(*xmlDocument, alarmsPath, alarms);
     QGuiApplication::restoreOverrideCursor();
+    tableStamp = written ? FileStamp::Of(alarmsPath) : FileStamp();
     return written;
 }
 
@@ -164,11 +179,11 @@ void CAlarmApp::RefreshProblems() {
 }
 
 QStringList CAlarmApp::ProblemMessages() const {
-    return problems.Messages(alarms, services.clock);
+    return problems.Messages(alarms, services.clock.Now());
 }
 
-QString CAlarmApp::AlarmProblem(const Alarm& alarm) const {
-    return problems.AlarmProblem(alarm, services.clock);
+QString CAlarmApp::AlarmProblem(const Alarm& alarm, const DateTime& now) const {
+    return problems.AlarmProblem(alarm, now);
 }
 
 // Rings the alarm named by the command line, then applies the dismissal or the snooze. Each of

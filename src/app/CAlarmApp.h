@@ -5,6 +5,7 @@
 #include "ReminderDialog.h"
 #include "model/AlarmTable.h"
 #include "model/Settings.h"
+#include "platform/FileStamp.h"
 #include "schedule/AlarmScheduler.h"
 #include "schedule/LaunchClaim.h"
 #include "storage/XmlDocument.h"
@@ -71,7 +72,7 @@ public:
     void RefreshProblems();
     // Why alarms will not ring, one text per cause; and why this one will not.
     QStringList ProblemMessages() const;
-    QString AlarmProblem(const Alarm& alarm) const;
+    QString AlarmProblem(const Alarm& alarm, const DateTime& now) const;
 
     NotificationService& Notifications() const { return services.notifications; }
     Devices& DevicesOf() const { return services.devices; }
@@ -99,6 +100,7 @@ private:
     void RegisterEach(AlarmTable& table);
     void BuildPaths();
     bool SaveAlarms();
+    void ReadAlarmsUnlessCurrent();
 
     QString commandLine;
     QString executablePath;
@@ -106,5 +108,6 @@ private:
     AlarmScheduler scheduler;
     std::unique_ptr<MainWindow> mainWindow;
     QString lockPath;
+    FileStamp tableStamp; // the version of the alarm file that `alarms` holds; empty: unknown
     AlarmProblems problems;
 };

@@ -5,6 +5,7 @@
 #include "MenuResources.h"
 #include "app/CAlarmApp.h"
 #include "app/Commands.h"
+#include "model/Clock.h"
 #include "platform/Devices.h"
 #include "platform/WaveVolume.h"
 #include "storage/DecimalText.h"
@@ -79,23 +80,23 @@ CAlarmListCtrl::CAlarmListCtrl(CAlarmApp& app, QWidget* parent)
 void CAlarmListCtrl::FillList() {
     const int selected = SelectedRow();
     clear();
-    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    const Marks marks{style()->standardIcon(QStyle::SP_MessageBoxWarning), app.ClockOf().Now()};
     const int count = app.alarms.Count();
     for (int i = 0; i < count; ++i)
-        SetRow(new QTreeWidgetItem(this), i, warning);
+        SetRow(new QTreeWidgetItem(this), i, marks);
     if (selected >= 0 && count > 0)
         setCurrentItem(topLevelItem(std::min(selected, count - 1)));
 }
 
-void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, int index, const QIcon& warning) {
+void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, int index, const Marks& marks) {
     const Alarm& alarm = app.alarms[index];
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // the box is ours to toggle
     item->setCheckState(CheckColumn, alarm.state != Off ? Qt::Checked : Qt::Unchecked);
     item->setText(NameColumn, alarm.name);
     item->setText(WhenColumn, WhenText(alarm));
-    const QString problem = app.AlarmProblem(alarm);
+    const QString problem = app.AlarmProblem(alarm, marks.now);
     if (!problem.isEmpty()) {
-        item->setIcon(WhenColumn, warning);
+        item->setIcon(WhenColumn, marks.warning);
         item->setToolTip(WhenColumn, problem);
     }
 }
