@@ -71,16 +71,19 @@ int CAlarmApp::ShutDown(int exitCode) {
 }
 
 void CAlarmApp::RegisterAllAlarms() {
-    ChangeAlarms([this](AlarmTable& table) {
-        RegisterEach(table);
-        return false; // only new handles make it save
-    });
+    ChangeAlarms([this](AlarmTable& table) { return RegisterEach(table); });
 }
 
-void CAlarmApp::RegisterEach(AlarmTable& table) {
+// Only new handles make it save (a failed creation too, whose 0 replaces a stale handle).
+bool CAlarmApp::RegisterEach(AlarmTable& table) {
+    bool handlesChanged = false;
     const int count = table.Count();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        const quint32 handle = table[i].handle;
         UpdateRegistration(table[i]);
+        handlesChanged = handlesChanged || table[i].handle != handle;
+    }
+    return handlesChanged;
 }
 
 bool CAlarmApp::ChangeAlarms(const Change& change) {
@@ -97,8 +100,6 @@ bool CAlarmApp::ChangeAlarms(const Change& change) {
     if (changed || scheduler.NeedsSave()) {
         saved = SaveAlarms();
         problems.SetSaveError(saved ? 0 : xmlDocument->SaveError(), alarmsPath);
-    } else {
-        tableStamp = {}; // a change that saves nothing may still have touched the table
     }
     if (saved) {
         problems.SetMoves(scheduler.Commit());

@@ -97,7 +97,7 @@ private:
     void RingOnce(Alarm& alarm, const DateTime& ringStart);
     bool ApplyChoice(quint32 handle, int result, int snoozeIndex);
     void ApplyChoice(Alarm& alarm, int result, int snoozeIndex);
-    void RegisterEach(AlarmTable& table);
+    bool RegisterEach(AlarmTable& table);
     void BuildPaths();
     bool SaveAlarms();
     void ReadAlarmsUnlessCurrent();
