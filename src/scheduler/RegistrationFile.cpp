@@ -50,6 +50,8 @@ bool WriteAll(int fd, const std::string& text) {
         const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count == 0)
+            errno = ENOSPC;
         if (count <= 0)
             return false;
         done += std::size_t(count);
@@ -57,17 +59,23 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+const char* const TemporaryPrefix = ".new-";
+
 std::string TemporaryName(std::uint32_t handle) {
     std::uint64_t nonce = 0;
     if (getrandom(&nonce, sizeof nonce, GRND_NONBLOCK) != sizeof nonce)
         nonce =
             std::uint64_t(getpid()) << 32 ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(&nonce));
     char name[64];
-    std::snprintf(name, sizeof name, ".new-%u-%016llx", handle,
+    std::snprintf(name, sizeof name, "%s%u-%016llx", TemporaryPrefix, handle,
                   static_cast<unsigned long long>(nonce));
     return name;
 }
 } // namespace
+
+bool RegistrationFile::IsTemporaryName(const std::string& name) {
+    return name.rfind(TemporaryPrefix, 0) == 0;
+}
 
 ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
                                   const std::string& name) {
@@ -127,5 +135,8 @@ Result<std::string> RegistrationFile::WriteTemporary(int folderFd, const std::st
         return fail("cannot write");
     if (::fsync(file.Get()) != 0)
         return fail("cannot flush");
+    // Some file systems report a failed write-back only here.
+    if (::close(file.Release()) != 0)
+        return fail("cannot close");
     return Result<std::string>::Success(name);
 }

@@ -63,6 +63,9 @@ public:
                              const std::function<bool(const Registration&)>& isDue);
     // Removes a registration that was started and never claimed; answers whether it did.
     Result<bool> DropUnclaimed(std::uint32_t handle);
+    // Removes the hidden temporary files that a writer killed midway left, those last changed
+    // before `before` (seconds since the epoch); answers their names.
+    Result<std::vector<std::string>> RemoveStaleTemporaries(std::int64_t before);
 
 private:
     std::string folder;

@@ -26,6 +26,8 @@ constexpr unsigned StoreMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN
 // program was started this many times; then it is dropped.
 constexpr std::int64_t RestartDelay = 5;
 constexpr int MaxStarts = 3;
+// A temporary file of the store this old was left by a writer that was killed.
+constexpr std::int64_t StaleTemporaryAge = 60;
 
 std::int64_t Now() {
     timespec now{};
@@ -63,6 +65,7 @@ SchedulerLoop::SchedulerLoop(std::string storeFolder) : store(std::move(storeFol
 int SchedulerLoop::Run() {
     if (!Open())
         return exitStatus.value_or(1);
+    RemoveStaleTemporaries();
     Rescan();
     while (!exitStatus) {
         Evaluate();
@@ -124,6 +127,17 @@ bool SchedulerLoop::OpenStore() {
         return false;
     }
     return true;
+}
+
+void SchedulerLoop::RemoveStaleTemporaries() {
+    const Result<std::vector<std::string>> removed =
+        store.RemoveStaleTemporaries(Now() - StaleTemporaryAge);
+    if (!removed.Ok())
+        Log::Line(removed.Message());
+    else
+        for (const std::string& name : removed.Value())
+            Log::Line("removed " + store.Folder() + "/" + name +
+                      ", a temporary file left by a writer that was stopped midway");
 }
 
 void SchedulerLoop::Rescan() {

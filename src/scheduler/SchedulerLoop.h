@@ -27,6 +27,7 @@ public:
 private:
     bool Open();
     bool OpenStore();
+    void RemoveStaleTemporaries();
     void Rescan();
     void Load(const std::string& name, bool announce);
     void Track(const Registration& registration, bool announce);

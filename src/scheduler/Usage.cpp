@@ -26,7 +26,10 @@ The store
   exits with status 1. A file that breaks them is refused, a file that cannot
   be read as a registration (empty, truncated, garbage, too large) is skipped;
   both are named on standard error, left in place, and nothing is started from
-  them, while every other registration still starts.
+  them, while every other registration still starts. Files are written to a
+  hidden temporary file, flushed, renamed into place, and the folder flushed;
+  temporary files older than a minute, left by a writer that was killed, are
+  removed when the daemon starts.
 
 One daemon per store
   A second daemon for the same store exits at once with status 1, naming the
