@@ -70,7 +70,7 @@ int SchedulerLoop::Run() {
     while (!exitStatus) {
         Evaluate();
         pollfd sources[] = {
-            {timer.Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
+            {timer.Fd().Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
         if (::poll(sources, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -97,12 +97,15 @@ bool SchedulerLoop::Open() {
     const sigset_t handled = HandledSignals();
     sigprocmask(SIG_BLOCK, &handled, nullptr);
     signals = FileDescriptor(signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC));
-    timer = FileDescriptor(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC));
+    timer = WakeTimer::Create();
     inotify = FileDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (!signals.IsOpen() || !timer.IsOpen() || !inotify.IsOpen()) {
+    if (!signals.IsOpen() || !timer.Fd().IsOpen() || !inotify.IsOpen()) {
         Log::Line(std::string("cannot set up: ") + std::strerror(errno));
         return false;
     }
+    if (!timer.Wakes())
+        Log::Line("cannot wake the computer from sleep: " + timer.WhyNot() +
+                  "; start times that fall in a sleep start when the computer wakes");
     zoneWatch = ZoneWatch(inotify.Get());
     zoneWatch.Arm();
     return OpenStore();
@@ -121,6 +124,9 @@ bool SchedulerLoop::OpenStore() {
         return false;
     }
     instanceLock = std::move(locked.Value());
+    if (!DaemonLock::WriteNote(instanceLock.Get(),
+                               "wakes the computer from sleep: " + timer.Answer()))
+        Log::Line(store.Folder() + "/.daemon: " + std::strerror(errno));
     storeWatch = inotify_add_watch(inotify.Get(), store.Folder().c_str(), StoreMask);
     if (storeWatch < 0) {
         Log::Line("cannot watch " + store.Folder() + ": " + std::strerror(errno));
@@ -317,8 +323,8 @@ void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
     if (instant)
         when.it_value.tv_sec = std::time_t(*instant);
     // Cancelled when the clock is set, so that a new "now" is looked at at once.
-    if (timerfd_settime(timer.Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) !=
-        0)
+    if (timerfd_settime(timer.Fd().Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when,
+                        nullptr) != 0)
         Log::Line(std::string("cannot set the timer: ") + std::strerror(errno));
     if (announcedArm && instant == armed)
         return;
@@ -331,7 +337,7 @@ void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
 
 void SchedulerLoop::OnTimer() {
     std::uint64_t expirations = 0;
-    if (::read(timer.Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+    if (::read(timer.Fd().Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
         announcedArm = false;
         Log::Line("clock set; start times compared with the new time");
     }

@@ -3,6 +3,7 @@
 #include "FileDescriptor.h"
 #include "RegistrationStore.h"
 #include "SystemTimeZone.h"
+#include "WakeTimer.h"
 #include "WallTime.h"
 #include "ZoneWatch.h"
 
@@ -55,7 +56,7 @@ private:
     std::map<pid_t, std::uint32_t> children; // started and not yet reaped
     FileDescriptor folder;
     FileDescriptor instanceLock;
-    FileDescriptor timer;
+    WakeTimer timer;
     FileDescriptor inotify;
     FileDescriptor signals;
     int storeWatch = -1;

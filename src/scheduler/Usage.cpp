@@ -11,8 +11,9 @@ tindrel itself when it is not running.
              that alarms start in this session (the login start does this)
   --list     print the registrations (handle, start time, application,
              arguments, and whether it waits or was started and not yet
-             claimed) and whether a daemon runs; refused and unreadable files
-             are named on standard error
+             claimed), whether a daemon runs and whether it wakes the
+             computer from sleep; refused and unreadable files are named on
+             standard error
   --help     print this text
 
 The store
@@ -30,6 +31,13 @@ The store
   hidden temporary file, flushed, renamed into place, and the folder flushed;
   temporary files older than a minute, left by a writer that was killed, are
   removed when the daemon starts.
+
+Waking the computer from sleep
+  Where the daemon holds CAP_WAKE_ALARM, its timer is on CLOCK_REALTIME_ALARM
+  and wakes a suspended computer at the next start time; otherwise it says
+  why on standard error, and what falls in a sleep starts when the computer
+  wakes. --list says which. To grant it, run as root:
+    setcap cap_wake_alarm+ep <path of tindrel-scheduler>
 
 One daemon per store
   A second daemon for the same store exits at once with status 1, naming the
