@@ -4,6 +4,7 @@
 #include "OwnerCheck.h"
 #include "RegistrationCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,10 +31,13 @@ std::string Refusal(const struct stat& status) {
 }
 
 // Reads at most MaxFileSize + 1 bytes, so a file that grows after the check is still capped.
-bool ReadCapped(int fd, std::string& text) {
+// A read that returns less than the `size` the file had is taken as its end: a regular file
+// reads short only there.
+bool ReadCapped(int fd, std::size_t size, std::string& text) {
     char buffer[8192];
     while (text.size() <= RegistrationCodec::MaxFileSize) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        const std::size_t wanted = text.size() < size ? size - text.size() + 1 : sizeof buffer;
+        const ssize_t count = ::read(fd, buffer, std::min(wanted, sizeof buffer));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -41,6 +45,8 @@ bool ReadCapped(int fd, std::string& text) {
         if (count == 0)
             break;
         text.append(buffer, std::size_t(count));
+        if (std::size_t(count) < std::min(wanted, sizeof buffer))
+            break;
     }
     return true;
 }
@@ -78,16 +84,17 @@ bool RegistrationFile::IsTemporaryName(const std::string& name) {
 }
 
 ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
-                                  const std::string& name) {
+                                  const std::string& name, bool listedRegular) {
     const std::string path = folderPath + "/" + name;
     struct stat status {};
-    // Looked at before opening, so that a device or a pipe is never opened.
-    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    // Looked at before opening, so that a device or a pipe is never opened; a folder's listing
+    // that names the type is as good a look.
+    if (!listedRegular && ::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? ReadResult::Success(std::nullopt)
                                : ReadResult::Failure(path + ": " + std::strerror(errno));
-    if (S_ISLNK(status.st_mode))
+    if (!listedRegular && S_ISLNK(status.st_mode))
         return ReadResult::Failure(path + ": refused: is a symbolic link");
-    std::string refusal = Refusal(status);
+    std::string refusal = listedRegular ? std::string() : Refusal(status);
     if (!refusal.empty())
         return ReadResult::Failure(path + ": " + refusal);
     FileDescriptor file(::openat(folderFd, name.c_str(),
@@ -100,7 +107,7 @@ ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
         return ReadResult::Failure(path + ": " +
                                    (refusal.empty() ? std::strerror(errno) : refusal));
     std::string text;
-    if (!ReadCapped(file.Get(), text))
+    if (!ReadCapped(file.Get(), std::size_t(status.st_size), text))
         return ReadResult::Failure(path + ": " + std::strerror(errno));
     if (text.size() > RegistrationCodec::MaxFileSize)
         return ReadResult::Failure(path + ": skipped: too large (more than " +

@@ -257,11 +257,21 @@ Result<std::optional<Registration>> RegistrationStore::Read(std::uint32_t handle
 }
 
 Result<std::vector<std::string>> RegistrationStore::Names() const {
-    using Answer = Result<std::vector<std::string>>;
+    const Result<std::vector<Listed>> listed = Listing();
+    if (!listed.Ok())
+        return Result<std::vector<std::string>>::Failure(listed.Message());
+    std::vector<std::string> names;
+    for (const Listed& entry : listed.Value())
+        names.push_back(entry.name);
+    return Result<std::vector<std::string>>::Success(names);
+}
+
+Result<std::vector<RegistrationStore::Listed>> RegistrationStore::Listing() const {
+    using Answer = Result<std::vector<Listed>>;
     Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
     if (!opened.Ok())
         return Answer::Failure(opened.Message());
-    std::vector<std::string> names;
+    std::vector<Listed> names;
     if (!opened.Value().IsOpen())
         return Answer::Success(names);
     DIR* listing = ::fdopendir(opened.Value().Release());
@@ -269,7 +279,7 @@ Result<std::vector<std::string>> RegistrationStore::Names() const {
         return Answer::Failure(ErrnoText(folder));
     while (const dirent* entry = ::readdir(listing))
         if (entry->d_name[0] != '.')
-            names.emplace_back(entry->d_name);
+            names.push_back({entry->d_name, entry->d_type == DT_REG});
     ::closedir(listing);
     return Answer::Success(names);
 }

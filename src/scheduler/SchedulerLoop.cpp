@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "NextDeadline.h"
 #include "RegistrationCodec.h"
+#include "RegistrationFile.h"
 #include "StoreFolder.h"
 
 #include <cerrno>
@@ -147,21 +148,21 @@ void SchedulerLoop::RemoveStaleTemporaries() {
 }
 
 void SchedulerLoop::Rescan() {
-    starts.clear();
-    const Result<std::vector<std::string>> names = store.Names();
-    if (!names.Ok()) {
-        Log::Line(names.Message());
+    starts.Clear();
+    const Result<std::vector<RegistrationStore::Listed>> listed = store.Listing();
+    if (!listed.Ok()) {
+        Log::Line(listed.Message());
         return;
     }
-    for (const std::string& name : names.Value())
-        Load(name, false);
-    Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.size()) +
+    for (const RegistrationStore::Listed& entry : listed.Value())
+        Load(entry.name, false, entry.regular);
+    Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.Size()) +
               " registrations waiting, " + std::to_string(restarts.size()) +
               " not yet claimed; time zone rules from " +
               (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
 }
 
-void SchedulerLoop::Load(const std::string& name, bool announce) {
+void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegular) {
     if (name.empty() || name[0] == '.')
         return;
     const std::uint32_t handle = RegistrationCodec::ParseHandleName(name);
@@ -169,13 +170,16 @@ void SchedulerLoop::Load(const std::string& name, bool announce) {
         Log::Line(store.Folder() + "/" + name + ": ignored: its name is not a handle");
         return;
     }
-    const Result<std::optional<Registration>> read = store.Read(handle);
+    // Through the folder it watches, whose checks it made when it opened it and makes again on
+    // every change of it.
+    const Result<std::optional<Registration>> read =
+        RegistrationFile::Read(folder.Get(), store.Folder(), name, listedRegular);
     if (!read.Ok()) {
-        starts.erase(handle);
+        starts.Remove(handle);
         restarts.erase(handle);
         Log::Line(read.Message());
     } else if (!read.Value()) {
-        const bool known = starts.erase(handle) + restarts.erase(handle) != 0;
+        const bool known = starts.Remove(handle) + restarts.erase(handle) != 0;
         if (known && announce)
             Log::Line("registration " + name + " removed");
     } else {
@@ -187,12 +191,12 @@ void SchedulerLoop::Track(const Registration& registration, bool announce) {
     const std::uint32_t handle = registration.handle;
     if (!registration.started) {
         restarts.erase(handle);
-        starts[handle] = registration.trigger.start;
+        starts.Put(handle, registration.trigger.start, zone, Now());
         if (announce)
             Log::Line(Describe(registration));
         return;
     }
-    starts.erase(handle);
+    starts.Remove(handle);
     // One that no program of ours serves lost its start to a crash (of this daemon or another).
     if (Running(handle) || restarts.count(handle))
         return;
@@ -204,7 +208,7 @@ void SchedulerLoop::Track(const Registration& registration, bool announce) {
 void SchedulerLoop::Evaluate() {
     for (;;) {
         const std::int64_t now = Now();
-        const Deadline deadline = NextDeadline(starts, now, zone);
+        const Deadline deadline = starts.Next(now);
         std::vector<std::uint32_t> again;
         std::optional<std::int64_t> next = deadline.next;
         for (const auto& [handle, instant] : restarts) {
@@ -229,9 +233,10 @@ void SchedulerLoop::Start(std::uint32_t handle) {
     // nothing: the next daemon starts it again.
     const Result<RegistrationStore::Mark> marked =
         store.MarkStarted(handle, Now(), [this](const Registration& registration) {
-            return !registration.started && StartInstant(registration.trigger.start, zone) <= Now();
+            return !registration.started &&
+                   StartInstant(registration.trigger.start, zone, Now()) <= Now();
         });
-    starts.erase(handle);
+    starts.Remove(handle);
     if (!marked.Ok()) {
         Log::Line(marked.Message());
         return;
@@ -319,6 +324,8 @@ bool SchedulerLoop::Running(std::uint32_t handle) const {
 }
 
 void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
+    if (timerHolds && instant == armed)
+        return;
     itimerspec when{};
     if (instant)
         when.it_value.tv_sec = std::time_t(*instant);
@@ -326,10 +333,8 @@ void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
     if (timerfd_settime(timer.Fd().Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when,
                         nullptr) != 0)
         Log::Line(std::string("cannot set the timer: ") + std::strerror(errno));
-    if (announcedArm && instant == armed)
-        return;
     armed = instant;
-    announcedArm = true;
+    timerHolds = true;
     Log::Line(instant ? "waiting until " + LocalText(*instant) + " (in " +
                             std::to_string(*instant - Now()) + " s)"
                       : std::string("nothing to wait for"));
@@ -337,8 +342,9 @@ void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
 
 void SchedulerLoop::OnTimer() {
     std::uint64_t expirations = 0;
+    timerHolds = false;
     if (::read(timer.Fd().Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
-        announcedArm = false;
+        starts.PlaceAll(zone, Now());
         Log::Line("clock set; start times compared with the new time");
     }
 }
@@ -364,7 +370,8 @@ void SchedulerLoop::OnFileEvents() {
     if (zoneChanged) {
         SystemTimeZone::Reload();
         zoneWatch.Arm();
-        announcedArm = false;
+        timerHolds = false;
+        starts.PlaceAll(zone, Now());
         Log::Line("time zone changed (" + zoneWatch.RulesFile() +
                   "); start times placed in the new zone");
     }

@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 #include "RegistrationStore.h"
+#include "StartIndex.h"
 #include "SystemTimeZone.h"
 #include "WakeTimer.h"
 #include "WallTime.h"
@@ -30,7 +31,7 @@ private:
     bool OpenStore();
     void RemoveStaleTemporaries();
     void Rescan();
-    void Load(const std::string& name, bool announce);
+    void Load(const std::string& name, bool announce, bool listedRegular = false);
     void Track(const Registration& registration, bool announce);
     void Evaluate();
     void Start(std::uint32_t handle);
@@ -49,7 +50,7 @@ private:
 
     RegistrationStore store;
     SystemTimeZone zone;
-    std::map<std::uint32_t, WallTime> starts; // by handle, of those not started yet
+    StartIndex starts; // of those not started yet
     // Started, not claimed, and no program of ours runs for it: when to start it again (seconds
     // since the epoch).
     std::map<std::uint32_t, std::int64_t> restarts;
@@ -61,7 +62,9 @@ private:
     FileDescriptor signals;
     int storeWatch = -1;
     ZoneWatch zoneWatch{-1};
-    std::optional<std::int64_t> armed; // the wake-up last logged, when announcedArm
-    bool announcedArm = false;
+    // The wake-up the timer holds and that was logged, when timerHolds: until the timer fires,
+    // the clock is set or the zone changes, an unchanged one is not set again.
+    std::optional<std::int64_t> armed;
+    bool timerHolds = false;
     std::optional<int> exitStatus;
 };

@@ -68,8 +68,9 @@ Starting a registration
   A time the clock skips (summer time, e.g. 02:30 when 02:00 becomes 03:00)
     starts when the clock passes it, at 03:00.
   A time the clock shows twice (winter time, e.g. 02:30 when 03:00 becomes
-    02:00 again) starts once, at its first occurrence (so one made during the
-    repeated hour for a later time in it starts at once).
+    02:00 again) starts once, at its first occurrence; one made during the
+    repeated hour for a time still ahead on the wall clock starts when the
+    wall clock shows it.
   The clock is set: start times are compared with the new time at once. Set
     forward, what it passed starts now; set back, nothing that already started
     starts again at its time, and the rest waits for its wall-clock time.

@@ -288,7 +288,9 @@ void SchedulerDaemonTest::changeInTheDueSecondHasOneOutcome() {
             // An update that came after the start left the started registration as it was.
             QCOMPARE(olds.size() + news.size(), std::size_t(1));
             QCOMPARE((olds.empty() ? news : olds)[0], std::string("claimed"));
-            QVERIFY(updated[handle]);
+            // One that failed came after its program had claimed it.
+            if (!updated[handle])
+                QCOMPARE(olds.size(), std::size_t(1));
         } else if (cancelled[handle]) {
             // Cancelled before the start, or after it and before its program claimed it.
             QVERIFY(olds.empty() || olds == std::vector<std::string>{"none"});
