@@ -41,7 +41,8 @@ void ZoneWatch::Arm() {
         else
             Log::Line("cannot watch " + folder + " for time zone changes: " + std::strerror(errno));
     }
-    for (const auto& [watch, name] : watched) {
+    for (const auto& old : watched) {
+        const int watch = old.first; // a structured binding cannot be captured in C++17
         const bool kept = std::any_of(now.begin(), now.end(),
                                       [&](const auto& entry) { return entry.first == watch; });
         if (!kept)
