@@ -42,11 +42,10 @@ void ZoneWatch::Arm() {
             Log::Line("cannot watch " + folder + " for time zone changes: " + std::strerror(errno));
     }
     for (const auto& old : watched) {
-        const int watch = old.first; // a structured binding cannot be captured in C++17
         const bool kept = std::any_of(now.begin(), now.end(),
-                                      [&](const auto& entry) { return entry.first == watch; });
+                                      [&](const auto& entry) { return entry.first == old.first; });
         if (!kept)
-            inotify_rm_watch(inotifyFd, watch);
+            inotify_rm_watch(inotifyFd, old.first);
     }
     watched = now;
 }
