@@ -6,6 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-fuzz}
 seconds=${TINDREL_FUZZ_SECONDS:-60}
+# ASan keeps freed memory in quarantine, 256 MiB by default: over a minute of runs it alone would
+# pass the RSS limit, which is meant for what one input costs.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tindrel-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
