@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 qt6-translations-l10n
-    libpulse-dev
+    libpulse-dev libexpat1-dev
+    clang libclang-rt-14-dev
     pulseaudio pulseaudio-utils sox
     dbus dbus-x11 xvfb xdotool libxcb1-dev
     tzdata fonts-dejavu-core
