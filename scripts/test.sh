@@ -11,6 +11,10 @@ sanitized=${TINDREL_SANITIZED_BUILD_DIR:-$root/build-sanitize}
 TINDREL_BUILD_DIR=$sanitized TINDREL_BUILD_TYPE=Debug \
     "$root/scripts/build.sh" -DTINDREL_SANITIZE=ON -DTINDREL_BENCH=OFF
 
+# The Debian package, checked by the tests (lintian among them).
+TINDREL_DEB=$("$root/scripts/package.sh")
+export TINDREL_DEB
+
 # shellcheck source=session.sh
 . "$root/scripts/session.sh"
 
