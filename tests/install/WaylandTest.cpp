@@ -55,6 +55,11 @@ public:
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
         environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         environment.remove(QStringLiteral("DISPLAY"));
+        // The reminder rings: not into the sink or the bus that other tests watch meanwhile.
+        environment.insert(QStringLiteral("PULSE_SERVER"),
+                           QStringLiteral("unix:/nonexistent/tindrel-wayland-test/pulse"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=/nonexistent/tindrel-wayland-test/bus"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(home.AppFolder() + QStringLiteral("/tindrel"), arguments);
