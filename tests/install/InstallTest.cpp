@@ -13,7 +13,8 @@
 class InstallTest : public QObject {
     Q_OBJECT
 
-    static constexpr uid_t Unprivileged = 65534;
+    // A user of no one else, so that files of other tests' users cannot pass for ours.
+    const uid_t Unprivileged = 3900000 + uid_t(getpid() % 100000);
 
     QTemporaryDir dir;
     QString prefix;
