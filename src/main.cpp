@@ -36,18 +36,19 @@ int main(int argc, char* argv[]) {
     SoundFolder::Set(DataPaths::SoundsFolder(executable));
     SchedulerNotificationService notifications;
     InstanceChannel channel;
+    SchedulerDaemon scheduler(executable);
     // TINDREL_LED_ROOT: another LED class folder than the kernel's, for a test's fixture tree.
     SystemDevices devices(
         SoundFolder::DefaultFile(),
         qEnvironmentVariable("TINDREL_LED_ROOT", QStringLiteral("/sys/class/leds")));
     CAlarmApp app(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
-                  {notifications, SystemClock::Instance(), channel, devices,
+                  {notifications, SystemClock::Instance(), channel, devices, scheduler,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
                    [&devices](CAlarmApp& owner) {
                        return std::make_unique<RingingReminder>(owner.settings, devices);
                    },
-                   [executable] { SchedulerDaemon::EnsureRunning(executable); },
-                   [] { CAboutDlg().exec(); }});
+                   [] { CAboutDlg().exec(); },
+                   [&notifications] { return notifications.ClaimLaunch(); }});
     if (!app.PrepareStart())
         return 0;
     LoginAutostart::Report(LoginAutostart::Ensure(executable, LoginAutostart::Places::Current()));

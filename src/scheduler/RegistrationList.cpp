@@ -6,12 +6,26 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <tuple>
 
 namespace {
 bool Earlier(const Registration& a, const Registration& b) {
     return std::make_tuple(a.trigger.start.NaiveSeconds(), a.handle) <
            std::make_tuple(b.trigger.start.NaiveSeconds(), b.handle);
+}
+
+std::string State(const Registration& registration) {
+    if (!registration.started)
+        return "waiting";
+    const std::time_t at = std::time_t(registration.started->at);
+    std::tm local{};
+    char text[32] = "?";
+    if (localtime_r(&at, &local))
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    const int starts = registration.started->starts;
+    return "started " + std::string(text) + " (" + std::to_string(starts) +
+           (starts == 1 ? " start" : " starts") + "), not yet claimed";
 }
 
 std::vector<Registration> ReadAll(const RegistrationStore& store,
@@ -52,11 +66,13 @@ int RegistrationList::Print(const RegistrationStore& store) {
         std::printf("no registrations\n");
         return 0;
     }
-    std::printf("%10s  %-19s  %s  %s\n", "HANDLE", "START", "APPLICATION", "ARGUMENTS");
+    std::printf("%10s  %-19s  %s  %s  %s\n", "HANDLE", "START", "APPLICATION", "ARGUMENTS",
+                "STATE");
     for (const Registration& registration : registrations)
-        std::printf("%10u  %s  %s  %s\n", registration.handle,
+        std::printf("%10u  %s  %s  %s  %s\n", registration.handle,
                     registration.trigger.start.ToText().c_str(),
                     Log::Quoted(registration.trigger.application).c_str(),
-                    Log::Quoted(registration.trigger.arguments).c_str());
+                    Log::Quoted(registration.trigger.arguments).c_str(),
+                    State(registration).c_str());
     return 0;
 }

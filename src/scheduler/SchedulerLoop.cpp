@@ -22,6 +22,11 @@ constexpr unsigned StoreMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN
                                IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
                                IN_DONT_FOLLOW;
 
+// An unclaimed registration is started again this long after its program exited, until its
+// program was started this many times; then it is dropped.
+constexpr std::int64_t RestartDelay = 5;
+constexpr int MaxStarts = 3;
+
 std::int64_t Now() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -131,7 +136,8 @@ void SchedulerLoop::Rescan() {
     for (const std::string& name : names.Value())
         Load(name, false);
     Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.size()) +
-              " registrations; time zone rules from " +
+              " registrations waiting, " + std::to_string(restarts.size()) +
+              " not yet claimed; time zone rules from " +
               (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
 }
 
@@ -146,60 +152,150 @@ void SchedulerLoop::Load(const std::string& name, bool announce) {
     const Result<std::optional<Registration>> read = store.Read(handle);
     if (!read.Ok()) {
         starts.erase(handle);
+        restarts.erase(handle);
         Log::Line(read.Message());
     } else if (!read.Value()) {
-        if (starts.erase(handle) != 0 && announce)
+        const bool known = starts.erase(handle) + restarts.erase(handle) != 0;
+        if (known && announce)
             Log::Line("registration " + name + " removed");
     } else {
-        starts[handle] = read.Value()->trigger.start;
-        if (announce)
-            Log::Line(Describe(*read.Value()));
+        Track(*read.Value(), announce);
     }
+}
+
+void SchedulerLoop::Track(const Registration& registration, bool announce) {
+    const std::uint32_t handle = registration.handle;
+    if (!registration.started) {
+        restarts.erase(handle);
+        starts[handle] = registration.trigger.start;
+        if (announce)
+            Log::Line(Describe(registration));
+        return;
+    }
+    starts.erase(handle);
+    // One that no program of ours serves lost its start to a crash (of this daemon or another).
+    if (Running(handle) || restarts.count(handle))
+        return;
+    restarts[handle] = Now();
+    Log::Line("registration " + std::to_string(handle) +
+              " was never claimed by its program; starting it again");
 }
 
 void SchedulerLoop::Evaluate() {
     for (;;) {
-        const Deadline deadline = NextDeadline(starts, Now(), zone);
-        if (deadline.due.empty()) {
-            Arm(deadline.next);
+        const std::int64_t now = Now();
+        const Deadline deadline = NextDeadline(starts, now, zone);
+        std::vector<std::uint32_t> again;
+        std::optional<std::int64_t> next = deadline.next;
+        for (const auto& [handle, instant] : restarts) {
+            if (instant <= now)
+                again.push_back(handle);
+            else if (!next || instant < *next)
+                next = instant;
+        }
+        if (deadline.due.empty() && again.empty()) {
+            Arm(next);
             return;
         }
         for (const std::uint32_t handle : deadline.due)
             Start(handle);
+        for (const std::uint32_t handle : again)
+            StartAgain(handle);
     }
 }
 
 void SchedulerLoop::Start(std::uint32_t handle) {
-    // Removed before it starts, so that nothing, a crash included, can start it twice.
-    const Result<RegistrationStore::Take> taken =
-        store.TakeIfDue(handle, [this](const Registration& registration) {
-            return StartInstant(registration.trigger.start, zone) <= Now();
+    // Marked started in the store before its program starts, so that a crash in between loses
+    // nothing: the next daemon starts it again.
+    const Result<RegistrationStore::Mark> marked =
+        store.MarkStarted(handle, Now(), [this](const Registration& registration) {
+            return !registration.started && StartInstant(registration.trigger.start, zone) <= Now();
         });
-    if (!taken.Ok()) {
-        starts.erase(handle);
-        Log::Line(taken.Message());
+    starts.erase(handle);
+    if (!marked.Ok()) {
+        Log::Line(marked.Message());
         return;
     }
-    const Registration& registration = taken.Value().registration;
-    switch (taken.Value().outcome) {
-    case RegistrationStore::TakeOutcome::Gone:
-        starts.erase(handle);
+    switch (marked.Value().outcome) {
+    case RegistrationStore::MarkOutcome::Gone:
         return;
-    case RegistrationStore::TakeOutcome::NotDue:
-        starts[handle] = registration.trigger.start;
+    case RegistrationStore::MarkOutcome::NotDue:
+        Track(marked.Value().registration, false);
         return;
-    case RegistrationStore::TakeOutcome::Taken:
-        starts.erase(handle);
-        break;
+    case RegistrationStore::MarkOutcome::Started:
+        Launch(marked.Value().registration);
+        return;
     }
-    const Result<pid_t> started = Launcher::Start(registration.trigger);
+}
+
+void SchedulerLoop::StartAgain(std::uint32_t handle) {
+    restarts.erase(handle);
+    const Result<RegistrationStore::Mark> marked = store.MarkStarted(
+        handle, Now(), [](const Registration& registration) { return bool(registration.started); });
+    if (!marked.Ok()) {
+        Log::Line(marked.Message());
+        return;
+    }
+    switch (marked.Value().outcome) {
+    case RegistrationStore::MarkOutcome::Gone:
+        return;
+    case RegistrationStore::MarkOutcome::NotDue:
+        Track(marked.Value().registration, true);
+        return;
+    case RegistrationStore::MarkOutcome::Started:
+        Launch(marked.Value().registration);
+        return;
+    }
+}
+
+void SchedulerLoop::Launch(const Registration& registration) {
+    const Result<pid_t> started = Launcher::Start(registration);
     if (!started.Ok()) {
         Log::Line(Describe(registration) + ": " + started.Message());
+        Unclaimed(registration);
         return;
     }
-    children[started.Value()] = handle;
-    Log::Line("started " + Describe(registration) + " (pid " + std::to_string(started.Value()) +
-              ")");
+    children[started.Value()] = registration.handle;
+    const int count = registration.started->starts;
+    Log::Line((count == 1 ? "started " : "started again (start " + std::to_string(count) + "): ") +
+              Describe(registration) + " (pid " + std::to_string(started.Value()) + ")");
+}
+
+// After its program exited: claimed, cancelled, or still waiting for a claim.
+void SchedulerLoop::AfterExit(std::uint32_t handle) {
+    const Result<std::optional<Registration>> read = store.Read(handle);
+    if (!read.Ok()) {
+        Log::Line(read.Message());
+        return;
+    }
+    if (read.Value() && read.Value()->started)
+        Unclaimed(*read.Value());
+}
+
+void SchedulerLoop::Unclaimed(const Registration& registration) {
+    const std::uint32_t handle = registration.handle;
+    const std::string name = "registration " + std::to_string(handle);
+    if (Running(handle))
+        return; // another start of it may still claim it
+    if (registration.started->starts < MaxStarts) {
+        restarts[handle] = Now() + RestartDelay;
+        Log::Line(name + " was not claimed by its program; starting it again in " +
+                  std::to_string(RestartDelay) + " s");
+        return;
+    }
+    const Result<bool> dropped = store.DropUnclaimed(handle);
+    if (!dropped.Ok())
+        Log::Line(dropped.Message());
+    else if (dropped.Value())
+        Log::Line(name + " dropped: its program never claimed it in " +
+                  std::to_string(registration.started->starts) + " starts");
+}
+
+bool SchedulerLoop::Running(std::uint32_t handle) const {
+    for (const auto& child : children)
+        if (child.second == handle)
+            return true;
+    return false;
 }
 
 void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
@@ -304,12 +400,17 @@ void SchedulerLoop::ReapChildren() {
             "pid " + std::to_string(pid) +
             (child == children.end() ? std::string()
                                      : " (registration " + std::to_string(child->second) + ")");
-        if (child != children.end())
+        std::uint32_t handle = 0;
+        if (child != children.end()) {
+            handle = child->second;
             children.erase(child);
+        }
         if (WIFSIGNALED(status))
             Log::Line(who + " was ended by SIG" + sigabbrev_np(WTERMSIG(status)));
         else
             Log::Line(who + " exited with status " + std::to_string(WEXITSTATUS(status)));
+        if (handle != 0)
+            AfterExit(handle);
     }
 }
 

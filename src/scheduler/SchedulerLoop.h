@@ -14,7 +14,9 @@
 
 // The daemon's one thread. It keeps the store's start times in memory, sleeps until the
 // earliest one or an event, starts what is due, and sleeps again; it never wakes on a schedule
-// of its own. What to start is read again from the store when it is due.
+// of its own. What to start is read again from the store when it is due. A started registration
+// stays in the store until its program claims it; one left unclaimed (a crash lost its start, or
+// its program exited without claiming it) is started again, see Usage.
 class SchedulerLoop {
 public:
     explicit SchedulerLoop(std::string storeFolder);
@@ -27,8 +29,14 @@ private:
     bool OpenStore();
     void Rescan();
     void Load(const std::string& name, bool announce);
+    void Track(const Registration& registration, bool announce);
     void Evaluate();
     void Start(std::uint32_t handle);
+    void StartAgain(std::uint32_t handle);
+    void Launch(const Registration& registration);
+    void AfterExit(std::uint32_t handle);
+    void Unclaimed(const Registration& registration);
+    bool Running(std::uint32_t handle) const;
     void Arm(std::optional<std::int64_t> instant);
     void OnTimer();
     void OnFileEvents();
@@ -39,8 +47,11 @@ private:
 
     RegistrationStore store;
     SystemTimeZone zone;
-    std::map<std::uint32_t, WallTime> starts; // by handle
-    std::map<pid_t, std::uint32_t> children;  // started and not yet reaped
+    std::map<std::uint32_t, WallTime> starts; // by handle, of those not started yet
+    // Started, not claimed, and no program of ours runs for it: when to start it again (seconds
+    // since the epoch).
+    std::map<std::uint32_t, std::int64_t> restarts;
+    std::map<pid_t, std::uint32_t> children; // started and not yet reaped
     FileDescriptor folder;
     FileDescriptor instanceLock;
     FileDescriptor timer;

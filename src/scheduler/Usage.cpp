@@ -10,7 +10,8 @@ tindrel itself when it is not running.
   --replace  stop the daemon that serves the store and serve it instead, so
              that alarms start in this session (the login start does this)
   --list     print the registrations (handle, start time, application,
-             arguments) and whether a daemon runs; refused and unreadable files
+             arguments, and whether it waits or was started and not yet
+             claimed) and whether a daemon runs; refused and unreadable files
              are named on standard error
   --help     print this text
 
@@ -33,10 +34,22 @@ One daemon per store
 
 Starting a registration
   A start time is a local wall-clock time to the second. At that time the
-  registration is removed from the store, and then its application is started
-  with the arguments text as its one argument, without a shell, in a session
-  of its own, with standard input from /dev/null and its output on this
-  daemon's standard error. So each registration starts once.
+  registration is marked started in the store, and then its application is
+  started with the arguments text as its one argument, without a shell, in a
+  session of its own, with standard input from /dev/null, its output on this
+  daemon's standard error, and the registration's handle in the environment
+  variable TINDREL_REGISTRATION. A started registration stays in the store
+  until the program claims it (tindrel does so first thing); meanwhile it
+  still counts as registered, an update leaves it as it is, and a cancel
+  removes it.
+
+  At least once: a registration started but not claimed is started again
+    - at once when the daemon starts (a crash lost that start), and
+    - 5 s after its program exited without claiming it, until its program
+      was started 3 times; when that one, too, exits without claiming it,
+      the registration is dropped, and the daemon says so.
+  A program started twice for one registration learns from its claim which
+  start counts: only one claim gets the registration.
 
   Missed start times: a registration whose time passed while the daemon was
     not running, or while the computer slept, starts as soon as the daemon
@@ -48,7 +61,7 @@ Starting a registration
     repeated hour for a later time in it starts at once).
   The clock is set: start times are compared with the new time at once. Set
     forward, what it passed starts now; set back, nothing that already started
-    starts again, and the rest waits for its wall-clock time.
+    starts again at its time, and the rest waits for its wall-clock time.
   The time zone changes (/etc/localtime, the file TZ names, or the file it
     links to, is replaced): start times stay wall-clock times, placed in the
     new zone at once, and what is now passed starts.

@@ -148,14 +148,23 @@ void CMainFrame::BringToFront() {
 
 void CMainFrame::ReloadAlarms() {
     app.LoadAlarms();
-    list->FillList();
+    app.RefreshProblems();
 }
 
-void CMainFrame::ShowSaveFailure() {
+// The list marks each alarm that will not ring; a box tells each new cause once.
+void CMainFrame::ShowProblems() {
+    list->FillList();
+    const QStringList problems = app.ProblemMessages();
+    QStringList news;
+    for (const QString& problem : problems)
+        if (!shownProblems.contains(problem))
+            news << problem;
+    shownProblems = problems;
+    if (news.isEmpty())
+        return;
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"),
-                                QStringLiteral("Не удалось сохранить изменения на диск"),
-                                QMessageBox::Ok, this);
+                                news.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("saveFailure"));
+    box->setObjectName(QStringLiteral("problems"));
     box->open();
 }

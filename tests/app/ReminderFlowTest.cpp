@@ -3,6 +3,7 @@
 #include "FakeDevices.h"
 #include "FakeMainWindow.h"
 #include "FakeReminderDialog.h"
+#include "FakeSchedulerWatch.h"
 #include "PinnedClock.h"
 #include "app/CAlarmApp.h"
 #include "platform/InstanceChannel.h"
@@ -22,6 +23,8 @@ class ReminderFlowTest : public QObject {
     PinnedClock clock;
     CountingNotificationService service;
     FakeDevices devices;
+    FakeSchedulerWatch scheduler;
+    std::function<LaunchClaim()> claimLaunch; // empty: started by hand
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<InstanceChannel> channel;
     int result = 1;
@@ -61,7 +64,7 @@ class ReminderFlowTest : public QObject {
     // Runs the start with `commandLine`; answers whether this process goes on as the main one.
     bool Ring(const QString& commandLine = QString::number(Fired)) {
         CAlarmApp app(commandLine, dir->filePath(QStringLiteral("tindrel")),
-                      {service, clock, *channel, devices,
+                      {service, clock, *channel, devices, scheduler,
                        [](CAlarmApp&) { return std::make_unique<FakeMainWindow>(); },
                        [this](CAlarmApp&) {
                            ++reminders;
@@ -69,7 +72,7 @@ class ReminderFlowTest : public QObject {
                                                                               duringRing);
                            return dialog;
                        },
-                       [] {}, [] {}});
+                       [] {}, claimLaunch});
         const bool goesOn = app.PrepareStart();
         return goesOn;
     }

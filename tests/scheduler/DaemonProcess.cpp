@@ -59,6 +59,11 @@ int DaemonProcess::WaitForExit(int timeoutMs) {
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+void DaemonProcess::Kill() {
+    process.kill();
+    process.waitForFinished(WaitMs);
+}
+
 int DaemonProcess::Stop() {
     WaitForLog(QStringLiteral("exited with status"), CountInLog(QStringLiteral("started ")));
     process.terminate();

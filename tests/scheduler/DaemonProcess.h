@@ -28,6 +28,8 @@ public:
     qint64 Pid() const { return process.processId(); }
     // Waits for it to exit by itself; its exit status, or -1 when it did not exit.
     int WaitForExit(int timeoutMs = WaitMs);
+    // Ends it at once with SIGKILL, as a crash would, and reaps it.
+    void Kill();
     // Waits until every program it started has been reaped, then ends it with SIGTERM; its exit
     // status.
     int Stop();

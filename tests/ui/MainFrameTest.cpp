@@ -1,5 +1,6 @@
 #include "CountingNotificationService.h"
 #include "FakeDevices.h"
+#include "FakeSchedulerWatch.h"
 #include "PinnedClock.h"
 #include "WhenShown.h"
 #include "app/CAlarmApp.h"
@@ -24,6 +25,7 @@ class MainFrameTest : public QObject {
     PinnedClock clock{DateTime::FromFields(2026, 5, 4, 6, 0, 0)};
     CountingNotificationService service;
     FakeDevices devices;
+    FakeSchedulerWatch scheduler;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<InstanceChannel> channel;
     std::unique_ptr<CAlarmApp> app;
@@ -59,13 +61,16 @@ class MainFrameTest : public QObject {
         app = std::make_unique<CAlarmApp>(
             QString(), dir->filePath(QStringLiteral("tindrel")),
             CAlarmApp::Services{
-                service, clock, *channel, devices,
+                service, clock, *channel, devices, scheduler,
                 [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, nullptr,
-                [] {}, [] {}});
+                [] {}, nullptr});
         QVERIFY(app->PrepareStart());
         app->settings.confirmDelete = confirmDelete;
         app->OpenMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(Frame()));
+        // Window shortcuts need the window active; that must not hang on an earlier test's window.
+        Frame()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Frame()));
         service.calls.clear();
     }
 
@@ -158,10 +163,11 @@ private slots:
     void newAlarm_data() {
         QTest::addColumn<int>("state");
         QTest::addColumn<QStringList>("calls");
+        // The file holds the new alarm with its handle when the registration gets its time.
         QTest::addColumn<int>("onDiskAtUpdate"); // alarms in the file when the update came
         QTest::newRow("off") << int(Off) << QStringList() << -1;
-        QTest::newRow("once") << int(Once) << QStringList({"create", "update 100 100"}) << 1;
-        QTest::newRow("always") << int(Always) << QStringList({"create", "update 100 100"}) << 1;
+        QTest::newRow("once") << int(Once) << QStringList({"create", "update 100 100"}) << 2;
+        QTest::newRow("always") << int(Always) << QStringList({"create", "update 100 100"}) << 2;
     }
     void newAlarm() {
         QFETCH(int, state);
