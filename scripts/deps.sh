@@ -10,6 +10,8 @@ packages=(
     pulseaudio pulseaudio-utils sox
     dbus dbus-x11 xvfb xdotool libxcb1-dev
     tzdata fonts-dejavu-core
+    qt6-wayland weston
+    desktop-file-utils appstream lintian systemd util-linux libcap2-bin
 )
 
 missing=()
