@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 qt6-translations-l10n
     libpulse-dev
     pulseaudio pulseaudio-utils sox
-    dbus dbus-x11 xvfb xdotool libxcb1-dev
+    dbus dbus-x11 xvfb xdotool libxcb1-dev openbox dunst
     tzdata fonts-dejavu-core
 )
 

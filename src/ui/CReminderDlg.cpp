@@ -7,6 +7,7 @@
 #include "platform/WaveVolume.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
@@ -49,6 +50,18 @@ CReminderDlg::CReminderDlg(const Settings& settings, SoundPlayer& player, WaveVo
 
 CReminderDlg::~CReminderDlg() {
     OnDestroy();
+}
+
+// Runs as exec() does but without Qt's modality: a modal window is activated whatever it asks,
+// and would take the keyboard from the window the user types in. The reminder is the only window
+// of its process, so there is nothing for it to block.
+int CReminderDlg::exec() {
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    return result();
 }
 
 // Runs once, after the fields are shown; showing the dialog again is no new ring.

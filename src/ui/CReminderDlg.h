@@ -33,6 +33,7 @@ public:
                  NotificationLed& led, DisplayPower& display);
     ~CReminderDlg() override;
 
+    int exec() override;
     void done(int result) override;
     void OnTimer(int id);
     bool IsTimerActive(int id) const;

@@ -195,7 +195,6 @@ private slots:
         CReminderDlg& dlg = *ringing.dlg;
         int ended = 0;
         QObject::connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
-        dlg.setWindowModality(Qt::ApplicationModal);
         dlg.show();
         ringing.Find<QPushButton>("okButton")->setFocus();
         QVERIFY(!dlg.TakesKeys());
@@ -223,10 +222,12 @@ private slots:
         QFETCH(int, result);
         Ringing ringing;
         CReminderDlg& dlg = *ringing.dlg;
-        WhenModal([&](QWidget*) {
-            QVERIFY(!dlg.TakesKeys());
-            QTest::mouseClick(ringing.Find<QPushButton>(qPrintable(button)), Qt::LeftButton);
-        });
+        WhenShown([&] { return dlg.isVisible() ? &dlg : nullptr; },
+                  [&](QWidget*) {
+                      QVERIFY(!dlg.TakesKeys());
+                      QTest::mouseClick(ringing.Find<QPushButton>(qPrintable(button)),
+                                        Qt::LeftButton);
+                  });
         QCOMPARE(dlg.exec(), result);
     }
 
@@ -364,18 +365,20 @@ private slots:
         QFETCH(int, snoozeIndex);
         Ringing ringing;
         CReminderDlg& dlg = *ringing.dlg;
-        WhenModal([&](QWidget*) {
-            if (chosen >= 0)
-                ringing.Find<QComboBox>("snoozeList")->setCurrentIndex(chosen);
-            if (how == QLatin1String("snooze"))
-                QTest::mouseClick(ringing.Find<QPushButton>("snoozeButton"), Qt::LeftButton);
-            else if (how == QLatin1String("ok"))
-                QTest::mouseClick(ringing.Find<QPushButton>("okButton"), Qt::LeftButton);
-            else if (how == QLatin1String("escape") && WaitUntilItTakesKeys(dlg))
-                QTest::keyClick(&dlg, Qt::Key_Escape);
-            else
-                dlg.close();
-        });
+        WhenShown([&] { return dlg.isVisible() ? &dlg : nullptr; },
+                  [&](QWidget*) {
+                      if (chosen >= 0)
+                          ringing.Find<QComboBox>("snoozeList")->setCurrentIndex(chosen);
+                      if (how == QLatin1String("snooze"))
+                          QTest::mouseClick(ringing.Find<QPushButton>("snoozeButton"),
+                                            Qt::LeftButton);
+                      else if (how == QLatin1String("ok"))
+                          QTest::mouseClick(ringing.Find<QPushButton>("okButton"), Qt::LeftButton);
+                      else if (how == QLatin1String("escape") && WaitUntilItTakesKeys(dlg))
+                          QTest::keyClick(&dlg, Qt::Key_Escape);
+                      else
+                          dlg.close();
+                  });
         QCOMPARE(dlg.exec(), result);
         QCOMPARE(dlg.snoozeIndex, snoozeIndex);
         QCOMPARE(ringing.player.calls, (QStringList{"play /sounds/Alarm2.wav", "stop"}));
