@@ -92,10 +92,11 @@ void FreedesktopNotification::Notify(bool markup) {
 // the server shows can be closed.
 void FreedesktopNotification::Wait() {
     while (pending) {
+        const QDBusPendingCallWatcher* waiting = pending.get();
         pending->waitForFinished();
-        const QDBusPendingCall answer = *pending;
-        pending.reset();
-        Answered(answer);
+        // Qt hands the answer to OnFinished from within the wait; where it would not, we do.
+        if (pending.get() == waiting)
+            OnFinished();
     }
 }
 

@@ -51,10 +51,10 @@ void LogindInhibitor::Take(const QDBusPendingCall& answer) {
 }
 
 void LogindInhibitor::Release() {
-    if (pending) {
+    // Qt hands the answer to OnFinished from within the wait; where it would not, we do.
+    if (pending)
         pending->waitForFinished();
-        Take(*pending);
-        pending.reset();
-    }
+    if (pending)
+        OnFinished();
     lock = QDBusUnixFileDescriptor();
 }

@@ -51,11 +51,11 @@ void ScreenSaverInhibitor::Take(const QDBusPendingCall& answer) {
 }
 
 void ScreenSaverInhibitor::Release() {
-    if (pending) {
+    // Qt hands the answer to OnFinished from within the wait; where it would not, we do.
+    if (pending)
         pending->waitForFinished();
-        Take(*pending);
-        pending.reset();
-    }
+    if (pending)
+        OnFinished();
     if (cookie == 0)
         return;
     QDBusMessage call = Call(QStringLiteral("UnInhibit"));
