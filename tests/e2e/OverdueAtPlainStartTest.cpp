@@ -34,7 +34,7 @@ class OverdueAtPlainStartTest : public QObject {
         const quint32 handle = alarms[0].handle;
         QCOMPARE(home.DaemonPid(), qint64(0));
 
-        QVERIFY2(home.StartProgram(), qPrintable(home.Logs()));
+        QVERIFY2(home.StartProgram(), "logs on standard error");
         const QString window = home.WaitForReminder(handle);
         QVERIFY2(
             !window.isEmpty(),
@@ -52,7 +52,7 @@ class OverdueAtPlainStartTest : public QObject {
         QCOMPARE(saved.Count(), 1);
         QCOMPARE(saved[0].state, quint8(Off));
         const auto names = home.Store().Names();
-        QVERIFY2(names.Ok() && names.Value().empty(), qPrintable(home.Logs()));
+        QVERIFY2(names.Ok() && names.Value().empty(), "logs on standard error");
         QVERIFY(home.ReminderWindows().isEmpty());
     }
 

@@ -17,8 +17,10 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <random>
+#include <thread>
 
 namespace {
 constexpr int WaitMs = ProgramHome::WaitMs;
@@ -85,19 +87,31 @@ class SameSecondRingsTest : public QObject {
         for (int i = 0; i < count; ++i) {
             windows << home.WaitForReminder(alarms[i].handle);
             if (windows.last().isEmpty())
-                qWarning("no reminder for alarm %d\n%s", i, qPrintable(home.Logs()));
+                qWarning("no reminder for alarm %d\n%s", i, "logs on standard error");
         }
         return windows;
     }
 
-    void Dismiss(ProgramHome& home, const AlarmTable& alarms, const QStringList& windows,
-                 const QList<int>& order, bool bySignal) {
-        for (int i : order) {
-            if (bySignal)
+    // Signals or keys for each reminder in the order given. The keys are typed from another
+    // thread while this one serves its events, as a main window in this process must: reminders
+    // that find it busy too long take it for gone.
+    static void Dismiss(ProgramHome& home, const AlarmTable& alarms, const QStringList& windows,
+                        const QList<int>& order, bool bySignal) {
+        if (bySignal) {
+            for (int i : order)
                 QCOMPARE(::kill(pid_t(home.StartedPids(alarms[i].handle).first()), SIGTERM), 0);
-            else
-                QVERIFY(XdoTool::Type(windows[i], {QStringLiteral("Return")}));
+            return;
         }
+        std::atomic<bool> done{false};
+        bool typed = true;
+        std::thread typist([&] {
+            for (int i : order)
+                typed = XdoTool::Type(windows[i], {QStringLiteral("Return")}) && typed;
+            done = true;
+        });
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, order.size() * WaitMs);
+        typist.join();
+        QVERIFY(finished && typed);
     }
 
     static bool AllOff(const AlarmTable& saved, int count) {
@@ -135,7 +149,7 @@ private slots:
         QFETCH(bool, bySignal);
         ProgramHome home;
         QVERIFY(home.Prepare());
-        QVERIFY2(home.StartScheduler(), qPrintable(home.Logs()));
+        QVERIFY2(home.StartScheduler(), "logs on standard error");
         const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
         AlarmTable alarms;
         for (int i = 0; i < count; ++i)
@@ -147,7 +161,7 @@ private slots:
         QTest::qWait(KeyGuardMs);
         Dismiss(home, alarms, windows, Shuffled(count, random), bySignal);
 
-        QTRY_VERIFY2_WITH_TIMEOUT(AllOff(home.SavedAlarms(), count), qPrintable(home.Logs()),
+        QTRY_VERIFY2_WITH_TIMEOUT(AllOff(home.SavedAlarms(), count), "logs on standard error",
                                   WaitMs);
         // What the last reminders do after their dialogs may still register something.
         const auto settled = [&] {
@@ -156,7 +170,7 @@ private slots:
                 running += ProgramHome::Runs(pid, home.Tindrel());
             return running <= (bySignal ? 0 : 1);
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(settled(), qPrintable(home.Logs()), WaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(settled(), "logs on standard error", WaitMs);
         const AlarmTable saved = home.SavedAlarms();
         QCOMPARE(saved.Count(), count);
         QVERIFY(AllOff(saved, count));
@@ -169,7 +183,7 @@ private slots:
     void alwaysBesideOnce() {
         ProgramHome home;
         QVERIFY(home.Prepare());
-        QVERIFY2(home.StartScheduler(), qPrintable(home.Logs()));
+        QVERIFY2(home.StartScheduler(), "logs on standard error");
         const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
         AlarmTable alarms;
         alarms.Append(Named(QStringLiteral("always"), Always, start));
@@ -182,7 +196,7 @@ private slots:
 
         QTRY_VERIFY2_WITH_TIMEOUT(home.SavedAlarms().Count() == 2 &&
                                       home.SavedAlarms()[1].state == Off,
-                                  qPrintable(home.Logs()), WaitMs);
+                                  "logs on standard error", WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.RuntimeFolder() + "/tindrel/main"), WaitMs);
         const AlarmTable saved = home.SavedAlarms();
         QCOMPARE(saved[0].state, quint8(Always));
@@ -205,7 +219,7 @@ private slots:
         QFETCH(int, count);
         ProgramHome home;
         QVERIFY(home.Prepare());
-        QVERIFY2(home.StartScheduler(), qPrintable(home.Logs()));
+        QVERIFY2(home.StartScheduler(), "logs on standard error");
         const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
         const DateTime later = start.AddSpan(0, 3, 0, 0);
         AlarmTable alarms;
@@ -248,10 +262,10 @@ private slots:
             }
             return true;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(ended(), qPrintable(home.Logs()), WaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(ended(), "logs on standard error", WaitMs);
         const AlarmTable saved = home.SavedAlarms();
         QCOMPARE(saved.Count(), count + 2);
-        QVERIFY2(AllOff(saved, count), qPrintable(home.Logs()));
+        QVERIFY2(AllOff(saved, count), "logs on standard error");
         QCOMPARE(saved[count].state, quint8(Once));
         QCOMPARE(saved[count + 1].name, QStringLiteral("renamed"));
         QCOMPARE(saved[count + 1].state, quint8(Once));

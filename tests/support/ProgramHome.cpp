@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTest>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 constexpr int AlarmToneHz = 440;
@@ -45,6 +47,9 @@ ProgramHome::ProgramHome(const Settings& settings)
       settings(settings) {}
 
 ProgramHome::~ProgramHome() {
+    // Qt Test cuts long failure messages; the whole story goes to standard error.
+    if (QTest::currentTestFailed())
+        std::fprintf(stderr, "%s\n", Logs().toUtf8().constData());
     EndReminders();
     if (program.state() != QProcess::NotRunning) {
         program.kill();
