@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +56,14 @@ private slots:
         QVERIFY2(entry.contains("\nExec=\"" + copy.scheduler.toUtf8() + "\" --replace\n"),
                  entry.constData());
         const QDateTime written = QFileInfo(copy.UserEntry()).lastModified();
+        if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
+            QProcess validate;
+            validate.setProcessChannelMode(QProcess::MergedChannels);
+            validate.start(QStringLiteral("desktop-file-validate"), {copy.UserEntry()});
+            QVERIFY(validate.waitForFinished());
+            const QByteArray said = validate.readAll();
+            QVERIFY2(validate.exitCode() == 0 && said.isEmpty(), said.constData());
+        }
 
         const auto second = LoginAutostart::Ensure(copy.executable, copy.places);
         QCOMPARE(second.outcome, LoginAutostart::Outcome::AlreadyThere);
