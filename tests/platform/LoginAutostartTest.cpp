@@ -93,6 +93,30 @@ private slots:
         QVERIFY(!QFile::exists(copy.UserEntry()));
     }
 
+    // A copy used before the package came wrote its entry, which would hide the system's.
+    void ownEntryGoesWhenTheSystemTakesOver_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<LoginAutostart::Outcome>("outcome");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("ours") << LoginAutostart::EntryText(QStringLiteral("/old/x"))
+                              << LoginAutostart::Outcome::RemovedOwn << false;
+        QTest::newRow("ours, switched off")
+            << LoginAutostart::EntryText(QStringLiteral("/old/x")) + "Hidden=true\n"
+            << LoginAutostart::Outcome::CoveredBySystem << true;
+        QTest::newRow("the user's own") << QByteArray("[Desktop Entry]\nExec=/mine\n")
+                                        << LoginAutostart::Outcome::CoveredBySystem << true;
+    }
+    void ownEntryGoesWhenTheSystemTakesOver() {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, kept);
+        AutostartFixture copy;
+        copy.Put(copy.UserEntry(), entry);
+        copy.Put(copy.root.filePath("system/autostart/tindrel-scheduler.desktop"),
+                 "[Desktop Entry]\n");
+        QTEST(LoginAutostart::Ensure(copy.executable, copy.places).outcome, "outcome");
+        QCOMPARE(QFile::exists(copy.UserEntry()), kept);
+    }
+
     void anEntrySwitchedOffStaysOff() {
         AutostartFixture copy;
         const QByteArray off = "[Desktop Entry]\nExec=/old/x\nHidden=true\n";
