@@ -23,10 +23,11 @@ void XmlTreeReader::Stop() {
 }
 
 QString XmlTreeReader::Name(const char* utf8) {
-    const QByteArray key = QByteArray::fromRawData(utf8, qsizetype(qstrlen(utf8)));
-    auto known = names.constFind(key);
+    const qsizetype size = qsizetype(qstrlen(utf8));
+    // Looked up in place; stored as a copy, since expat reuses the memory of its names.
+    auto known = names.constFind(QByteArray::fromRawData(utf8, size));
     if (known == names.constEnd())
-        known = names.insert(QByteArray(key), QString::fromUtf8(key));
+        known = names.insert(QByteArray(utf8, size), QString::fromUtf8(utf8, size));
     return *known;
 }
 

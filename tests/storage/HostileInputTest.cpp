@@ -35,7 +35,7 @@ private slots:
     void refused_data() {
         QTest::addColumn<QString>("path");
         for (const char* name : {"truncated.xml", "garbage.bin", "empty.xml", "entity-bomb.xml",
-                                 "external-entity.xml", "non-utf8.xml"})
+                                 "external-entity.xml", "non-utf8.xml", "fuzz-reused-names.xml"})
             QTest::newRow(name) << QFINDTESTDATA(QStringLiteral("../data/hostile/") + name);
         QTest::newRow("50 MB") << Generated("big.xml", "<Alarms>",
                                             QByteArray(1024, ' ') + "<Alarm name=\"x\"/>",
@@ -101,6 +101,22 @@ private slots:
         if (loads) {
             QCOMPARE(alarms[0].name, QStringLiteral("deep"));
             QCOMPARE(alarms[0].state, quint8(Always));
+        }
+    }
+
+    // Found by fuzzing: names kept by reference into the parser's buffers changed under the
+    // document as the parser reused them.
+    void namesStayRightWhileTheParserReusesItsBuffers() {
+        QByteArray content = "<Alarms>";
+        for (int i = 0; i < 2000; ++i)
+            content += "<E" + QByteArray::number(i) + " a" + QByteArray::number(i) + "=\"v\"/>";
+        const QString path = Generated("names.xml", content, "</Alarms>", 1, QByteArray());
+        QVERIFY(document.Load(path));
+        const auto& children = document.DocumentElement()->Children();
+        QCOMPARE(children.size(), size_t(2000));
+        for (size_t i = 0; i < children.size(); ++i) {
+            QCOMPARE(children[i]->TagName(), QStringLiteral("E%1").arg(i));
+            QCOMPARE(children[i]->Attribute(QStringLiteral("a%1").arg(i)), QStringLiteral("v"));
         }
     }
 
