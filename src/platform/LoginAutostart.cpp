@@ -13,6 +13,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcAutostart, "tindrel.platform.autostart")
 
 const char* const UnitName = "tindrel-scheduler.service";
+// Marks the entries this class writes, so that it removes only its own.
+const char* const OwnMark = "X-Tindrel-Written=true";
 const char* const UnitTargets[] = {"graphical-session.target.wants", "default.target.wants"};
 
 bool IsLink(const QString& path) {
@@ -35,14 +37,17 @@ bool CoveredBySystem(const LoginAutostart::Places& places) {
     return false;
 }
 
-// The desktop's autostart settings switch an entry off in the user's copy of it.
-bool SwitchedOff(const QByteArray& entry) {
+bool HasLine(const QByteArray& entry, const QByteArray& wanted) {
     for (const QByteArray& line : entry.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed == "Hidden=true" || trimmed == "X-GNOME-Autostart-enabled=false")
+        if (line.trimmed() == wanted)
             return true;
     }
     return false;
+}
+
+// The desktop's autostart settings switch an entry off in the user's copy of it.
+bool SwitchedOff(const QByteArray& entry) {
+    return HasLine(entry, "Hidden=true") || HasLine(entry, "X-GNOME-Autostart-enabled=false");
 }
 
 // A quoted argument of an Exec key: inside the quotes ", `, $ and \ take a backslash, and the
@@ -73,6 +78,15 @@ LoginAutostart::Result Write(const QString& path, const QByteArray& text) {
         return {LoginAutostart::Outcome::Failed, path + QStringLiteral(": ") + file.errorString()};
     return {LoginAutostart::Outcome::Written, path};
 }
+
+LoginAutostart::Result RemoveOwn(const QString& path, const QByteArray& present) {
+    if (!HasLine(present, OwnMark) || SwitchedOff(present))
+        return {LoginAutostart::Outcome::CoveredBySystem, {}};
+    QFile file(path);
+    if (!file.remove())
+        return {LoginAutostart::Outcome::Failed, path + QStringLiteral(": ") + file.errorString()};
+    return {LoginAutostart::Outcome::RemovedOwn, path};
+}
 } // namespace
 
 LoginAutostart::Places LoginAutostart::Places::Current() {
@@ -97,24 +111,25 @@ QByteArray LoginAutostart::EntryText(const QString& schedulerPath) {
                           "Icon=io.github.tindrel.Tindrel\n"
                           "Terminal=false\n"
                           "NoDisplay=true\n"
-                          "X-GNOME-Autostart-enabled=true\n")
-        .arg(ExecArgument(schedulerPath))
+                          "X-GNOME-Autostart-enabled=true\n"
+                          "%2\n")
+        .arg(ExecArgument(schedulerPath), QLatin1String(OwnMark))
         .toUtf8();
 }
 
 LoginAutostart::Result LoginAutostart::Ensure(const QString& executablePath, const Places& places) {
+    const QString path =
+        places.configHome + QStringLiteral("/autostart/") + QLatin1String(EntryName);
+    const QByteArray present = ReadAll(path);
     if (CoveredBySystem(places))
-        return {Outcome::CoveredBySystem, {}};
+        return RemoveOwn(path, present);
     const QString scheduler =
         DataPaths::FolderOf(executablePath) + QStringLiteral("tindrel-scheduler");
     if (!QFileInfo(scheduler).isExecutable())
         return {Outcome::NoScheduler, scheduler};
     if (scheduler.contains(QLatin1Char('\n')) || scheduler.contains(QLatin1Char('\r')))
         return {Outcome::Failed, QStringLiteral("a line break in ") + scheduler};
-    const QString path =
-        places.configHome + QStringLiteral("/autostart/") + QLatin1String(EntryName);
     const QByteArray wanted = EntryText(scheduler);
-    const QByteArray present = ReadAll(path);
     if (present == wanted)
         return {Outcome::AlreadyThere, path};
     if (SwitchedOff(present))
@@ -129,6 +144,10 @@ void LoginAutostart::Report(const Result& result) {
         break;
     case Outcome::AlreadyThere:
     case Outcome::CoveredBySystem:
+        break;
+    case Outcome::RemovedOwn:
+        qCInfo(lcAutostart) << "the system starts the scheduler at login now; removed"
+                            << result.detail;
         break;
     case Outcome::SwitchedOff:
         qCInfo(lcAutostart) << "the scheduler's login start is switched off in" << result.detail;

@@ -7,7 +7,9 @@
 // start nobody reads (a build tree, a portable folder, a prefix outside the session's
 // configuration folders): a user autostart entry pointing at the scheduler beside the executable.
 // An entry of the system's, or an enabled systemd user unit, already does it; then nothing is
-// written. An entry that the user switched off stays off.
+// written, and an entry this class wrote before (for a copy used before the package came) is
+// removed, since it would hide the system's entry or start a second daemon beside the unit. An
+// entry that the user switched off stays off.
 class LoginAutostart {
 public:
     struct Places {
@@ -18,7 +20,15 @@ public:
         static Places Current();
     };
 
-    enum class Outcome { Written, AlreadyThere, CoveredBySystem, SwitchedOff, NoScheduler, Failed };
+    enum class Outcome {
+        Written,
+        AlreadyThere,
+        CoveredBySystem,
+        RemovedOwn, // covered by the system now; the entry written before is gone
+        SwitchedOff,
+        NoScheduler,
+        Failed
+    };
     struct Result {
         Outcome outcome;
         QString detail; // the entry's path, or what went wrong

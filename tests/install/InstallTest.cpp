@@ -38,6 +38,13 @@ class InstallTest : public QObject {
 
     QString Installed(const QString& relative) const { return prefix + '/' + relative; }
 
+    QStringList AsTheUser(const QStringList& command) const {
+        const QString id = QString::number(Unprivileged);
+        return QStringList{QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
+                           QStringLiteral("--clear-groups")} +
+               command;
+    }
+
     QByteArray Read(const QString& relative) const {
         QFile file(Installed(relative));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -49,6 +56,16 @@ private slots:
             QSKIP("installing as another user needs root to switch to it (setpriv)");
         QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty());
         QVERIFY(dir.isValid());
+        const QString build = qEnvironmentVariable("TINDREL_BUILD_ROOT");
+        const Ran readable =
+            Run(QStringLiteral("setpriv"),
+                AsTheUser({QStringLiteral("test"), QStringLiteral("-r"),
+                           build + QStringLiteral("/cmake_install.cmake"), QStringLiteral("-a"),
+                           QStringLiteral("-r"),
+                           QStringLiteral(TINDREL_SOURCE_ROOT "/res/InstallEntries.cmake")}));
+        if (readable.code != 0)
+            QSKIP("the build or source tree is closed to other users (a folder on its path "
+                  "without read and search rights for them): no install as another user");
         prefix = dir.filePath(QStringLiteral("prefix"));
         QVERIFY(QDir().mkpath(prefix) && QDir().mkpath(dir.filePath(QStringLiteral("home"))));
         for (const QString& path : {dir.path(), prefix, dir.filePath(QStringLiteral("home"))})

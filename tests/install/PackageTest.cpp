@@ -51,6 +51,12 @@ private slots:
         QVERIFY2(postinst.contains("setcap cap_wake_alarm+ep /usr/bin/tindrel-scheduler"),
                  postinst.constData());
         QVERIFY(postinst.contains("enable tindrel-scheduler.service"));
+        for (const char* script : {"postinst", "postrm"}) {
+            const Ran syntax =
+                Run(QStringLiteral("sh"),
+                    {QStringLiteral("-nc"), QString::fromUtf8(ControlFile(QLatin1String(script)))});
+            QVERIFY2(syntax.code == 0, syntax.output.constData());
+        }
         QVERIFY(ControlFile(QStringLiteral("conffiles"))
                     .contains("/etc/xdg/autostart/tindrel-scheduler.desktop"));
     }

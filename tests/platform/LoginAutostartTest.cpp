@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +56,14 @@ private slots:
         QVERIFY2(entry.contains("\nExec=\"" + copy.scheduler.toUtf8() + "\" --replace\n"),
                  entry.constData());
         const QDateTime written = QFileInfo(copy.UserEntry()).lastModified();
+        if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
+            QProcess validate;
+            validate.setProcessChannelMode(QProcess::MergedChannels);
+            validate.start(QStringLiteral("desktop-file-validate"), {copy.UserEntry()});
+            QVERIFY(validate.waitForFinished());
+            const QByteArray said = validate.readAll();
+            QVERIFY2(validate.exitCode() == 0 && said.isEmpty(), said.constData());
+        }
 
         const auto second = LoginAutostart::Ensure(copy.executable, copy.places);
         QCOMPARE(second.outcome, LoginAutostart::Outcome::AlreadyThere);
@@ -81,6 +91,30 @@ private slots:
         QCOMPARE(LoginAutostart::Ensure(copy.executable, copy.places).outcome,
                  LoginAutostart::Outcome::CoveredBySystem);
         QVERIFY(!QFile::exists(copy.UserEntry()));
+    }
+
+    // A copy used before the package came wrote its entry, which would hide the system's.
+    void ownEntryGoesWhenTheSystemTakesOver_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<LoginAutostart::Outcome>("outcome");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("ours") << LoginAutostart::EntryText(QStringLiteral("/old/x"))
+                              << LoginAutostart::Outcome::RemovedOwn << false;
+        QTest::newRow("ours, switched off")
+            << LoginAutostart::EntryText(QStringLiteral("/old/x")) + "Hidden=true\n"
+            << LoginAutostart::Outcome::CoveredBySystem << true;
+        QTest::newRow("the user's own") << QByteArray("[Desktop Entry]\nExec=/mine\n")
+                                        << LoginAutostart::Outcome::CoveredBySystem << true;
+    }
+    void ownEntryGoesWhenTheSystemTakesOver() {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, kept);
+        AutostartFixture copy;
+        copy.Put(copy.UserEntry(), entry);
+        copy.Put(copy.root.filePath("system/autostart/tindrel-scheduler.desktop"),
+                 "[Desktop Entry]\n");
+        QTEST(LoginAutostart::Ensure(copy.executable, copy.places).outcome, "outcome");
+        QCOMPARE(QFile::exists(copy.UserEntry()), kept);
     }
 
     void anEntrySwitchedOffStaysOff() {
