@@ -8,8 +8,10 @@ packages=(
     libpulse-dev libexpat1-dev
     clang libclang-rt-14-dev
     pulseaudio pulseaudio-utils sox
-    dbus dbus-x11 xvfb xdotool libxcb1-dev
+    dbus dbus-x11 xvfb xdotool libxcb1-dev openbox dunst
     tzdata fonts-dejavu-core
+    qt6-wayland weston
+    desktop-file-utils appstream lintian systemd util-linux libcap2-bin
 )
 
 missing=()

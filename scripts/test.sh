@@ -17,6 +17,10 @@ CC=clang CXX=clang++ TINDREL_BUILD_DIR=$fuzz \
     "$root/scripts/build.sh" -DTINDREL_FUZZ=ON -DCMAKE_CXX_FLAGS=-Werror
 "$root/scripts/fuzz.sh" "$fuzz"
 
+# The Debian package, checked by the tests (lintian among them).
+TINDREL_DEB=$("$root/scripts/package.sh")
+export TINDREL_DEB
+
 # shellcheck source=session.sh
 . "$root/scripts/session.sh"
 

@@ -71,16 +71,19 @@ int CAlarmApp::ShutDown(int exitCode) {
 }
 
 void CAlarmApp::RegisterAllAlarms() {
-    ChangeAlarms([this](AlarmTable& table) {
-        RegisterEach(table);
-        return false; // only new handles make it save
-    });
+    ChangeAlarms([this](AlarmTable& table) { return RegisterEach(table); });
 }
 
-void CAlarmApp::RegisterEach(AlarmTable& table) {
+// Only new handles make it save (a failed creation too, whose 0 replaces a stale handle).
+bool CAlarmApp::RegisterEach(AlarmTable& table) {
+    bool handlesChanged = false;
     const int count = table.Count();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        const quint32 handle = table[i].handle;
         UpdateRegistration(table[i]);
+        handlesChanged = handlesChanged || table[i].handle != handle;
+    }
+    return handlesChanged;
 }
 
 bool CAlarmApp::ChangeAlarms(const Change& change) {
@@ -97,8 +100,6 @@ bool CAlarmApp::ChangeAlarms(const Change& change) {
     if (changed || scheduler.NeedsSave()) {
         saved = SaveAlarms();
         problems.SetSaveError(saved ? 0 : xmlDocument->SaveError(), alarmsPath);
-    } else {
-        tableStamp = {}; // a change that saves nothing may still have touched the table
     }
     if (saved) {
         problems.SetMoves(scheduler.Commit());
@@ -198,6 +199,9 @@ bool CAlarmApp::RunReminder() {
         services.channel.Send(InstanceChannel::Message::AlarmsChanged);
     const std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this);
     dialog->SetAlarm(ring->name, ring->text, ring->file);
+    // The computer was off or asleep, or the scheduler did not run: the user learns it is late.
+    if (ring->due.IsValid() && ring->due.AddSpan(0, 0, 1, 0) < ringStart)
+        dialog->SetDue(ring->due);
     const int result = dialog->Run();
 
     if (!ApplyChoice(ring->handle, result, dialog->SnoozeIndex()))
@@ -225,7 +229,7 @@ std::optional<CAlarmApp::Ring> CAlarmApp::TakeRing(quint32 handle, const DateTim
         if (index == AlarmTable::NotFound || table[index].state == Off)
             return false;
         Alarm& alarm = table[index];
-        ring = Ring{0, alarm.name, alarm.text, alarm.file};
+        ring = Ring{0, alarm.name, alarm.text, alarm.file, claim.due};
         RingOnce(alarm, ringStart);
         ring->handle = alarm.handle;
         return true;

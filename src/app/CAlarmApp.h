@@ -90,6 +90,7 @@ private:
     struct Ring {
         quint32 handle = 0; // the alarm's handle once it rang (an Always alarm gets a new one)
         QString name, text, file;
+        DateTime due; // when the registration that started us fell due; invalid: not known
     };
 
     bool RunReminder();
@@ -97,7 +98,7 @@ private:
     void RingOnce(Alarm& alarm, const DateTime& ringStart);
     bool ApplyChoice(quint32 handle, int result, int snoozeIndex);
     void ApplyChoice(Alarm& alarm, int result, int snoozeIndex);
-    void RegisterEach(AlarmTable& table);
+    bool RegisterEach(AlarmTable& table);
     void BuildPaths();
     bool SaveAlarms();
     void ReadAlarmsUnlessCurrent();

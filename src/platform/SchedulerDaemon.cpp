@@ -18,6 +18,9 @@ Q_LOGGING_CATEGORY(lcDaemon, "tindrel.platform.daemon")
 const char* const DaemonName = "tindrel-scheduler";
 // A daemon that refuses its store exits within milliseconds; one that lived this long served.
 constexpr qint64 ServedMs = 1000;
+// A daemon may also end early for no fault of its own (killed just after it started): it is
+// started again, until so many in a row ended early.
+constexpr int MaxEarlyEnds = 3;
 
 const QString NotStarted =
     QStringLiteral("Напоминания не прозвенят: не удаётся запустить планировщик tindrel-scheduler");
@@ -100,22 +103,24 @@ void SchedulerDaemon::Watch(qint64 pid) {
 }
 
 // The daemon we watched ended: another may serve already (one replaced it); otherwise one is
-// started again, unless the one just started could not serve, which it says on standard error.
+// started again, unless the ones just started could not serve, which they say on standard error.
 void SchedulerDaemon::OnEnded() {
     if (ended)
         ::close(int(ended->socket()));
     ended.reset();
-    const bool failedStart = watched == launched && sinceLaunch.elapsed() < ServedMs;
+    const bool endedEarly = watched == launched && sinceLaunch.elapsed() < ServedMs;
+    earlyEnds = endedEarly ? earlyEnds + 1 : 0;
     watched = 0;
     const pid_t holder = DaemonLock::Holder(store);
     if (holder > 0) {
         Watch(holder);
         return;
     }
-    if (failedStart) {
+    const QString refused = endedEarly ? StoreProblem::Describe(store) : QString();
+    if (!refused.isEmpty() || earlyEnds >= MaxEarlyEnds) {
         launched = 0;
+        earlyEnds = 0;
         qCWarning(lcDaemon) << DaemonName << "ended at once; see its messages on standard error";
-        const QString refused = StoreProblem::Describe(store);
         SetProblem(refused.isEmpty() ? NotStarted : refused);
         return;
     }

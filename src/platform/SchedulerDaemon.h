@@ -32,6 +32,7 @@ private:
     std::unique_ptr<QSocketNotifier> ended; // on the watched daemon's pidfd
     qint64 watched = 0;
     qint64 launched = 0; // the daemon this object started last, while it is watched
+    int earlyEnds = 0;   // daemons in a row that ended within their first second
     QElapsedTimer sinceLaunch;
     QString problem;
 };
