@@ -1,5 +1,7 @@
 #include "XmlTreeReader.h"
 
+#include "TagScan.h"
+
 #include <expat.h>
 
 void XmlTreeReader::OnStart(void* self, const char* name, const char** attributes) {
@@ -32,12 +34,17 @@ QString XmlTreeReader::Name(const char* utf8) {
 }
 
 void XmlTreeReader::Start(const char* name, const char** attributes) {
-    if (++elements > MaxElements || int(open.size()) >= MaxDepth) {
+    const char** end = attributes;
+    while (*end)
+        end += 2;
+    if (++elements > MaxElements || int(open.size()) >= MaxDepth ||
+        end - attributes > 2 * MaxAttributes) {
         Stop();
         return;
     }
-    std::vector<std::pair<QString, QString>> values;
-    for (const char** next = attributes; *next; next += 2)
+    XmlElement::Attributes values;
+    values.reserve(size_t(end - attributes) / 2);
+    for (const char** next = attributes; next != end; next += 2)
         values.emplace_back(Name(next[0]), QString::fromUtf8(next[1]));
     auto element = std::make_unique<XmlElement>(Name(name), std::move(values));
     XmlElement* raw = element.get();
@@ -49,6 +56,8 @@ void XmlTreeReader::Start(const char* name, const char** attributes) {
 }
 
 std::unique_ptr<XmlElement> XmlTreeReader::Read(const QByteArray& content) {
+    if (!TagsWithinAttributeLimit(content, MaxAttributes))
+        return nullptr;
     XML_Parser created = XML_ParserCreate(nullptr);
     if (!created)
         return nullptr;
