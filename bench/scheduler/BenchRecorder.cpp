@@ -1,5 +1,9 @@
 // Started by the daemon in the lateness benchmark: appends the moment its main() began, as
-// "<seconds>.<nanoseconds>", to $TINDREL_BENCH_RECORD.
+// "<seconds>.<nanoseconds>", to $TINDREL_BENCH_RECORD, and claims its registration as the
+// program does, so that the daemon does not start it again.
+#include "scheduler/RegistrationStore.h"
+#include "scheduler/StoreFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,5 +20,10 @@ int main() {
     const int length = std::snprintf(line, sizeof line, "%lld.%09ld\n",
                                      static_cast<long long>(now.tv_sec), now.tv_nsec);
     const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    return fd >= 0 && ::write(fd, line, std::size_t(length)) == length ? 0 : 1;
+    const bool written = fd >= 0 && ::write(fd, line, std::size_t(length)) == length;
+    const char* registration = std::getenv("TINDREL_REGISTRATION");
+    const bool claimed = registration && RegistrationStore(StoreFolder::DefaultPath())
+                                             .Claim(std::uint32_t(std::atol(registration)))
+                                             .Ok();
+    return written && claimed ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "QtSoundPlayer.h"
 
 #include "DesktopIdentity.h"
+#include "model/SoundFolder.h"
 
 #include <QAudioDevice>
 #include <QFileInfo>
@@ -37,8 +38,9 @@ QtSoundPlayer::QtSoundPlayer(QString fallbackFile, QObject* parent)
     connect(&effect, &QSoundEffect::statusChanged, this, &QtSoundPlayer::OnStatusChanged);
 }
 
-void QtSoundPlayer::PlayLooped(const QString& file) {
+void QtSoundPlayer::PlayLooped(const QString& stored) {
     wanted = true;
+    const QString file = SoundFolder::Resolve(stored);
     if (Readable(file)) {
         Start(file);
         return;

@@ -18,7 +18,7 @@ public:
     // fallbackFile: the program's default alarm sound.
     explicit QtSoundPlayer(QString fallbackFile, QObject* parent = nullptr);
 
-    void PlayLooped(const QString& file) override;
+    void PlayLooped(const QString& stored) override;
     void Stop() override;
     bool HasOutput() const override;
 

@@ -4,11 +4,27 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace {
+const char* const RegistrationVariable = "TINDREL_REGISTRATION=";
+
+// The daemon's environment with `variable` in place of any value it had; it owns no strings.
+std::vector<char*> EnvironmentWith(std::string& variable) {
+    std::vector<char*> environment;
+    const std::size_t nameLength = std::strlen(RegistrationVariable);
+    for (char** at = environ; *at; ++at)
+        if (std::strncmp(*at, RegistrationVariable, nameLength) != 0)
+            environment.push_back(*at);
+    environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    return environment;
+}
+
 // Owns the two spawn records for one start.
 class SpawnSetup {
 public:
@@ -50,15 +66,18 @@ public:
 };
 } // namespace
 
-Result<pid_t> Launcher::Start(const RegistrationTrigger& trigger) {
+Result<pid_t> Launcher::Start(const Registration& registration) {
+    const RegistrationTrigger& trigger = registration.trigger;
     SpawnSetup setup;
     int error = setup.Prepare();
     pid_t pid = 0;
     if (error == 0) {
+        std::string handle = RegistrationVariable + std::to_string(registration.handle);
+        std::vector<char*> environment = EnvironmentWith(handle);
         char* const argv[] = {const_cast<char*>(trigger.application.c_str()),
                               const_cast<char*>(trigger.arguments.c_str()), nullptr};
         error = posix_spawn(&pid, trigger.application.c_str(), &setup.actions, &setup.attributes,
-                            argv, environ);
+                            argv, environment.data());
     }
     if (error != 0)
         return Result<pid_t>::Failure("cannot start " + trigger.application + ": " +

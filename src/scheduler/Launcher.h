@@ -1,14 +1,15 @@
 #pragma once
 
-#include "RegistrationTrigger.h"
+#include "Registration.h"
 #include "Result.h"
 
 #include <sys/types.h>
 
 // Starts a registration's program without a shell: the application with the arguments text as
 // its one argument, in a session of its own, standard input from /dev/null, standard output and
-// error to the daemon's standard error, no signal blocked and every signal at its default.
+// error to the daemon's standard error, no signal blocked and every signal at its default. The
+// program finds the registration's handle, to claim it, in TINDREL_REGISTRATION.
 class Launcher {
 public:
-    static Result<pid_t> Start(const RegistrationTrigger& trigger);
+    static Result<pid_t> Start(const Registration& registration);
 };

@@ -1,5 +1,6 @@
 #include "RegistrationCodec.h"
 
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,19 @@ std::optional<std::string> Field(const std::string& line, const std::string& key
     return line.substr(key.size() + 1);
 }
 
+// "started <seconds> <count>" with a count of at least 1.
+std::optional<Registration::Started> ParseStarted(const std::string& line) {
+    const std::optional<std::string> value = Field(line, "started");
+    long long at = 0;
+    int starts = 0;
+    int length = 0;
+    if (!value || std::sscanf(value->c_str(), "%lld %d%n", &at, &starts, &length) != 2 ||
+        std::size_t(length) != value->size() || starts < 1 ||
+        *value != std::to_string(at) + " " + std::to_string(starts))
+        return std::nullopt;
+    return Registration::Started{at, starts};
+}
+
 Result<Registration> Fail(int line, const std::string& what) {
     return Result<Registration>::Failure("corrupt: line " + std::to_string(line) + ": " + what);
 }
@@ -55,9 +69,13 @@ Result<Registration> Fail(int line, const std::string& what) {
 
 std::string RegistrationCodec::Encode(const Registration& registration) {
     const RegistrationTrigger& trigger = registration.trigger;
-    return std::string(Magic) + "\nhandle " + HandleName(registration.handle) + "\nstart " +
-           trigger.start.ToText() + "\napplication " + Escape(trigger.application) +
-           "\narguments " + Escape(trigger.arguments) + "\n";
+    std::string text = std::string(Magic) + "\nhandle " + HandleName(registration.handle) +
+                       "\nstart " + trigger.start.ToText() + "\n";
+    if (registration.started)
+        text += "started " + std::to_string(registration.started->at) + " " +
+                std::to_string(registration.started->starts) + "\n";
+    return text + "application " + Escape(trigger.application) + "\narguments " +
+           Escape(trigger.arguments) + "\n";
 }
 
 Result<Registration> RegistrationCodec::Decode(const std::string& text) {
@@ -65,12 +83,19 @@ Result<Registration> RegistrationCodec::Decode(const std::string& text) {
         return Result<Registration>::Failure("corrupt: holds a NUL byte");
     if (text.empty() || text.back() != '\n')
         return Result<Registration>::Failure("truncated: no final newline");
-    const std::vector<std::string> lines = SplitLines(text);
-    if (lines.size() != 5)
-        return Fail(1, "expected 5 lines, found " + std::to_string(lines.size()));
+    std::vector<std::string> lines = SplitLines(text);
+    Registration registration;
+    if (lines.size() == 6) {
+        registration.started = ParseStarted(lines[3]);
+        if (!registration.started)
+            return Fail(4, "expected \"started <seconds since the epoch> <count>\"");
+        lines.erase(lines.begin() + 3);
+    } else if (lines.size() != 5) {
+        return Fail(1, "expected 5 or 6 lines, found " + std::to_string(lines.size()));
+    }
+    const int shift = registration.started ? 1 : 0;
     if (lines[0] != Magic)
         return Fail(1, "expected \"" + std::string(Magic) + "\"");
-    Registration registration;
     const std::optional<std::string> handle = Field(lines[1], "handle");
     registration.handle = handle ? ParseHandleName(*handle) : 0;
     if (registration.handle == 0)
@@ -83,12 +108,12 @@ Result<Registration> RegistrationCodec::Decode(const std::string& text) {
     const std::optional<std::string> application = Field(lines[3], "application");
     const std::optional<std::string> path = application ? Unescape(*application) : std::nullopt;
     if (!path || path->empty())
-        return Fail(4, "expected \"application <path>\"");
+        return Fail(4 + shift, "expected \"application <path>\"");
     registration.trigger.application = *path;
     const std::optional<std::string> arguments = Field(lines[4], "arguments");
     const std::optional<std::string> argumentText = arguments ? Unescape(*arguments) : std::nullopt;
     if (!argumentText)
-        return Fail(5, "expected \"arguments <text>\"");
+        return Fail(5 + shift, "expected \"arguments <text>\"");
     registration.trigger.arguments = *argumentText;
     return Result<Registration>::Success(registration);
 }

@@ -15,7 +15,13 @@
 //     arguments 42
 //
 // Every line is required, in this order, and ends with a newline, so a truncated file never
-// decodes. In the two texts a backslash is written "\\" and a newline "\n".
+// decodes. In the two texts a backslash is written "\\" and a newline "\n". A registration whose
+// program was started has one more line after "start", so that a cut file never reads as one
+// not yet started:
+//
+//     started 1901170200 1
+//
+// (the first start in seconds since the epoch, and how many times its program was started).
 class RegistrationCodec {
 public:
     // Larger files are refused unread: a registration is a path and a short text.

@@ -3,15 +3,30 @@
 #include "DaemonLock.h"
 #include "Log.h"
 #include "RegistrationCodec.h"
+#include "WakeTimer.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <tuple>
 
 namespace {
 bool Earlier(const Registration& a, const Registration& b) {
     return std::make_tuple(a.trigger.start.NaiveSeconds(), a.handle) <
            std::make_tuple(b.trigger.start.NaiveSeconds(), b.handle);
+}
+
+std::string State(const Registration& registration) {
+    if (!registration.started)
+        return "waiting";
+    const std::time_t at = std::time_t(registration.started->at);
+    std::tm local{};
+    char text[32] = "?";
+    if (localtime_r(&at, &local))
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    const int starts = registration.started->starts;
+    return "started " + std::string(text) + " (" + std::to_string(starts) +
+           (starts == 1 ? " start" : " starts") + "), not yet claimed";
 }
 
 std::vector<Registration> ReadAll(const RegistrationStore& store,
@@ -47,16 +62,24 @@ int RegistrationList::Print(const RegistrationStore& store) {
         std::printf("daemon: running (pid %d)\n", int(daemon));
     else
         std::printf("daemon: %s\n", daemon < 0 ? "running" : "not running");
+    const std::string note = DaemonLock::Note(store.Folder());
+    if (daemon != 0 && !note.empty())
+        std::printf("%s\n", note.c_str());
+    else if (daemon == 0)
+        std::printf("wakes the computer from sleep once it runs: %s\n",
+                    WakeTimer::Create().Answer().c_str());
     const std::vector<Registration> registrations = ReadAll(store, names.Value());
     if (registrations.empty()) {
         std::printf("no registrations\n");
         return 0;
     }
-    std::printf("%10s  %-19s  %s  %s\n", "HANDLE", "START", "APPLICATION", "ARGUMENTS");
+    std::printf("%10s  %-19s  %s  %s  %s\n", "HANDLE", "START", "APPLICATION", "ARGUMENTS",
+                "STATE");
     for (const Registration& registration : registrations)
-        std::printf("%10u  %s  %s  %s\n", registration.handle,
+        std::printf("%10u  %s  %s  %s  %s\n", registration.handle,
                     registration.trigger.start.ToText().c_str(),
                     Log::Quoted(registration.trigger.application).c_str(),
-                    Log::Quoted(registration.trigger.arguments).c_str());
+                    Log::Quoted(registration.trigger.arguments).c_str(),
+                    State(registration).c_str());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/random.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr std::uint32_t MaxHandle = 0x7FFFFFFF; // the decimal text never starts with "-"
 // Free handles are a few steps apart at worst; this many taken in a row means something is off.
 constexpr int MaxHandleAttempts = 100000;
+// A registration must still fit its file once it was started.
+constexpr Registration::Started LargestStart{std::numeric_limits<std::int64_t>::max(), 1000000};
 
 std::uint32_t FollowingHandle(std::uint32_t handle) {
     return handle >= MaxHandle ? 1 : handle + 1;
@@ -44,7 +47,7 @@ std::string Checked(const RegistrationTrigger& trigger) {
         return "a text holds a NUL byte";
     if (!trigger.start.IsValid())
         return "the start time " + trigger.start.ToText() + " is not a real date and time";
-    const std::size_t size = RegistrationCodec::Encode({MaxHandle, trigger}).size();
+    const std::size_t size = RegistrationCodec::Encode({MaxHandle, trigger, LargestStart}).size();
     if (size > RegistrationCodec::MaxFileSize)
         return "the registration is too large (" + std::to_string(size) + " bytes; at most " +
                std::to_string(RegistrationCodec::MaxFileSize) + ")";
@@ -69,6 +72,82 @@ Result<std::uint32_t> ReserveHandle(int folderFd, const std::string& folder) {
     if (!lock.Value().SetLastHandle(handle))
         return Answer::Failure(ErrnoText(folder + "/.lock"));
     return Answer::Success(handle);
+}
+// After a rename that creates or replaces a registration: the new name itself is on disk only
+// once the folder is.
+Result<Done> SyncFolder(int folderFd, const std::string& folder) {
+    if (::fsync(folderFd) != 0)
+        return Result<Done>::Failure(ErrnoText(
+            folder + ": cannot flush the folder (the change may not survive a power cut)"));
+    return Result<Done>::Success(Done{});
+}
+
+// Puts a registration in place of its file (or where none is) through a hidden temporary file.
+Result<Done> Replace(int folderFd, const std::string& folder, const Registration& registration) {
+    const Result<std::string> temporary =
+        RegistrationFile::WriteTemporary(folderFd, folder, registration);
+    if (!temporary.Ok())
+        return Result<Done>::Failure(temporary.Message());
+    const std::string name = RegistrationCodec::HandleName(registration.handle);
+    if (::renameat(folderFd, temporary.Value().c_str(), folderFd, name.c_str()) != 0) {
+        const std::string message = ErrnoText(folder + "/" + name);
+        ::unlinkat(folderFd, temporary.Value().c_str(), 0);
+        return Result<Done>::Failure(message);
+    }
+    return SyncFolder(folderFd, folder);
+}
+
+// Under the lock, renames the written update into place; answers false, leaving the
+// registration as it is, when it was started meanwhile.
+Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t handle,
+                         const std::string& temporary) {
+    const std::string name = RegistrationCodec::HandleName(handle);
+    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
+    if (!lock.Ok())
+        return Result<bool>::Failure(lock.Message());
+    if (!NameTaken(folderFd, handle))
+        return Result<bool>::Failure("no registration " + name);
+    const Result<std::optional<Registration>> current =
+        RegistrationFile::Read(folderFd, folder, name);
+    if (current.Ok() && current.Value() && current.Value()->started)
+        return Result<bool>::Success(false);
+    if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
+        return Result<bool>::Failure(ErrnoText(folder + "/" + name));
+    const Result<Done> synced = SyncFolder(folderFd, folder);
+    if (!synced.Ok())
+        return Result<bool>::Failure(synced.Message());
+    return Result<bool>::Success(true);
+}
+
+// Runs `change` on the registration as read under the store's lock; answers `absent` when the
+// folder or the registration does not exist.
+template <typename T, typename Change>
+Result<T> UnderLock(const std::string& folder, std::uint32_t handle, T absent, Change change) {
+    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
+    if (!opened.Ok())
+        return Result<T>::Failure(opened.Message());
+    const int folderFd = opened.Value().Get();
+    if (folderFd < 0 || handle == 0)
+        return Result<T>::Success(std::move(absent));
+    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
+    if (!lock.Ok())
+        return Result<T>::Failure(lock.Message());
+    const Result<std::optional<Registration>> read =
+        RegistrationFile::Read(folderFd, folder, RegistrationCodec::HandleName(handle));
+    if (!read.Ok())
+        return Result<T>::Failure(read.Message());
+    if (!read.Value())
+        return Result<T>::Success(std::move(absent));
+    return change(folderFd, *read.Value());
+}
+
+Result<bool> Remove(int folderFd, const std::string& folder, std::uint32_t handle) {
+    const std::string name = RegistrationCodec::HandleName(handle);
+    if (::unlinkat(folderFd, name.c_str(), 0) == 0)
+        return Result<bool>::Success(true);
+    if (errno == ENOENT)
+        return Result<bool>::Success(false);
+    return Result<bool>::Failure(ErrnoText(folder + "/" + name));
 }
 } // namespace
 
@@ -99,6 +178,12 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
         ::unlinkat(folderFd, temporary.Value().c_str(), 0);
         return Answer::Failure(message);
     }
+    // Not kept when it may vanish in a power cut: the caller would hold a handle that is gone.
+    const Result<Done> synced = SyncFolder(folderFd, folder);
+    if (!synced.Ok()) {
+        ::unlinkat(folderFd, name.c_str(), 0);
+        return Answer::Failure(synced.Message());
+    }
     return handle;
 }
 
@@ -117,27 +202,20 @@ Result<Done> RegistrationStore::Update(std::uint32_t handle, const RegistrationT
     // Every start of the program moves each registration to where it already is: no write then.
     const Result<std::optional<Registration>> current =
         RegistrationFile::Read(folderFd, folder, name);
-    if (current.Ok() && current.Value() && current.Value()->trigger == trigger)
+    if (current.Ok() && current.Value() &&
+        (current.Value()->trigger == trigger || current.Value()->started))
         return Answer::Success(Done{});
     // Written before the lock is taken: the flush is the slow part.
     const Result<std::string> temporary =
         RegistrationFile::WriteTemporary(folderFd, folder, {handle, trigger});
     if (!temporary.Ok())
         return Answer::Failure(temporary.Message());
-    std::string failure;
-    {
-        Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-        if (!lock.Ok())
-            failure = lock.Message();
-        else if (!NameTaken(folderFd, handle))
-            failure = "no registration " + name;
-        else if (::renameat(folderFd, temporary.Value().c_str(), folderFd, name.c_str()) != 0)
-            failure = ErrnoText(folder + "/" + name);
-    }
-    if (failure.empty())
-        return Answer::Success(Done{});
-    ::unlinkat(folderFd, temporary.Value().c_str(), 0);
-    return Answer::Failure(failure);
+    const Result<bool> placed = PlaceUpdate(folderFd, folder, handle, temporary.Value());
+    if (!placed.Ok() || !placed.Value())
+        ::unlinkat(folderFd, temporary.Value().c_str(), 0);
+    if (!placed.Ok())
+        return Answer::Failure(placed.Message());
+    return Answer::Success(Done{});
 }
 
 Result<bool> RegistrationStore::Exists(std::uint32_t handle) const {
@@ -164,12 +242,7 @@ Result<bool> RegistrationStore::Cancel(std::uint32_t handle) {
     Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
     if (!lock.Ok())
         return Result<bool>::Failure(lock.Message());
-    const std::string name = RegistrationCodec::HandleName(handle);
-    if (::unlinkat(folderFd, name.c_str(), 0) == 0)
-        return Result<bool>::Success(true);
-    if (errno == ENOENT)
-        return Result<bool>::Success(false);
-    return Result<bool>::Failure(ErrnoText(folder + "/" + name));
+    return Remove(folderFd, folder, handle);
 }
 
 Result<std::optional<Registration>> RegistrationStore::Read(std::uint32_t handle) const {
@@ -184,11 +257,21 @@ Result<std::optional<Registration>> RegistrationStore::Read(std::uint32_t handle
 }
 
 Result<std::vector<std::string>> RegistrationStore::Names() const {
-    using Answer = Result<std::vector<std::string>>;
+    const Result<std::vector<Listed>> listed = Listing();
+    if (!listed.Ok())
+        return Result<std::vector<std::string>>::Failure(listed.Message());
+    std::vector<std::string> names;
+    for (const Listed& entry : listed.Value())
+        names.push_back(entry.name);
+    return Result<std::vector<std::string>>::Success(names);
+}
+
+Result<std::vector<RegistrationStore::Listed>> RegistrationStore::Listing() const {
+    using Answer = Result<std::vector<Listed>>;
     Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
     if (!opened.Ok())
         return Answer::Failure(opened.Message());
-    std::vector<std::string> names;
+    std::vector<Listed> names;
     if (!opened.Value().IsOpen())
         return Answer::Success(names);
     DIR* listing = ::fdopendir(opened.Value().Release());
@@ -196,35 +279,70 @@ Result<std::vector<std::string>> RegistrationStore::Names() const {
         return Answer::Failure(ErrnoText(folder));
     while (const dirent* entry = ::readdir(listing))
         if (entry->d_name[0] != '.')
-            names.emplace_back(entry->d_name);
+            names.push_back({entry->d_name, entry->d_type == DT_REG});
     ::closedir(listing);
     return Answer::Success(names);
 }
 
-Result<RegistrationStore::Take>
-RegistrationStore::TakeIfDue(std::uint32_t handle,
-                             const std::function<bool(const Registration&)>& isDue) {
-    using Answer = Result<Take>;
+Result<std::optional<Registration>> RegistrationStore::Claim(std::uint32_t handle) {
+    using Answer = Result<std::optional<Registration>>;
+    return UnderLock<std::optional<Registration>>(
+        folder, handle, std::nullopt, [&](int folderFd, const Registration& registration) {
+            if (!registration.started)
+                return Answer::Success(std::nullopt);
+            const Result<bool> removed = Remove(folderFd, folder, handle);
+            if (!removed.Ok())
+                return Answer::Failure(removed.Message());
+            return removed.Value() ? Answer::Success(registration) : Answer::Success(std::nullopt);
+        });
+}
+
+Result<RegistrationStore::Mark>
+RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
+                               const std::function<bool(const Registration&)>& isDue) {
+    using Answer = Result<Mark>;
+    return UnderLock<Mark>(folder, handle, Mark{}, [&](int folderFd, Registration registration) {
+        if (!isDue(registration))
+            return Answer::Success(Mark{MarkOutcome::NotDue, registration});
+        registration.started =
+            registration.started
+                ? Registration::Started{registration.started->at, registration.started->starts + 1}
+                : Registration::Started{now, 1};
+        const Result<Done> replaced = Replace(folderFd, folder, registration);
+        if (!replaced.Ok())
+            return Answer::Failure(replaced.Message());
+        return Answer::Success(Mark{MarkOutcome::Started, registration});
+    });
+}
+
+Result<bool> RegistrationStore::DropUnclaimed(std::uint32_t handle) {
+    return UnderLock<bool>(folder, handle, false,
+                           [&](int folderFd, const Registration& registration) {
+                               if (!registration.started)
+                                   return Result<bool>::Success(false);
+                               return Remove(folderFd, folder, handle);
+                           });
+}
+
+Result<std::vector<std::string>> RegistrationStore::RemoveStaleTemporaries(std::int64_t before) {
+    using Answer = Result<std::vector<std::string>>;
     Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
     if (!opened.Ok())
         return Answer::Failure(opened.Message());
+    std::vector<std::string> removed;
+    if (!opened.Value().IsOpen())
+        return Answer::Success(removed);
     const int folderFd = opened.Value().Get();
-    if (folderFd < 0)
-        return Answer::Success(Take{});
-    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-    if (!lock.Ok())
-        return Answer::Failure(lock.Message());
-    const std::string name = RegistrationCodec::HandleName(handle);
-    const Result<std::optional<Registration>> read = RegistrationFile::Read(folderFd, folder, name);
-    if (!read.Ok())
-        return Answer::Failure(read.Message());
-    if (!read.Value())
-        return Answer::Success(Take{});
-    const Registration& registration = *read.Value();
-    if (!isDue(registration))
-        return Answer::Success(Take{TakeOutcome::NotDue, registration});
-    if (::unlinkat(folderFd, name.c_str(), 0) != 0)
-        return errno == ENOENT ? Answer::Success(Take{})
-                               : Answer::Failure(ErrnoText(folder + "/" + name));
-    return Answer::Success(Take{TakeOutcome::Taken, registration});
+    DIR* listing = ::fdopendir(::dup(folderFd));
+    if (!listing)
+        return Answer::Failure(ErrnoText(folder));
+    while (const dirent* entry = ::readdir(listing)) {
+        struct stat status {};
+        if (RegistrationFile::IsTemporaryName(entry->d_name) &&
+            ::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            status.st_mtime < before && ::unlinkat(folderFd, entry->d_name, 0) == 0)
+            removed.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return Answer::Success(removed);
 }

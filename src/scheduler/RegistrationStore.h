@@ -12,7 +12,7 @@
 // The registration store on disk, shared by the program (the client) and tindrel-scheduler:
 // one file per registration, named by its handle in decimal, in a folder that only the user may
 // write. Every change is made under an exclusive flock on the folder's ".lock" file, so handles
-// are unique across processes and a change never meets the daemon's taking of a due
+// are unique across processes and a change never meets the daemon's start of a due
 // registration halfway. Each operation touches one file, never the whole folder, so its cost
 // does not grow with the number of registrations. Files are replaced atomically (hidden
 // temporary file, fsync, rename). Names starting with "." are the store's own, not
@@ -23,15 +23,19 @@ public:
 
     const std::string& Folder() const { return folder; }
 
-    // A new registration under a new handle (1 ... 2^31-1, never 0). Handles are given in turn,
+    // A new registration under a new handle (1 ... 2^31-1, never 0, never one in the store, started
+    // or not). Handles are given in turn,
     // starting at a random one in a new store, so that a handle is not given again soon after its
     // registration ended.
     Result<std::uint32_t> Create(const RegistrationTrigger& trigger);
     // Replaces the trigger of a registration that exists; fails, creating nothing, when it does
-    // not.
+    // not. A started registration is left as it is (its program registers anew once it claimed
+    // it), and the answer is success.
     Result<Done> Update(std::uint32_t handle, const RegistrationTrigger& trigger);
+    // True for a started registration too, so that no one registers its alarm anew meanwhile.
     Result<bool> Exists(std::uint32_t handle) const;
-    // Answers whether a registration was removed; 0 and unknown handles remove nothing.
+    // Answers whether a registration was removed, started or not; 0 and unknown handles remove
+    // nothing.
     Result<bool> Cancel(std::uint32_t handle);
 
     // Reads one registration with the file checks of RegistrationFile; nullopt when it does not
@@ -39,17 +43,35 @@ public:
     Result<std::optional<Registration>> Read(std::uint32_t handle) const;
     // The names in the folder that are not the store's own (registrations and strangers).
     Result<std::vector<std::string>> Names() const;
-
-    enum class TakeOutcome { Taken, NotDue, Gone };
-    struct Take {
-        TakeOutcome outcome = TakeOutcome::Gone;
-        Registration registration; // as read under the lock (Taken, NotDue)
+    struct Listed {
+        std::string name;
+        bool regular = false; // the listing named it a regular file
     };
-    // The daemon's step at a start time: under the lock, reads the registration again and
-    // removes it when `isDue` holds for what it reads, so that a registration taken is started
-    // once and a change made just before wins.
-    Result<Take> TakeIfDue(std::uint32_t handle,
-                           const std::function<bool(const Registration&)>& isDue);
+    // The same, with what the folder's listing says of each.
+    Result<std::vector<Listed>> Listing() const;
+
+    // The program's step when the daemon started it (TINDREL_REGISTRATION holds the handle):
+    // under the lock, removes the registration and answers it when it exists and was started;
+    // nullopt when it is absent or was not started (claimed already by another start of the
+    // program, cancelled, never started). Of two claimers exactly one gets it.
+    Result<std::optional<Registration>> Claim(std::uint32_t handle);
+
+    enum class MarkOutcome { Started, NotDue, Gone };
+    struct Mark {
+        MarkOutcome outcome = MarkOutcome::Gone;
+        Registration registration; // as written (Started) or as read (NotDue)
+    };
+    // The daemon's step before it starts a program: under the lock, reads the registration again
+    // and, when `isDue` holds for what it reads, records one more start of it at `now` (seconds
+    // since the epoch), so that a change made just before wins and a crash after it loses no
+    // start: the registration stays until its program claims it.
+    Result<Mark> MarkStarted(std::uint32_t handle, std::int64_t now,
+                             const std::function<bool(const Registration&)>& isDue);
+    // Removes a registration that was started and never claimed; answers whether it did.
+    Result<bool> DropUnclaimed(std::uint32_t handle);
+    // Removes the hidden temporary files that a writer killed midway left, those last changed
+    // before `before` (seconds since the epoch); answers their names.
+    Result<std::vector<std::string>> RemoveStaleTemporaries(std::int64_t before);
 
 private:
     std::string folder;

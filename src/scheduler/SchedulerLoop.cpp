@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "NextDeadline.h"
 #include "RegistrationCodec.h"
+#include "RegistrationFile.h"
 #include "StoreFolder.h"
 
 #include <cerrno>
@@ -21,6 +22,13 @@ namespace {
 constexpr unsigned StoreMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
                                IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
                                IN_DONT_FOLLOW;
+
+// An unclaimed registration is started again this long after its program exited, until its
+// program was started this many times; then it is dropped.
+constexpr std::int64_t RestartDelay = 5;
+constexpr int MaxStarts = 3;
+// A temporary file of the store this old was left by a writer that was killed.
+constexpr std::int64_t StaleTemporaryAge = 60;
 
 std::int64_t Now() {
     timespec now{};
@@ -58,11 +66,12 @@ SchedulerLoop::SchedulerLoop(std::string storeFolder) : store(std::move(storeFol
 int SchedulerLoop::Run() {
     if (!Open())
         return exitStatus.value_or(1);
+    RemoveStaleTemporaries();
     Rescan();
     while (!exitStatus) {
         Evaluate();
         pollfd sources[] = {
-            {timer.Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
+            {timer.Fd().Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
         if (::poll(sources, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -89,12 +98,15 @@ bool SchedulerLoop::Open() {
     const sigset_t handled = HandledSignals();
     sigprocmask(SIG_BLOCK, &handled, nullptr);
     signals = FileDescriptor(signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC));
-    timer = FileDescriptor(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC));
+    timer = WakeTimer::Create();
     inotify = FileDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (!signals.IsOpen() || !timer.IsOpen() || !inotify.IsOpen()) {
+    if (!signals.IsOpen() || !timer.Fd().IsOpen() || !inotify.IsOpen()) {
         Log::Line(std::string("cannot set up: ") + std::strerror(errno));
         return false;
     }
+    if (!timer.Wakes())
+        Log::Line("cannot wake the computer from sleep: " + timer.WhyNot() +
+                  "; start times that fall in a sleep start when the computer wakes");
     zoneWatch = ZoneWatch(inotify.Get());
     zoneWatch.Arm();
     return OpenStore();
@@ -113,6 +125,9 @@ bool SchedulerLoop::OpenStore() {
         return false;
     }
     instanceLock = std::move(locked.Value());
+    if (!DaemonLock::WriteNote(instanceLock.Get(),
+                               "wakes the computer from sleep: " + timer.Answer()))
+        Log::Line(store.Folder() + "/.daemon: " + std::strerror(errno));
     storeWatch = inotify_add_watch(inotify.Get(), store.Folder().c_str(), StoreMask);
     if (storeWatch < 0) {
         Log::Line("cannot watch " + store.Folder() + ": " + std::strerror(errno));
@@ -121,21 +136,33 @@ bool SchedulerLoop::OpenStore() {
     return true;
 }
 
+void SchedulerLoop::RemoveStaleTemporaries() {
+    const Result<std::vector<std::string>> removed =
+        store.RemoveStaleTemporaries(Now() - StaleTemporaryAge);
+    if (!removed.Ok())
+        Log::Line(removed.Message());
+    else
+        for (const std::string& name : removed.Value())
+            Log::Line("removed " + store.Folder() + "/" + name +
+                      ", a temporary file left by a writer that was stopped midway");
+}
+
 void SchedulerLoop::Rescan() {
-    starts.clear();
-    const Result<std::vector<std::string>> names = store.Names();
-    if (!names.Ok()) {
-        Log::Line(names.Message());
+    starts.Clear();
+    const Result<std::vector<RegistrationStore::Listed>> listed = store.Listing();
+    if (!listed.Ok()) {
+        Log::Line(listed.Message());
         return;
     }
-    for (const std::string& name : names.Value())
-        Load(name, false);
-    Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.size()) +
-              " registrations; time zone rules from " +
+    for (const RegistrationStore::Listed& entry : listed.Value())
+        Load(entry.name, false, entry.regular);
+    Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.Size()) +
+              " registrations waiting, " + std::to_string(restarts.size()) +
+              " not yet claimed; time zone rules from " +
               (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
 }
 
-void SchedulerLoop::Load(const std::string& name, bool announce) {
+void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegular) {
     if (name.empty() || name[0] == '.')
         return;
     const std::uint32_t handle = RegistrationCodec::ParseHandleName(name);
@@ -143,77 +170,171 @@ void SchedulerLoop::Load(const std::string& name, bool announce) {
         Log::Line(store.Folder() + "/" + name + ": ignored: its name is not a handle");
         return;
     }
-    const Result<std::optional<Registration>> read = store.Read(handle);
+    // Through the folder it watches, whose checks it made when it opened it and makes again on
+    // every change of it.
+    const Result<std::optional<Registration>> read =
+        RegistrationFile::Read(folder.Get(), store.Folder(), name, listedRegular);
     if (!read.Ok()) {
-        starts.erase(handle);
+        starts.Remove(handle);
+        restarts.erase(handle);
         Log::Line(read.Message());
     } else if (!read.Value()) {
-        if (starts.erase(handle) != 0 && announce)
+        const bool known = starts.Remove(handle) + restarts.erase(handle) != 0;
+        if (known && announce)
             Log::Line("registration " + name + " removed");
     } else {
-        starts[handle] = read.Value()->trigger.start;
-        if (announce)
-            Log::Line(Describe(*read.Value()));
+        Track(*read.Value(), announce);
     }
+}
+
+void SchedulerLoop::Track(const Registration& registration, bool announce) {
+    const std::uint32_t handle = registration.handle;
+    if (!registration.started) {
+        restarts.erase(handle);
+        starts.Put(handle, registration.trigger.start, zone, Now());
+        if (announce)
+            Log::Line(Describe(registration));
+        return;
+    }
+    starts.Remove(handle);
+    // One that no program of ours serves lost its start to a crash (of this daemon or another).
+    if (Running(handle) || restarts.count(handle))
+        return;
+    restarts[handle] = Now();
+    Log::Line("registration " + std::to_string(handle) +
+              " was never claimed by its program; starting it again");
 }
 
 void SchedulerLoop::Evaluate() {
     for (;;) {
-        const Deadline deadline = NextDeadline(starts, Now(), zone);
-        if (deadline.due.empty()) {
-            Arm(deadline.next);
+        const std::int64_t now = Now();
+        const Deadline deadline = starts.Next(now);
+        std::vector<std::uint32_t> again;
+        std::optional<std::int64_t> next = deadline.next;
+        for (const auto& [handle, instant] : restarts) {
+            if (instant <= now)
+                again.push_back(handle);
+            else if (!next || instant < *next)
+                next = instant;
+        }
+        if (deadline.due.empty() && again.empty()) {
+            Arm(next);
             return;
         }
         for (const std::uint32_t handle : deadline.due)
             Start(handle);
+        for (const std::uint32_t handle : again)
+            StartAgain(handle);
     }
 }
 
 void SchedulerLoop::Start(std::uint32_t handle) {
-    // Removed before it starts, so that nothing, a crash included, can start it twice.
-    const Result<RegistrationStore::Take> taken =
-        store.TakeIfDue(handle, [this](const Registration& registration) {
-            return StartInstant(registration.trigger.start, zone) <= Now();
+    // Marked started in the store before its program starts, so that a crash in between loses
+    // nothing: the next daemon starts it again.
+    const Result<RegistrationStore::Mark> marked =
+        store.MarkStarted(handle, Now(), [this](const Registration& registration) {
+            return !registration.started &&
+                   StartInstant(registration.trigger.start, zone, Now()) <= Now();
         });
-    if (!taken.Ok()) {
-        starts.erase(handle);
-        Log::Line(taken.Message());
+    starts.Remove(handle);
+    if (!marked.Ok()) {
+        Log::Line(marked.Message());
         return;
     }
-    const Registration& registration = taken.Value().registration;
-    switch (taken.Value().outcome) {
-    case RegistrationStore::TakeOutcome::Gone:
-        starts.erase(handle);
+    switch (marked.Value().outcome) {
+    case RegistrationStore::MarkOutcome::Gone:
         return;
-    case RegistrationStore::TakeOutcome::NotDue:
-        starts[handle] = registration.trigger.start;
+    case RegistrationStore::MarkOutcome::NotDue:
+        Track(marked.Value().registration, false);
         return;
-    case RegistrationStore::TakeOutcome::Taken:
-        starts.erase(handle);
-        break;
+    case RegistrationStore::MarkOutcome::Started:
+        Launch(marked.Value().registration);
+        return;
     }
-    const Result<pid_t> started = Launcher::Start(registration.trigger);
+}
+
+void SchedulerLoop::StartAgain(std::uint32_t handle) {
+    restarts.erase(handle);
+    const Result<RegistrationStore::Mark> marked = store.MarkStarted(
+        handle, Now(), [](const Registration& registration) { return bool(registration.started); });
+    if (!marked.Ok()) {
+        Log::Line(marked.Message());
+        return;
+    }
+    switch (marked.Value().outcome) {
+    case RegistrationStore::MarkOutcome::Gone:
+        return;
+    case RegistrationStore::MarkOutcome::NotDue:
+        Track(marked.Value().registration, true);
+        return;
+    case RegistrationStore::MarkOutcome::Started:
+        Launch(marked.Value().registration);
+        return;
+    }
+}
+
+void SchedulerLoop::Launch(const Registration& registration) {
+    const Result<pid_t> started = Launcher::Start(registration);
     if (!started.Ok()) {
         Log::Line(Describe(registration) + ": " + started.Message());
+        Unclaimed(registration);
         return;
     }
-    children[started.Value()] = handle;
-    Log::Line("started " + Describe(registration) + " (pid " + std::to_string(started.Value()) +
-              ")");
+    children[started.Value()] = registration.handle;
+    const int count = registration.started->starts;
+    Log::Line((count == 1 ? "started " : "started again (start " + std::to_string(count) + "): ") +
+              Describe(registration) + " (pid " + std::to_string(started.Value()) + ")");
+}
+
+// After its program exited: claimed, cancelled, or still waiting for a claim.
+void SchedulerLoop::AfterExit(std::uint32_t handle) {
+    const Result<std::optional<Registration>> read = store.Read(handle);
+    if (!read.Ok()) {
+        Log::Line(read.Message());
+        return;
+    }
+    if (read.Value() && read.Value()->started)
+        Unclaimed(*read.Value());
+}
+
+void SchedulerLoop::Unclaimed(const Registration& registration) {
+    const std::uint32_t handle = registration.handle;
+    const std::string name = "registration " + std::to_string(handle);
+    if (Running(handle))
+        return; // another start of it may still claim it
+    if (registration.started->starts < MaxStarts) {
+        restarts[handle] = Now() + RestartDelay;
+        Log::Line(name + " was not claimed by its program; starting it again in " +
+                  std::to_string(RestartDelay) + " s");
+        return;
+    }
+    const Result<bool> dropped = store.DropUnclaimed(handle);
+    if (!dropped.Ok())
+        Log::Line(dropped.Message());
+    else if (dropped.Value())
+        Log::Line(name + " dropped: its program never claimed it in " +
+                  std::to_string(registration.started->starts) + " starts");
+}
+
+bool SchedulerLoop::Running(std::uint32_t handle) const {
+    for (const auto& child : children)
+        if (child.second == handle)
+            return true;
+    return false;
 }
 
 void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
+    if (timerHolds && instant == armed)
+        return;
     itimerspec when{};
     if (instant)
         when.it_value.tv_sec = std::time_t(*instant);
     // Cancelled when the clock is set, so that a new "now" is looked at at once.
-    if (timerfd_settime(timer.Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) !=
-        0)
+    if (timerfd_settime(timer.Fd().Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when,
+                        nullptr) != 0)
         Log::Line(std::string("cannot set the timer: ") + std::strerror(errno));
-    if (announcedArm && instant == armed)
-        return;
     armed = instant;
-    announcedArm = true;
+    timerHolds = true;
     Log::Line(instant ? "waiting until " + LocalText(*instant) + " (in " +
                             std::to_string(*instant - Now()) + " s)"
                       : std::string("nothing to wait for"));
@@ -221,8 +342,9 @@ void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
 
 void SchedulerLoop::OnTimer() {
     std::uint64_t expirations = 0;
-    if (::read(timer.Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
-        announcedArm = false;
+    timerHolds = false;
+    if (::read(timer.Fd().Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+        starts.PlaceAll(zone, Now());
         Log::Line("clock set; start times compared with the new time");
     }
 }
@@ -248,7 +370,8 @@ void SchedulerLoop::OnFileEvents() {
     if (zoneChanged) {
         SystemTimeZone::Reload();
         zoneWatch.Arm();
-        announcedArm = false;
+        timerHolds = false;
+        starts.PlaceAll(zone, Now());
         Log::Line("time zone changed (" + zoneWatch.RulesFile() +
                   "); start times placed in the new zone");
     }
@@ -304,12 +427,17 @@ void SchedulerLoop::ReapChildren() {
             "pid " + std::to_string(pid) +
             (child == children.end() ? std::string()
                                      : " (registration " + std::to_string(child->second) + ")");
-        if (child != children.end())
+        std::uint32_t handle = 0;
+        if (child != children.end()) {
+            handle = child->second;
             children.erase(child);
+        }
         if (WIFSIGNALED(status))
             Log::Line(who + " was ended by SIG" + sigabbrev_np(WTERMSIG(status)));
         else
             Log::Line(who + " exited with status " + std::to_string(WEXITSTATUS(status)));
+        if (handle != 0)
+            AfterExit(handle);
     }
 }
 

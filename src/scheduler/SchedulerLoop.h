@@ -2,7 +2,9 @@
 
 #include "FileDescriptor.h"
 #include "RegistrationStore.h"
+#include "StartIndex.h"
 #include "SystemTimeZone.h"
+#include "WakeTimer.h"
 #include "WallTime.h"
 #include "ZoneWatch.h"
 
@@ -14,7 +16,9 @@
 
 // The daemon's one thread. It keeps the store's start times in memory, sleeps until the
 // earliest one or an event, starts what is due, and sleeps again; it never wakes on a schedule
-// of its own. What to start is read again from the store when it is due.
+// of its own. What to start is read again from the store when it is due. A started registration
+// stays in the store until its program claims it; one left unclaimed (a crash lost its start, or
+// its program exited without claiming it) is started again, see Usage.
 class SchedulerLoop {
 public:
     explicit SchedulerLoop(std::string storeFolder);
@@ -25,10 +29,17 @@ public:
 private:
     bool Open();
     bool OpenStore();
+    void RemoveStaleTemporaries();
     void Rescan();
-    void Load(const std::string& name, bool announce);
+    void Load(const std::string& name, bool announce, bool listedRegular = false);
+    void Track(const Registration& registration, bool announce);
     void Evaluate();
     void Start(std::uint32_t handle);
+    void StartAgain(std::uint32_t handle);
+    void Launch(const Registration& registration);
+    void AfterExit(std::uint32_t handle);
+    void Unclaimed(const Registration& registration);
+    bool Running(std::uint32_t handle) const;
     void Arm(std::optional<std::int64_t> instant);
     void OnTimer();
     void OnFileEvents();
@@ -39,16 +50,21 @@ private:
 
     RegistrationStore store;
     SystemTimeZone zone;
-    std::map<std::uint32_t, WallTime> starts; // by handle
-    std::map<pid_t, std::uint32_t> children;  // started and not yet reaped
+    StartIndex starts; // of those not started yet
+    // Started, not claimed, and no program of ours runs for it: when to start it again (seconds
+    // since the epoch).
+    std::map<std::uint32_t, std::int64_t> restarts;
+    std::map<pid_t, std::uint32_t> children; // started and not yet reaped
     FileDescriptor folder;
     FileDescriptor instanceLock;
-    FileDescriptor timer;
+    WakeTimer timer;
     FileDescriptor inotify;
     FileDescriptor signals;
     int storeWatch = -1;
     ZoneWatch zoneWatch{-1};
-    std::optional<std::int64_t> armed; // the wake-up last logged, when announcedArm
-    bool announcedArm = false;
+    // The wake-up the timer holds and that was logged, when timerHolds: until the timer fires,
+    // the clock is set or the zone changes, an unchanged one is not set again.
+    std::optional<std::int64_t> armed;
+    bool timerHolds = false;
     std::optional<int> exitStatus;
 };

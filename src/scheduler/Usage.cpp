@@ -10,8 +10,10 @@ tindrel itself when it is not running.
   --replace  stop the daemon that serves the store and serve it instead, so
              that alarms start in this session (the login start does this)
   --list     print the registrations (handle, start time, application,
-             arguments) and whether a daemon runs; refused and unreadable files
-             are named on standard error
+             arguments, and whether it waits or was started and not yet
+             claimed), whether a daemon runs and whether it wakes the
+             computer from sleep; refused and unreadable files are named on
+             standard error
   --help     print this text
 
 The store
@@ -25,7 +27,17 @@ The store
   exits with status 1. A file that breaks them is refused, a file that cannot
   be read as a registration (empty, truncated, garbage, too large) is skipped;
   both are named on standard error, left in place, and nothing is started from
-  them, while every other registration still starts.
+  them, while every other registration still starts. Files are written to a
+  hidden temporary file, flushed, renamed into place, and the folder flushed;
+  temporary files older than a minute, left by a writer that was killed, are
+  removed when the daemon starts.
+
+Waking the computer from sleep
+  Where the daemon holds CAP_WAKE_ALARM, its timer is on CLOCK_REALTIME_ALARM
+  and wakes a suspended computer at the next start time; otherwise it says
+  why on standard error, and what falls in a sleep starts when the computer
+  wakes. --list says which. To grant it, run as root:
+    setcap cap_wake_alarm+ep <path of tindrel-scheduler>
 
 One daemon per store
   A second daemon for the same store exits at once with status 1, naming the
@@ -33,10 +45,22 @@ One daemon per store
 
 Starting a registration
   A start time is a local wall-clock time to the second. At that time the
-  registration is removed from the store, and then its application is started
-  with the arguments text as its one argument, without a shell, in a session
-  of its own, with standard input from /dev/null and its output on this
-  daemon's standard error. So each registration starts once.
+  registration is marked started in the store, and then its application is
+  started with the arguments text as its one argument, without a shell, in a
+  session of its own, with standard input from /dev/null, its output on this
+  daemon's standard error, and the registration's handle in the environment
+  variable TINDREL_REGISTRATION. A started registration stays in the store
+  until the program claims it (tindrel does so first thing); meanwhile it
+  still counts as registered, an update leaves it as it is, and a cancel
+  removes it.
+
+  At least once: a registration started but not claimed is started again
+    - at once when the daemon starts (a crash lost that start), and
+    - 5 s after its program exited without claiming it, until its program
+      was started 3 times; when that one, too, exits without claiming it,
+      the registration is dropped, and the daemon says so.
+  A program started twice for one registration learns from its claim which
+  start counts: only one claim gets the registration.
 
   Missed start times: a registration whose time passed while the daemon was
     not running, or while the computer slept, starts as soon as the daemon
@@ -44,11 +68,12 @@ Starting a registration
   A time the clock skips (summer time, e.g. 02:30 when 02:00 becomes 03:00)
     starts when the clock passes it, at 03:00.
   A time the clock shows twice (winter time, e.g. 02:30 when 03:00 becomes
-    02:00 again) starts once, at its first occurrence (so one made during the
-    repeated hour for a later time in it starts at once).
+    02:00 again) starts once, at its first occurrence; one made during the
+    repeated hour for a time still ahead on the wall clock starts when the
+    wall clock shows it.
   The clock is set: start times are compared with the new time at once. Set
     forward, what it passed starts now; set back, nothing that already started
-    starts again, and the rest waits for its wall-clock time.
+    starts again at its time, and the rest waits for its wall-clock time.
   The time zone changes (/etc/localtime, the file TZ names, or the file it
     links to, is replaced): start times stay wall-clock times, placed in the
     new zone at once, and what is now passed starts.

@@ -41,11 +41,11 @@ void ZoneWatch::Arm() {
         else
             Log::Line("cannot watch " + folder + " for time zone changes: " + std::strerror(errno));
     }
-    for (const auto& [watch, name] : watched) {
+    for (const auto& old : watched) {
         const bool kept = std::any_of(now.begin(), now.end(),
-                                      [&](const auto& entry) { return entry.first == watch; });
+                                      [&](const auto& entry) { return entry.first == old.first; });
         if (!kept)
-            inotify_rm_watch(inotifyFd, watch);
+            inotify_rm_watch(inotifyFd, old.first);
     }
     watched = now;
 }

@@ -2,6 +2,7 @@
 #include "SinkMonitor.h"
 #include "ToneFile.h"
 #include "ToolOutput.h"
+#include "model/SoundFolder.h"
 #include "platform/PulseWaveVolume.h"
 #include "platform/QtSoundPlayer.h"
 
@@ -141,6 +142,16 @@ private slots:
         QTRY_COMPARE(player.Source(), fallback);
         QTRY_VERIFY(player.IsPlaying());
         QVERIFY(Listen() > Audible);
+    }
+
+    // The file keeps the handheld's path as the user's file has it; the sound is ours.
+    void handheldSystemPathPlaysFromTheSoundsFolder() {
+        SoundFolder::Set(dir.path() + QLatin1Char('/'));
+        QtSoundPlayer player(fallback);
+        player.PlayLooped(QStringLiteral("\\WINDOWS\\tone.wav"));
+        QTRY_COMPARE(player.Source(), tone);
+        QTRY_VERIFY(player.IsPlaying());
+        player.Stop();
     }
 
     void ownLevelStandsInWithoutAServer() {

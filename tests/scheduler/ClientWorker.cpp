@@ -1,7 +1,11 @@
-// One of the client processes of the concurrency test: <store folder> <count> <application>.
-// Creates, updates and (every third) cancels `count` registrations, far in the future, and
-// prints one line per registration: "<handle> live <arguments>" or "<handle> cancelled";
-// "error <message>" for a failed call.
+// One of the client processes of the concurrency tests.
+//
+// <store folder> <count> <application>: creates, updates and (every third) cancels `count`
+// registrations, far in the future, and prints one line per registration: "<handle> live
+// <arguments>" or "<handle> cancelled"; "error <message>" for a failed call.
+//
+// <store folder> claim <handle>...: claims each, in turn, and prints the handle of each claim
+// it won.
 #include "scheduler/RegistrationStore.h"
 
 #include <cstdio>
@@ -9,7 +13,28 @@
 #include <string>
 #include <unistd.h>
 
+namespace {
+int Claim(RegistrationStore& store, int count, char** handles) {
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        const Result<std::optional<Registration>> claimed =
+            store.Claim(std::uint32_t(std::strtoul(handles[i], nullptr, 10)));
+        if (!claimed.Ok()) {
+            std::printf("error %s\n", claimed.Message().c_str());
+            ++failures;
+        } else if (claimed.Value()) {
+            std::printf("%u\n", claimed.Value()->handle);
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[2]) == "claim") {
+        RegistrationStore store(argv[1]);
+        return Claim(store, argc - 3, argv + 3);
+    }
     if (argc != 4)
         return 2;
     RegistrationStore store(argv[1]);

@@ -10,8 +10,9 @@ class DaemonProcess {
 public:
     static constexpr int WaitMs = 20000; // generous: a loaded two-core machine
 
+    // `wrapper`: a command that runs the daemon, such as setpriv with its options.
     explicit DaemonProcess(const QProcessEnvironment& environment,
-                           const QStringList& arguments = {});
+                           const QStringList& arguments = {}, const QStringList& wrapper = {});
     ~DaemonProcess();
     DaemonProcess(const DaemonProcess&) = delete;
     DaemonProcess& operator=(const DaemonProcess&) = delete;
@@ -28,6 +29,8 @@ public:
     qint64 Pid() const { return process.processId(); }
     // Waits for it to exit by itself; its exit status, or -1 when it did not exit.
     int WaitForExit(int timeoutMs = WaitMs);
+    // Ends it at once with SIGKILL, as a crash would, and reaps it.
+    void Kill();
     // Waits until every program it started has been reaped, then ends it with SIGTERM; its exit
     // status.
     int Stop();

@@ -13,7 +13,7 @@ bool ParseArgument(const QByteArray& token, std::string& argument) {
 
 bool Parse(const QByteArray& line, RecordedStart& start) {
     const QList<QByteArray> fields = line.split(' ');
-    if (fields.size() < 5)
+    if (fields.size() < 7)
         return false;
     const QList<QByteArray> time = fields[0].split('.');
     if (time.size() != 2)
@@ -23,12 +23,14 @@ bool Parse(const QByteArray& line, RecordedStart& start) {
     start.pid = fields[1].toLongLong();
     start.sessionLeader = fields[2] == "1";
     start.stdinIsNull = fields[3] == "1";
-    const int count = fields[4].toInt();
-    if (fields.size() != 5 + count)
+    start.registration = fields[4].toStdString();
+    start.claim = fields[5].toStdString();
+    const int count = fields[6].toInt();
+    if (fields.size() != 7 + count)
         return false;
     start.arguments.resize(std::size_t(count));
     for (int i = 0; i < count; ++i)
-        if (!ParseArgument(fields[5 + i], start.arguments[std::size_t(i)]))
+        if (!ParseArgument(fields[7 + i], start.arguments[std::size_t(i)]))
             return false;
     return true;
 }

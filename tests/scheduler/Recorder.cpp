@@ -1,8 +1,13 @@
-// Started by the daemon under test: appends one line about this start to $TINDREL_RECORD.
+// Started by the daemon under test: claims its registration as the program does (unless
+// TINDREL_RECORD_CLAIM is "no") and appends one line about this start to $TINDREL_RECORD.
 // The time is taken first thing, so that it measures the start's lateness.
 //
-// Line: <seconds>.<nanoseconds> <pid> <session leader 0|1> <stdin is /dev/null 0|1> <argc - 1>
-// then each argument as "x" followed by its bytes in hex.
+// Line: <seconds>.<nanoseconds> <pid> <session leader 0|1> <stdin is /dev/null 0|1>
+// <TINDREL_REGISTRATION, "-" when unset> <claim: "claimed", "none" (answered nullopt), "failed"
+// or "-" (not tried)> <argc - 1> then each argument as "x" followed by its bytes in hex.
+#include "scheduler/RegistrationStore.h"
+#include "scheduler/StoreFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -28,6 +33,19 @@ std::string Hex(const char* text) {
     }
     return hex;
 }
+// What the claim of the registration answered.
+std::string Claim(const char* registration) {
+    const char* claim = std::getenv("TINDREL_RECORD_CLAIM");
+    if (!registration || (claim && std::string(claim) == "no"))
+        return "-";
+    const Result<std::optional<Registration>> claimed =
+        RegistrationStore(StoreFolder::DefaultPath()).Claim(std::uint32_t(std::atol(registration)));
+    if (!claimed.Ok()) {
+        std::printf("recorder claim failed: %s\n", claimed.Message().c_str());
+        return "failed";
+    }
+    return claimed.Value() ? "claimed" : "none";
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -36,10 +54,13 @@ int main(int argc, char** argv) {
     const char* path = std::getenv("TINDREL_RECORD");
     if (!path)
         return 2;
-    char head[128];
-    std::snprintf(head, sizeof head, "%lld.%09ld %d %d %d %d", static_cast<long long>(now.tv_sec),
-                  now.tv_nsec, int(getpid()), getsid(0) == getpid() ? 1 : 0, StdinIsNull() ? 1 : 0,
-                  argc - 1);
+    const char* registration = std::getenv("TINDREL_REGISTRATION");
+    const std::string claim = Claim(registration);
+    char head[256];
+    std::snprintf(head, sizeof head, "%lld.%09ld %d %d %d %s %s %d",
+                  static_cast<long long>(now.tv_sec), now.tv_nsec, int(getpid()),
+                  getsid(0) == getpid() ? 1 : 0, StdinIsNull() ? 1 : 0,
+                  registration && *registration ? registration : "-", claim.c_str(), argc - 1);
     std::string line = head;
     for (int i = 1; i < argc; ++i)
         line += " " + Hex(argv[i]);

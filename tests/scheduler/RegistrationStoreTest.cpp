@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const WallTime FarAhead{2999, 1, 1, 7, 0, 0};
@@ -19,6 +23,55 @@ RegistrationTrigger Trigger(const std::string& arguments, const WallTime& start 
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
+}
+
+Registration MarkStartedOrFail(RegistrationStore& store, std::uint32_t handle) {
+    const Result<RegistrationStore::Mark> marked =
+        store.MarkStarted(handle, 1900000000, [](const Registration&) { return true; });
+    if (!marked.Ok() || marked.Value().outcome != RegistrationStore::MarkOutcome::Started)
+        qFatal("marking %u started failed: %s", handle, marked.Message().c_str());
+    return marked.Value().registration;
+}
+
+// A small tmpfs mounted for one test and detached again at its end.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString& path) : path(QFile::encodeName(path)) {
+        QDir().mkpath(path);
+        if (::mount("tmpfs", this->path.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            error = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (error.isEmpty())
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    // Empty when it is mounted.
+    const QString& Error() const { return error; }
+    // Writes a file until the file system is full; answers whether it ran full.
+    bool Fill() const {
+        const int fd = ::open((path + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const QByteArray block(4096, 'x');
+        while (fd >= 0 && ::write(fd, block.constData(), std::size_t(block.size())) > 0) {
+        }
+        while (fd >= 0 && ::write(fd, "x", 1) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+    bool Empty() const { return ::unlink((path + "/filler").constData()) == 0; }
+
+private:
+    QByteArray path;
+    QString error;
+};
+
+QByteArray Content(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 ino_t InodeOf(const QString& path) {
@@ -49,6 +102,9 @@ private slots:
     void textsSurviveTheFile();
     void defaultFolderFollowsXdgStateHome();
     void twoProcessesAtOnce();
+    void startedStaysUntilClaimed();
+    void twoClaimersOneWins();
+    void fullDiskFailsAndKeepsTheOldFile();
 };
 
 void RegistrationStoreTest::fourOperations() {
@@ -211,11 +267,18 @@ void RegistrationStoreTest::textsSurviveTheFile() {
     const Result<std::optional<Registration>> read = sandbox.Store().Read(handle);
     QVERIFY2(read.Ok(), read.Message().c_str());
     QVERIFY(read.Value()->trigger == trigger);
-    // Every cut of the file is refused, never read as a shorter registration.
-    const std::string text = RegistrationCodec::Encode({handle, trigger});
-    for (std::size_t length = 0; length < text.size(); ++length)
-        QVERIFY2(!RegistrationCodec::Decode(text.substr(0, length)).Ok(),
-                 qPrintable(QStringLiteral("cut at %1").arg(length)));
+    // Every cut of the file is refused, never read as a shorter registration or as one not yet
+    // started.
+    for (const std::optional<Registration::Started>& started :
+         {std::optional<Registration::Started>(), std::optional(Registration::Started{-5, 2})}) {
+        const std::string text = RegistrationCodec::Encode({handle, trigger, started});
+        const Result<Registration> decoded = RegistrationCodec::Decode(text);
+        QVERIFY2(decoded.Ok(), decoded.Message().c_str());
+        QVERIFY(decoded.Value().started == started);
+        for (std::size_t length = 0; length < text.size(); ++length)
+            QVERIFY2(!RegistrationCodec::Decode(text.substr(0, length)).Ok(),
+                     qPrintable(QStringLiteral("cut at %1").arg(length)));
+    }
 }
 
 void RegistrationStoreTest::defaultFolderFollowsXdgStateHome() {
@@ -269,6 +332,113 @@ void RegistrationStoreTest::twoProcessesAtOnce() {
             QCOMPARE(sandbox.Store().Read(handle).Value()->trigger.arguments, live[handle]);
     }
     QCOMPARE(sandbox.Store().Names().Value().size(), live.size());
+}
+
+// The daemon marks a registration started before its program starts; until that program claims
+// it, no one else may take its handle or move it, but the user may still switch the alarm off.
+void RegistrationStoreTest::startedStaysUntilClaimed() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+    const std::uint32_t waiting = sandbox.CreateOrFail(Trigger("waiting"));
+    const std::uint32_t claimed = sandbox.CreateOrFail(Trigger("claimed"));
+    const std::uint32_t cancelled = sandbox.CreateOrFail(Trigger("cancelled"));
+    const Registration started = MarkStartedOrFail(store, claimed);
+    MarkStartedOrFail(store, cancelled);
+    QCOMPARE(started.started, (Registration::Started{1900000000, 1}));
+    const QString path = sandbox.StoreFolder() + '/' + QString::number(claimed);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    QVERIFY(before.contains("\nstarted 1900000000 1\n"));
+
+    QVERIFY(store.Exists(claimed).Value());
+    const Result<Done> updated = store.Update(claimed, Trigger("moved", {2999, 5, 5, 5, 5, 5}));
+    QVERIFY2(updated.Ok(), updated.Message().c_str());
+    QFile again(path);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), before);
+    // A second start of it, as after a crash, counts on from the first.
+    QCOMPARE(MarkStartedOrFail(store, claimed).started, (Registration::Started{1900000000, 2}));
+
+    QVERIFY(!store.Claim(waiting).Value());
+    QVERIFY(store.Exists(waiting).Value());
+    QVERIFY(!store.Claim(0).Value());
+    QVERIFY(!store.Claim(424242).Value());
+    const Result<std::optional<Registration>> claim = store.Claim(claimed);
+    QVERIFY2(claim.Ok() && claim.Value(), claim.Message().c_str());
+    QVERIFY(claim.Value()->trigger == Trigger("claimed"));
+    QVERIFY(!store.Exists(claimed).Value());
+    QVERIFY(!store.Claim(claimed).Value());
+
+    QVERIFY(store.Cancel(cancelled).Value());
+    QVERIFY(!store.Exists(cancelled).Value());
+    QVERIFY(!store.Claim(cancelled).Value());
+    QVERIFY(!store.DropUnclaimed(waiting).Value());
+    QCOMPARE(store.Names().Value(), std::vector<std::string>{std::to_string(waiting)});
+}
+
+void RegistrationStoreTest::twoClaimersOneWins() {
+    SchedulerSandbox sandbox;
+    constexpr int Count = 200;
+    QStringList arguments{sandbox.StoreFolder(), QStringLiteral("claim")};
+    for (int i = 0; i < Count; ++i) {
+        const std::uint32_t handle = sandbox.CreateOrFail(Trigger(std::to_string(i)));
+        MarkStartedOrFail(sandbox.Store(), handle);
+        arguments << QString::number(handle);
+    }
+    QProcess claimers[2];
+    for (QProcess& claimer : claimers)
+        claimer.start(QStringLiteral(TINDREL_CLIENT_WORKER_PATH), arguments);
+
+    std::map<QByteArray, int> claims;
+    for (QProcess& claimer : claimers) {
+        QVERIFY(claimer.waitForFinished(60000));
+        const QByteArray output = claimer.readAllStandardOutput();
+        QVERIFY2(claimer.exitCode() == 0, output.constData());
+        for (const QByteArray& line : output.split('\n'))
+            if (!line.isEmpty())
+                ++claims[line];
+    }
+    QCOMPARE(claims.size(), std::size_t(Count));
+    for (const auto& entry : claims)
+        QVERIFY2(entry.second == 1, entry.first.constData());
+    QVERIFY(sandbox.Store().Names().Value().empty());
+}
+
+// Every change on a full disk fails with the reason, and what was there stays byte for byte.
+void RegistrationStoreTest::fullDiskFailsAndKeepsTheOldFile() {
+    SchedulerSandbox sandbox;
+    const SmallFileSystem disk(sandbox.Path(QStringLiteral("state")));
+    if (!disk.Error().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here (%1); mounting needs root")
+                             .arg(disk.Error())));
+    RegistrationStore& store = sandbox.Store();
+    const std::uint32_t handle = sandbox.CreateOrFail(Trigger("before"));
+    const QString path = sandbox.StoreFolder() + '/' + QString::number(handle);
+    const QByteArray before = Content(path);
+    QVERIFY(!before.isEmpty());
+    QVERIFY(disk.Fill());
+
+    const Result<std::uint32_t> created = store.Create(Trigger("new"));
+    QVERIFY(!created.Ok());
+    QVERIFY2(QString::fromStdString(created.Message()).contains(QStringLiteral("No space left")),
+             created.Message().c_str());
+    const Result<Done> updated = store.Update(handle, Trigger("after", {2999, 9, 9, 9, 9, 9}));
+    QVERIFY(!updated.Ok());
+    QVERIFY2(QString::fromStdString(updated.Message()).contains(QStringLiteral("No space left")),
+             updated.Message().c_str());
+    QCOMPARE(Content(path), before);
+    const auto marked =
+        store.MarkStarted(handle, 1900000000, [](const Registration&) { return true; });
+    QVERIFY(!marked.Ok());
+    QCOMPARE(Content(path), before);
+    QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
+    QCOMPARE(store.Names().Value(), std::vector<std::string>{std::to_string(handle)});
+
+    // With room again, the same update goes through.
+    QVERIFY(disk.Empty());
+    QVERIFY(store.Update(handle, Trigger("after", {2999, 9, 9, 9, 9, 9})).Ok());
+    QCOMPARE(store.Read(handle).Value()->trigger.arguments, std::string("after"));
 }
 
 QTEST_GUILESS_MAIN(RegistrationStoreTest)

@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QtTest>
 #include <ctime>
+#include <fcntl.h>
+#include <random>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 std::int64_t Instant(const WallTime& utc) {
@@ -17,6 +21,15 @@ std::map<std::string, int> CountByArguments(const std::vector<RecordedStart>& re
     for (const RecordedStart& record : records)
         ++counts[record.arguments.empty() ? std::string("<none>") : record.arguments[0]];
     return counts;
+}
+
+// As a daemon does before it starts the program, so that a crash right after it is what
+// follows.
+void MarkStarted(RegistrationStore& store, std::uint32_t handle) {
+    const auto marked = store.MarkStarted(handle, SchedulerSandbox::Now(),
+                                          [](const Registration&) { return true; });
+    QVERIFY2(marked.Ok() && marked.Value().outcome == RegistrationStore::MarkOutcome::Started,
+             marked.Message().c_str());
 }
 
 void SleepUntil(std::int64_t seconds, long nanoseconds) {
@@ -42,6 +55,10 @@ private slots:
     void changeInTheDueSecondHasOneOutcome();
     void zoneFileReplacedMovesStartTimes();
     void listPrintsTheRegistrations();
+    void startLostInACrashIsMadeAgain();
+    void unclaimedIsStartedAgainThenDropped();
+    void killedAtRandomMomentsLosesNoStart();
+    void staleTemporariesRemovedAtStart();
 };
 
 void SchedulerDaemonTest::startsOnceAtItsTime() {
@@ -59,6 +76,8 @@ void SchedulerDaemonTest::startsOnceAtItsTime() {
     QCOMPARE(records.size(), std::size_t(1));
     QCOMPARE(records[0].arguments, std::vector<std::string>{"exactly this"});
     QVERIFY2(records[0].seconds >= Instant(trigger.start), "started before its time");
+    QCOMPARE(records[0].registration, std::to_string(handle));
+    QCOMPARE(records[0].claim, std::string("claimed"));
     QVERIFY(records[0].sessionLeader);
     QVERIFY(records[0].stdinIsNull);
     QVERIFY(!sandbox.Store().Exists(handle).Value());
@@ -247,24 +266,36 @@ void SchedulerDaemonTest::changeInTheDueSecondHasOneOutcome() {
         else
             cancelled[handle] = sandbox.Store().Cancel(handle).Value();
     }
-    std::size_t expected = updated.size();
-    for (const auto& entry : cancelled)
-        expected += entry.second ? 0 : 1;
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), expected, DaemonProcess::WaitMs);
+    // Every updated one starts once, old or new; the store empties as the programs claim.
+    const auto updatedStarts = [&] {
+        std::size_t count = 0;
+        for (const RecordedStart& record : sandbox.Records())
+            count += updated.count(std::uint32_t(std::stoul(record.registration)));
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(updatedStarts(), updated.size(), DaemonProcess::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(sandbox.Store().Names().Value().empty(), DaemonProcess::WaitMs);
     daemon.Stop();
 
-    const std::map<std::string, int> counts = CountByArguments(sandbox.Records());
+    std::map<std::string, std::vector<std::string>> claims; // by arguments
+    for (const RecordedStart& record : sandbox.Records())
+        claims[record.arguments[0]].push_back(record.claim);
     for (int i = 0; i < Count; ++i) {
         const std::uint32_t handle = handles[std::size_t(i)];
-        const std::string old = "old " + std::to_string(i);
-        const std::string fresh = "new " + std::to_string(i);
-        const int olds = counts.count(old) ? counts.at(old) : 0;
-        const int news = counts.count(fresh) ? counts.at(fresh) : 0;
+        const std::vector<std::string>& olds = claims["old " + std::to_string(i)];
+        const std::vector<std::string>& news = claims["new " + std::to_string(i)];
         if (i % 2 == 0) {
-            QCOMPARE(olds + news, 1);
-            QCOMPARE(news, updated[handle] ? 1 : 0);
+            // An update that came after the start left the started registration as it was.
+            QCOMPARE(olds.size() + news.size(), std::size_t(1));
+            QCOMPARE((olds.empty() ? news : olds)[0], std::string("claimed"));
+            // One that failed came after its program had claimed it.
+            if (!updated[handle])
+                QCOMPARE(olds.size(), std::size_t(1));
+        } else if (cancelled[handle]) {
+            // Cancelled before the start, or after it and before its program claimed it.
+            QVERIFY(olds.empty() || olds == std::vector<std::string>{"none"});
         } else {
-            QCOMPARE(olds, cancelled[handle] ? 0 : 1);
+            QCOMPARE(olds, std::vector<std::string>{"claimed"});
         }
     }
 }
@@ -301,6 +332,7 @@ void SchedulerDaemonTest::listPrintsTheRegistrations() {
         sandbox.CreateOrFail({"/usr/bin/tindrel", "say \"hi\"", {2030, 5, 6, 7, 8, 9}});
     const std::uint32_t second =
         sandbox.CreateOrFail({"/usr/bin/tindrel", "", {2029, 1, 1, 0, 0, 0}});
+    MarkStarted(sandbox.Store(), second);
     QFile corrupt(sandbox.StoreFolder() + QStringLiteral("/77"));
     QVERIFY(corrupt.open(QIODevice::WriteOnly));
     corrupt.write("not a registration\n");
@@ -316,14 +348,144 @@ void SchedulerDaemonTest::listPrintsTheRegistrations() {
     QCOMPARE(list.exitCode(), 0);
     QVERIFY(output.contains(QStringLiteral("daemon: not running")));
     const int firstAt = output.indexOf(
-        QStringLiteral("%1  2030-05-06 07:08:09  \"/usr/bin/tindrel\"  \"say \\\"hi\\\"\"")
+        QStringLiteral(
+            "%1  2030-05-06 07:08:09  \"/usr/bin/tindrel\"  \"say \\\"hi\\\"\"  waiting\n")
             .arg(first));
     const int secondAt = output.indexOf(
-        QStringLiteral("%1  2029-01-01 00:00:00  \"/usr/bin/tindrel\"  \"\"").arg(second));
+        QStringLiteral("%1  2029-01-01 00:00:00  \"/usr/bin/tindrel\"  \"\"  started ")
+            .arg(second));
     QVERIFY2(firstAt > 0 && secondAt > 0, qPrintable(output));
     QVERIFY2(secondAt < firstAt, "not earliest first");
+    QVERIFY2(output.contains(QStringLiteral(" (1 start), not yet claimed\n")), qPrintable(output));
     QVERIFY2(errors.contains(corrupt.fileName() + QStringLiteral(": skipped: corrupt")),
              qPrintable(errors));
+}
+
+void SchedulerDaemonTest::startLostInACrashIsMadeAgain() {
+    SchedulerSandbox sandbox;
+    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("lost", -30));
+    MarkStarted(sandbox.Store(), handle);
+
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QCOMPARE(daemon.Stop(), 0);
+
+    QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
+    QVERIFY(sandbox.Store().Names().Value().empty());
+    QVERIFY2(daemon.Log().contains(QStringLiteral("registration %1 was never claimed").arg(handle)),
+             qPrintable(daemon.Log()));
+    QCOMPARE(
+        daemon.CountInLog(QStringLiteral("started again (start 2): registration %1 ").arg(handle)),
+        1);
+}
+
+// A program that never claims (it crashed before, or is not one that claims) is started a few
+// times, then its registration is dropped, so that it does not start for ever.
+void SchedulerDaemonTest::unclaimedIsStartedAgainThenDropped() {
+    SchedulerSandbox sandbox;
+    QProcessEnvironment environment = sandbox.Environment();
+    environment.insert(QStringLiteral("TINDREL_RECORD_CLAIM"), QStringLiteral("no"));
+    DaemonProcess daemon(environment);
+    QVERIFY(daemon.Start());
+    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("never", 1));
+
+    QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 dropped").arg(handle), 1, 40000),
+             qPrintable(daemon.Log()));
+    QCOMPARE(daemon.Stop(), 0);
+
+    const std::vector<RecordedStart> records = sandbox.Records();
+    QCOMPARE(records.size(), std::size_t(3));
+    for (const RecordedStart& record : records)
+        QCOMPARE(record.registration, std::to_string(handle));
+    QVERIFY(records[1].seconds - records[0].seconds >= 4);
+    QVERIFY(records[2].seconds - records[1].seconds >= 4);
+    QVERIFY(sandbox.Store().Names().Value().empty());
+}
+
+// SIGKILL at random moments while registrations fall due, a new daemon right after each: every
+// registration starts at least once and is claimed exactly once.
+void SchedulerDaemonTest::killedAtRandomMomentsLosesNoStart() {
+    SchedulerSandbox sandbox;
+    constexpr int Trials = 200;
+    constexpr int Overdue = 100;
+    constexpr int Spread = 300; // due over the seconds the trials take
+    std::set<std::uint32_t> handles;
+    for (int i = 0; i < Overdue; ++i)
+        handles.insert(sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("overdue", -10)));
+    const std::int64_t first = SchedulerSandbox::Now() + 1;
+    for (int i = 0; i < Spread; ++i)
+        handles.insert(sandbox.CreateOrFail(
+            {TINDREL_RECORDER_PATH, "due", SchedulerSandbox::UtcWallTime(first + i % 8)}));
+    QCOMPARE(handles.size(), std::size_t(Overdue + Spread));
+
+    const unsigned seed = std::random_device()();
+    qInfo("seed %u", seed);
+    std::mt19937 random(seed);
+    int killedWhileStarting = 0;
+    for (int trial = 0; trial < Trials; ++trial) {
+        DaemonProcess daemon(sandbox.Environment());
+        daemon.Launch();
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        daemon.Kill();
+        killedWhileStarting += daemon.CountInLog(QStringLiteral("started ")) > 0;
+    }
+    qInfo("%d of %d daemons were killed after starting something", killedWhileStarting, Trials);
+    DaemonProcess last(sandbox.Environment());
+    QVERIFY(last.Start());
+    // Programs of killed daemons may still be writing down their claims.
+    const auto claims = [&] {
+        std::map<std::uint32_t, std::vector<std::string>> answers; // by handle
+        for (const RecordedStart& record : sandbox.Records())
+            answers[std::uint32_t(std::stoul(record.registration))].push_back(record.claim);
+        return answers;
+    };
+    const auto claimedCount = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : claims())
+            count += std::count(entry.second.begin(), entry.second.end(), "claimed") > 0;
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(claimedCount(), handles.size(), 60000);
+    QCOMPARE(last.Stop(), 0);
+    QVERIFY(sandbox.Store().Names().Value().empty());
+
+    const std::map<std::uint32_t, std::vector<std::string>> answersByHandle = claims();
+    QCOMPARE(answersByHandle.size(), handles.size());
+    for (const auto& [handle, answers] : answersByHandle) {
+        QVERIFY(handles.count(handle));
+        QCOMPARE(std::count(answers.begin(), answers.end(), std::string("claimed")), 1);
+        QCOMPARE(std::count(answers.begin(), answers.end(), std::string("failed")), 0);
+    }
+}
+
+// A writer killed between writing and renaming leaves its hidden file; the daemon removes those
+// older than a minute, and leaves a fresh one that a writer may still be about to rename.
+void SchedulerDaemonTest::staleTemporariesRemovedAtStart() {
+    SchedulerSandbox sandbox;
+    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("ahead", 3600));
+    const QString stale = sandbox.StoreFolder() + QStringLiteral("/.new-7-00000000000000aa");
+    const QString fresh = sandbox.StoreFolder() + QStringLiteral("/.new-8-00000000000000bb");
+    const QString other = sandbox.StoreFolder() + QStringLiteral("/.other");
+    for (const QString& path : {stale, fresh, other}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("tindrel-registration 1\n");
+    }
+    const timespec twoMinutesAgo{std::time_t(SchedulerSandbox::Now() - 120), 0};
+    const timespec times[] = {twoMinutesAgo, twoMinutesAgo};
+    for (const QString& path : {stale, other})
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    QCOMPARE(daemon.Stop(), 0);
+
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(fresh));
+    QVERIFY(QFile::exists(other));
+    QVERIFY2(daemon.Log().contains(QStringLiteral("removed %1, a temporary file").arg(stale)),
+             qPrintable(daemon.Log()));
 }
 
 QTEST_GUILESS_MAIN(SchedulerDaemonTest)
