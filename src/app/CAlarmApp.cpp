@@ -199,6 +199,9 @@ bool CAlarmApp::RunReminder() {
         services.channel.Send(InstanceChannel::Message::AlarmsChanged);
     const std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this);
     dialog->SetAlarm(ring->name, ring->text, ring->file);
+    // The computer was off or asleep, or the scheduler did not run: the user learns it is late.
+    if (ring->due.IsValid() && ring->due.AddSpan(0, 0, 1, 0) < ringStart)
+        dialog->SetDue(ring->due);
     const int result = dialog->Run();
 
     if (!ApplyChoice(ring->handle, result, dialog->SnoozeIndex()))
@@ -226,7 +229,7 @@ std::optional<CAlarmApp::Ring> CAlarmApp::TakeRing(quint32 handle, const DateTim
         if (index == AlarmTable::NotFound || table[index].state == Off)
             return false;
         Alarm& alarm = table[index];
-        ring = Ring{0, alarm.name, alarm.text, alarm.file};
+        ring = Ring{0, alarm.name, alarm.text, alarm.file, claim.due};
         RingOnce(alarm, ringStart);
         ring->handle = alarm.handle;
         return true;

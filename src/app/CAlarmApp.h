@@ -90,6 +90,7 @@ private:
     struct Ring {
         quint32 handle = 0; // the alarm's handle once it rang (an Always alarm gets a new one)
         QString name, text, file;
+        DateTime due; // when the registration that started us fell due; invalid: not known
     };
 
     bool RunReminder();

@@ -34,6 +34,7 @@ class ReminderFlowTest : public QObject {
     int snoozeIndex = 0;
     std::function<void()> duringRing;
     int reminders = 0;
+    FakeReminderDialog* ringing = nullptr; // while it rings
     QStringList shown;
 
     QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
@@ -73,6 +74,7 @@ class ReminderFlowTest : public QObject {
                            ++reminders;
                            auto dialog = std::make_unique<FakeReminderDialog>(result, snoozeIndex,
                                                                               duringRing);
+                           ringing = dialog.get();
                            return dialog;
                        },
                        [] {}, claimLaunch});
@@ -126,6 +128,27 @@ private slots:
         QCOMPARE(reminders, 1);
         QCOMPARE(OnDisk()[0].state, quint8(Off));
         QVERIFY(LockIsFree()); // never held across the dialog or after
+    }
+
+    void lateRingSaysWhenItWasDue_data() {
+        QTest::addColumn<int>("lateSeconds");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("on time") << 0 << false;
+        QTest::newRow("within the minute") << 60 << false;
+        QTest::newRow("ten minutes late") << 600 << true;
+    }
+    void lateRingSaysWhenItWasDue() {
+        QFETCH(int, lateSeconds);
+        QFETCH(bool, told);
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        const DateTime due = clock.Now().AddSpan(0, 0, 0, -lateSeconds);
+        claimLaunch = [due] { return LaunchClaim{LaunchClaim::Taken, due}; };
+        DateTime shownDue;
+        duringRing = [&] { shownDue = ringing->due; };
+        QVERIFY(Ring());
+        QCOMPARE(shownDue.IsValid(), told);
+        if (told)
+            QCOMPARE(shownDue, due);
     }
 
     // A second start for an occurrence that another start claimed rings nothing and changes
