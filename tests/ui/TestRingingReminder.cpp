@@ -115,6 +115,11 @@ private slots:
             reminder.SetDue(DateTime::FromFields(2026, 12, 22, 7, 0, 0));
         CReminderDlg& dlg = reminder.Dialog();
 
+        // Others' notifications that stay up (a reminder killed mid-ring leaves its own) count
+        // apart from ours.
+        const int others = DisplayedNotifications();
+        // A check that fails while it rings must not leave the dialog up for good.
+        QTimer::singleShot(3 * WaitMs, &dlg, [&dlg] { dlg.done(CancelResult); });
         QString shown; // the calls from our Notify on, while it rang
         WhenShown([&] { return dlg.isVisible() ? &dlg : nullptr; },
                   [&](QWidget*) {
@@ -124,7 +129,7 @@ private slots:
                                                WaitMs);
                       QTRY_COMPARE_WITH_TIMEOUT(services.Calls().size(), 2, WaitMs);
                       QVERIFY(!services.LocksReleased());
-                      QCOMPARE(DisplayedNotifications(), 1);
+                      QCOMPARE(DisplayedNotifications(), others + 1);
                       if (how == QLatin1String("dialog"))
                           QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("okButton")),
                                             Qt::LeftButton);
@@ -150,7 +155,7 @@ private slots:
             QVERIFY2(shown.contains(part), qPrintable(shown));
         QTRY_VERIFY_WITH_TIMEOUT(CallsFrom(Calls(), summary).contains("member=CloseNotification"),
                                  WaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(DisplayedNotifications(), 0, WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(DisplayedNotifications(), others, WaitMs);
         QVERIFY(services.LocksReleased());
         QCOMPARE(services.Calls().last(), QStringLiteral("ScreenSaver UnInhibit 42"));
     }
