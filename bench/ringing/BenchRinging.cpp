@@ -25,6 +25,7 @@ constexpr int DefaultRings = 10;
 constexpr int LeadSeconds = 2; // the registration starts this far ahead
 constexpr int WaitMs = RingingHome::WaitMs;
 constexpr int PollMs = 10;
+constexpr int KeyGuardMs = 2000; // the reminder ignores keys for its first 1.5 s
 
 struct Watches {
     SaveWatch& save;
@@ -110,6 +111,11 @@ std::optional<Ring> RingOnce(RingingHome& rig, Watches& watches) {
     const Ring ring{*watches.save.Seen() - at, *watches.map.Seen() - at,
                     *watches.sound.Seen() - at};
 
+    // A reminder takes keys only after its first moments, lest typing meant for another window
+    // end it.
+    const QDeadlineTimer takesKeys(KeyGuardMs);
+    while (!takesKeys.hasExpired())
+        watches.Pump();
     if (!XdoTool::Type(QString::number(watches.map.Window()), {QStringLiteral("Return")}))
         return Failed("the dialog could not be dismissed");
     const QDeadlineTimer ending(WaitMs);

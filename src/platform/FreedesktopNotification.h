@@ -31,7 +31,6 @@ public:
     // Waits for an answer still on its way and for the closing itself, so that the notification
     // does not outlive its use, nor the process.
     void Close();
-    bool Shown() const { return id != 0; }
 
 signals:
     void actionInvoked(const QString& key);

@@ -82,6 +82,8 @@ void CReminderDlg::OnInitDialog() {
     savedVolume = volume.Volume();
     SetOutput(currentVolume);
     player.PlayLooped(file);
+    // OK takes the keys once the window is activated, as if it had taken the focus itself.
+    ui.okButton->setFocus();
     raise();
     QApplication::alert(this);
 }

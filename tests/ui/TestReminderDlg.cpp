@@ -8,7 +8,6 @@
 #include "ui/DialogResult.h"
 #include "ui/LateNote.h"
 
-#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -74,9 +73,20 @@ bool WaitUntilItTakesKeys(const CReminderDlg& dlg) {
     return QTest::qWaitFor([&] { return dlg.TakesKeys(); }, CReminderDlg::KeyGuardMs * 4);
 }
 
-// What a reader of the screen gets from the label: its text as shown, markup taken as such.
-QString ShownText(QLabel* label) {
-    return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+// The label as it is drawn, against one that draws the same text as plain text: tags and entities
+// as typed, line breaks kept.
+bool ShowsLiterally(QLabel* label) {
+    QLabel literal;
+    literal.setTextFormat(Qt::PlainText);
+    literal.setWordWrap(label->wordWrap());
+    literal.setAlignment(label->alignment());
+    literal.setFont(label->font());
+    literal.setText(label->text());
+    literal.resize(label->size());
+    const auto drawn = [](QLabel* shown) {
+        return shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    return drawn(label) == drawn(&literal);
 }
 } // namespace
 
@@ -109,21 +119,14 @@ private slots:
     void markupAndLineBreaksShowAsTyped() {
         Ringing ringing;
         ringing.dlg->name = QStringLiteral("<b>bold?</b> & more");
-        ringing.dlg->text = QStringLiteral("первая строка\n<i>вторая</i> &amp; <br>третья");
+        ringing.dlg->text = QStringLiteral("<i>курсив?</i> &amp; первая строка\nвторая <br>третья");
         ringing.dlg->show();
         QLabel* name = ringing.Find<QLabel>("nameLabel");
         QLabel* text = ringing.Find<QLabel>("textLabel");
-        QCOMPARE(ShownText(name), QStringLiteral("<b>bold?</b> & more"));
-        QCOMPARE(ShownText(text), QStringLiteral("первая строка\n<i>вторая</i> &amp; <br>третья"));
-        // The break makes a second line; the tag makes none. Measured without the template's
-        // height, which holds several lines.
-        text->setMinimumHeight(0);
-        const int shown = text->heightForWidth(4000);
-        text->setText(QStringLiteral("первая строка вторая третья"));
-        const int oneLine = text->heightForWidth(4000);
-        text->setText(QStringLiteral("первая строка\nвторая третья"));
-        QCOMPARE(shown, text->heightForWidth(4000));
-        QVERIFY(shown > oneLine);
+        QCOMPARE(name->text(), ringing.dlg->name);
+        QCOMPARE(text->text(), ringing.dlg->text);
+        QVERIFY(ShowsLiterally(name));
+        QVERIFY(ShowsLiterally(text));
     }
 
     void notesUnderTheText_data() {

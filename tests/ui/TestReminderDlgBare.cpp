@@ -1,3 +1,4 @@
+#include "FakeDevices.h"
 #include "ToneFile.h"
 #include "WhenShown.h"
 #include "platform/PulseWaveVolume.h"
@@ -5,6 +6,7 @@
 #include "platform/SessionBusDisplayPower.h"
 #include "platform/SysfsNotificationLed.h"
 #include "ui/CReminderDlg.h"
+#include "ui/RingingReminder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,7 +15,7 @@
 #include <QTest>
 
 // The reminder on the real devices of a machine that has none: no sound server (so no audio
-// device), no session bus and no LEDs. It must ring, end and clean up all the same.
+// device), no buses and no LEDs. It must ring, end and clean up all the same.
 class TestReminderDlgBare : public QObject {
     Q_OBJECT
 
@@ -50,12 +52,28 @@ private slots:
         QVERIFY(!player.IsPlaying());
         QCOMPARE(player.Level(), 1.0); // put back to the level found at the start
     }
+
+    // No notification server, login manager or screen saver to hold: the dialog rings alone.
+    void reminderRingsAloneWithoutTheDesktop() {
+        FakeDevices devices;
+        RingingReminder reminder(Settings(), devices);
+        reminder.SetAlarm(QStringLiteral("Будильник"), QString(), QString());
+        CReminderDlg& dlg = reminder.Dialog();
+        WhenShown([&] { return dlg.isVisible() ? &dlg : nullptr; },
+                  [&](QWidget*) {
+                      QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("okButton")),
+                                        Qt::LeftButton);
+                  });
+        QCOMPARE(reminder.Run(), OkResult);
+        QCOMPARE(devices.player.calls.size(), 2);
+    }
 };
 
-// Pointed at a sound server and a session bus that are not there, before Qt looks for either.
+// Pointed at a sound server and buses that are not there, before Qt looks for any.
 int main(int argc, char* argv[]) {
     qputenv("PULSE_SERVER", "unix:/nonexistent/tindrel/pulse/native");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tindrel/bus");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tindrel/system-bus");
     qunsetenv("DISPLAY");
     QApplication application(argc, argv);
     TestReminderDlgBare test;

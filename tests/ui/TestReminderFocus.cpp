@@ -142,6 +142,22 @@ private slots:
         QVERIFY(Press({QStringLiteral("Return")}));
         QTRY_COMPARE_WITH_TIMEOUT(ended, int(OkResult), WaitMs);
     }
+
+    // Once it takes keys, the keyboard works it as the user expects, from OK, the first control,
+    // as when it took the focus itself.
+    void keysWorkItOnceTaken() {
+        CReminderDlg dlg(Settings(), player, volume, led, display);
+        int ended = 0;
+        connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
+        QVERIFY(Ring(dlg));
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesKeys(), WaitMs);
+        QVERIFY(XdoTool::Type(QString::number(dlg.winId()),
+                              {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Down"),
+                               QStringLiteral("Down"), QStringLiteral("shift+Tab"),
+                               QStringLiteral("space")}));
+        QTRY_COMPARE_WITH_TIMEOUT(ended, int(SnoozeResult), WaitMs);
+        QCOMPARE(dlg.snoozeIndex, 2);
+    }
 };
 
 // On the X display, not the offscreen platform the tests run on by default.
