@@ -3,7 +3,9 @@
 #include "Commands.h"
 #include "model/Clock.h"
 #include "platform/DataPaths.h"
+#include "platform/FileLock.h"
 #include "platform/InstanceChannel.h"
+#include "platform/SchedulerWatch.h"
 #include "schedule/NotificationService.h"
 #include "schedule/Snooze.h"
 #include "storage/AlarmFile.h"
@@ -12,12 +14,12 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <cerrno>
 
 CAlarmApp::CAlarmApp(QString commandLine, QString executablePath, Services services)
     : commandLine(std::move(commandLine)), executablePath(std::move(executablePath)),
       services(std::move(services)),
-      scheduler(this->services.notifications, this->services.clock, this->executablePath,
-                [this] { return SaveAlarms(); }) {}
+      scheduler(this->services.notifications, this->services.clock, this->executablePath) {}
 
 CAlarmApp::~CAlarmApp() = default;
 
@@ -27,7 +29,7 @@ bool CAlarmApp::PrepareStart() {
         if (commandLine.isEmpty())
             return false;
     }
-    services.startScheduler();
+    services.scheduler.KeepRunning();
     xmlDocument.reset(new (std::nothrow) XmlDocument);
     if (!xmlDocument) {
         QMessageBox::critical(nullptr, QStringLiteral("Ошибка"),
@@ -47,6 +49,7 @@ void CAlarmApp::BuildPaths() {
     const QString folder = DataPaths::DataFolder(executablePath);
     alarmsPath = folder + QStringLiteral("alarms.xml");
     settingsPath = folder + QStringLiteral("settings.xml");
+    lockPath = folder + QStringLiteral(".alarms.xml.lock");
 }
 
 bool CAlarmApp::OpenMainWindow() {
@@ -55,8 +58,11 @@ bool CAlarmApp::OpenMainWindow() {
                      [this] { mainWindow->BringToFront(); });
     QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged,
                      [this] { mainWindow->ReloadAlarms(); });
+    QObject::connect(&services.scheduler, &SchedulerWatch::ProblemChanged,
+                     [this] { RefreshProblems(); });
     services.channel.Listen();
     mainWindow->Show();
+    RefreshProblems();
     return true;
 }
 
@@ -65,16 +71,51 @@ int CAlarmApp::ShutDown(int exitCode) {
 }
 
 void CAlarmApp::RegisterAllAlarms() {
-    const int count = alarms.Count();
-    for (int i = 0; i < count; ++i)
-        UpdateRegistration(alarms[i]);
+    ChangeAlarms([this](AlarmTable& table) { return RegisterEach(table); });
+}
+
+// Only new handles make it save (a failed creation too, whose 0 replaces a stale handle).
+bool CAlarmApp::RegisterEach(AlarmTable& table) {
+    bool handlesChanged = false;
+    const int count = table.Count();
+    for (int i = 0; i < count; ++i) {
+        const quint32 handle = table[i].handle;
+        UpdateRegistration(table[i]);
+        handlesChanged = handlesChanged || table[i].handle != handle;
+    }
+    return handlesChanged;
+}
+
+bool CAlarmApp::ChangeAlarms(const Change& change) {
+    const FileLock lock(lockPath);
+    if (!lock.Held()) {
+        problems.SetSaveError(lock.Error(), alarmsPath);
+        LoadAlarms();
+        RefreshProblems();
+        return false;
+    }
+    ReadAlarmsUnlessCurrent();
+    const bool changed = change(alarms);
+    bool saved = true;
+    if (changed || scheduler.NeedsSave()) {
+        saved = SaveAlarms();
+        problems.SetSaveError(saved ? 0 : xmlDocument->SaveError(), alarmsPath);
+    }
+    if (saved) {
+        problems.SetMoves(scheduler.Commit());
+    } else {
+        problems.AddStale(scheduler.Abandon());
+        LoadAlarms(); // the table shows what will ring: the file as it is
+    }
+    RefreshProblems();
+    return saved;
 }
 
 void CAlarmApp::UpdateRegistration(Alarm& alarm) {
     if (alarm.state != Off)
         ScheduleAlarm(alarm);
     else
-        services.notifications.CancelNotification(alarm.handle);
+        CancelNotification(alarm.handle);
 }
 
 bool CAlarmApp::FindMainWindow() const {
@@ -85,6 +126,10 @@ void CAlarmApp::ScheduleAlarm(Alarm& alarm) {
     scheduler.ScheduleAlarm(alarm);
 }
 
+void CAlarmApp::CancelNotification(quint32 handle) {
+    scheduler.CancelNotification(handle);
+}
+
 bool CAlarmApp::OnCommand(int command) {
     if (command != CommandAbout)
         return false;
@@ -92,55 +137,72 @@ bool CAlarmApp::OnCommand(int command) {
     return true;
 }
 
+// Stamped before it reads, so that a file replaced meanwhile is read again next time.
 bool CAlarmApp::LoadAlarms() {
-    return ::LoadAlarms(*xmlDocument, alarmsPath, alarms, services.clock);
+    tableStamp = FileStamp::Of(alarmsPath);
+    const bool loaded = ::LoadAlarms(*xmlDocument, alarmsPath, alarms, services.clock);
+    if (!loaded)
+        tableStamp = {};
+    return loaded;
+}
+
+// A table that holds the file as it is needs no second reading: a change by another process
+// replaces the file, and so its stamp.
+void CAlarmApp::ReadAlarmsUnlessCurrent() {
+    if (tableStamp.IsEmpty() || tableStamp != FileStamp::Of(alarmsPath))
+        LoadAlarms();
 }
 
 bool CAlarmApp::SaveAlarms() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = ::SaveAlarms(*xmlDocument, alarmsPath, alarms);
     QGuiApplication::restoreOverrideCursor();
-    return Saved(written);
+    tableStamp = written ? FileStamp::Of(alarmsPath) : FileStamp();
+    return written;
 }
 
 bool CAlarmApp::LoadSettings() {
     return ::LoadSettings(*xmlDocument, settingsPath, settings);
 }
 
+// Only the main window writes the settings, so they need no lock.
 bool CAlarmApp::SaveSettings() {
-    return Saved(::SaveSettings(*xmlDocument, settingsPath, settings));
-}
-
-bool CAlarmApp::Saved(bool written) {
-    if (!written && mainWindow)
-        mainWindow->ShowSaveFailure();
+    const bool written = ::SaveSettings(*xmlDocument, settingsPath, settings);
+    problems.SetSaveError(written ? 0 : xmlDocument->SaveError(), settingsPath);
+    RefreshProblems();
     return written;
 }
 
-// Rings the alarm named by the command line, then applies the dismissal or the snooze. The file
-// is saved before the dialog opens and read again after it closes, so what the main instance
-// saved meanwhile is kept.
+void CAlarmApp::RefreshProblems() {
+    problems.SetScheduler(services.scheduler.Problem());
+    if (mainWindow)
+        mainWindow->ShowProblems();
+}
+
+QStringList CAlarmApp::ProblemMessages() const {
+    return problems.Messages(alarms, services.clock.Now());
+}
+
+QString CAlarmApp::AlarmProblem(const Alarm& alarm, const DateTime& now) const {
+    return problems.AlarmProblem(alarm, now);
+}
+
+// Rings the alarm named by the command line, then applies the dismissal or the snooze. Each of
+// the two is one change of the file, so what other processes saved meanwhile is kept.
 bool CAlarmApp::RunReminder() {
     const DateTime ringStart = services.clock.Now();
-    // No registration has handle 0: a command line that holds no number names no alarm.
-    quint32 handle = quint32(ParseDecimal(commandLine));
-    const int index = handle == 0 ? AlarmTable::NotFound : alarms.FindByHandle(handle);
-    // Switching an alarm off cancels its registration, but not a snooze's extra ring.
-    if (index == AlarmTable::NotFound || alarms[index].state == Off)
+    const std::optional<Ring> ring = TakeRing(ParseHandle(commandLine).value_or(0), ringStart);
+    if (!ring)
         return false;
+    // A running main window learns of it now, so that it shows the alarm off while it rings.
+    if (FindMainWindow())
+        services.channel.Send(InstanceChannel::Message::AlarmsChanged);
     const std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this);
-    Alarm& ringing = alarms[index];
-    dialog->SetAlarm(ringing.name, ringing.text, ringing.file);
-    RingOnce(ringing, ringStart);
-    handle = ringing.handle;
+    dialog->SetAlarm(ring->name, ring->text, ring->file);
     const int result = dialog->Run();
 
-    LoadAlarms();
-    const int reloaded = alarms.FindByHandle(handle);
-    if (reloaded == AlarmTable::NotFound)
+    if (!ApplyChoice(ring->handle, result, dialog->SnoozeIndex()))
         return false;
-    ApplyChoice(alarms[reloaded], result, dialog->SnoozeIndex());
-    SaveAlarms();
     if (FindMainWindow()) {
         services.channel.Send(InstanceChannel::Message::AlarmsChanged);
         services.channel.Send(InstanceChannel::Message::Front);
@@ -148,6 +210,29 @@ bool CAlarmApp::RunReminder() {
     }
     RegisterAllAlarms();
     return true;
+}
+
+// Under the lock: claims the registration that started us, so that a second start for the same
+// occurrence rings nothing, and takes the alarm's ring before the dialog opens. No registration
+// has handle 0: a command line that holds no number names no alarm. Switching an alarm off
+// cancels its registration, but not a snooze's extra ring, so an alarm that is off is not rung.
+std::optional<CAlarmApp::Ring> CAlarmApp::TakeRing(quint32 handle, const DateTime& ringStart) {
+    std::optional<Ring> ring;
+    ChangeAlarms([&](AlarmTable& table) {
+        const LaunchClaim claim = services.claimLaunch ? services.claimLaunch() : LaunchClaim{};
+        const int index = handle == 0 || claim.outcome == LaunchClaim::Repeat
+                              ? AlarmTable::NotFound
+                              : table.FindByHandle(handle);
+        if (index == AlarmTable::NotFound || table[index].state == Off)
+            return false;
+        Alarm& alarm = table[index];
+        ring = Ring{0, alarm.name, alarm.text, alarm.file};
+        RingOnce(alarm, ringStart);
+        ring->handle = alarm.handle;
+        return true;
+    });
+    // A failed save still rings: the user must hear the alarm; the file keeps it switched on.
+    return ring;
 }
 
 // The registration that fired is gone, and the occurrence that rang is not due again. An Always
@@ -159,10 +244,19 @@ void CAlarmApp::RingOnce(Alarm& alarm, const DateTime& ringStart) {
         ScheduleAlarm(alarm);
     else
         alarm.state = Off;
-    SaveAlarms();
-    // A running main window learns of it now, so that its own saves keep the change.
-    if (FindMainWindow())
-        services.channel.Send(InstanceChannel::Message::AlarmsChanged);
+}
+
+// Answers false when the alarm is gone from the file (deleted, or given a new handle by an edit).
+bool CAlarmApp::ApplyChoice(quint32 handle, int result, int snoozeIndex) {
+    bool found = false;
+    ChangeAlarms([&](AlarmTable& table) {
+        const int index = table.FindByHandle(handle);
+        found = index != AlarmTable::NotFound;
+        if (found)
+            ApplyChoice(table[index], result, snoozeIndex);
+        return found;
+    });
+    return found;
 }
 
 void CAlarmApp::ApplyChoice(Alarm& alarm, int result, int snoozeIndex) {
@@ -179,6 +273,6 @@ void CAlarmApp::ApplyChoice(Alarm& alarm, int result, int snoozeIndex) {
         ScheduleAlarm(alarm);
     } else {
         alarm.state = Off;
-        services.notifications.CancelNotification(alarm.handle);
+        CancelNotification(alarm.handle);
     }
 }

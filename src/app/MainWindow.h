@@ -7,6 +7,6 @@ public:
 
     virtual void Show() = 0;
     virtual void BringToFront() = 0;
-    virtual void ReloadAlarms() = 0;    // another process changed the alarm file
-    virtual void ShowSaveFailure() = 0; // a change could not be written to disk
+    virtual void ReloadAlarms() = 0; // another process changed the alarm file
+    virtual void ShowProblems() = 0; // what keeps alarms from ringing changed
 };

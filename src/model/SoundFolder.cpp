@@ -18,3 +18,10 @@ QString SoundFolder::Path() {
 QString SoundFolder::DefaultFile() {
     return Folder() + QStringLiteral("Alarm1.wav");
 }
+
+QString SoundFolder::Resolve(const QString& stored) {
+    static const QLatin1String handheldFolder("\\Windows\\");
+    if (!stored.startsWith(handheldFolder, Qt::CaseInsensitive))
+        return stored;
+    return Folder() + stored.mid(handheldFolder.size());
+}

@@ -9,4 +9,7 @@ public:
     static void Set(const QString& folder);
     static QString Path(); // with a trailing "/"
     static QString DefaultFile();
+    // The file to list or play for a stored sound path: the handheld's "\Windows\X" (any case)
+    // is X in this folder; any other path stands as it is.
+    static QString Resolve(const QString& stored);
 };

@@ -1,24 +1,34 @@
 #include "SchedulerDaemon.h"
 
 #include "DataPaths.h"
+#include "StoreProblem.h"
 #include "scheduler/DaemonLock.h"
 #include "scheduler/StoreFolder.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
-#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 Q_LOGGING_CATEGORY(lcDaemon, "tindrel.platform.daemon")
 
 const char* const DaemonName = "tindrel-scheduler";
-// A daemon takes its lock within milliseconds; this much covers a loaded machine.
-constexpr int StartTimeoutMs = 3000;
-constexpr int CheckIntervalMs = 10;
+// A daemon that refuses its store exits within milliseconds; one that lived this long served.
+constexpr qint64 ServedMs = 1000;
+// A daemon may also end early for no fault of its own (killed just after it started): it is
+// started again, until so many in a row ended early.
+constexpr int MaxEarlyEnds = 3;
+
+const QString NotStarted =
+    QStringLiteral("Напоминания не прозвенят: не удаётся запустить планировщик tindrel-scheduler");
+
+// Readable once the process has ended; through the system call, which every libc can reach.
+int OpenPidFd(pid_t pid) {
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
 
 QString FindDaemon(const QString& appExecutablePath) {
     const QFileInfo beside(DataPaths::FolderOf(appExecutablePath) + QLatin1String(DaemonName));
@@ -26,21 +36,39 @@ QString FindDaemon(const QString& appExecutablePath) {
         return beside.absoluteFilePath();
     return QStandardPaths::findExecutable(QLatin1String(DaemonName));
 }
-
-bool DaemonRuns(const std::string& store) {
-    return DaemonLock::Holder(store) != 0;
-}
 } // namespace
 
-bool SchedulerDaemon::EnsureRunning(const QString& appExecutablePath) {
-    const std::string store = StoreFolder::DefaultPath();
-    if (DaemonRuns(store))
-        return true;
+SchedulerDaemon::SchedulerDaemon(QString appExecutablePath)
+    : appExecutablePath(std::move(appExecutablePath)), store(StoreFolder::DefaultPath()) {}
+
+SchedulerDaemon::~SchedulerDaemon() {
+    if (ended)
+        ::close(int(ended->socket()));
+}
+
+void SchedulerDaemon::KeepRunning() {
+    const QString refused = StoreProblem::Describe(store);
+    if (!refused.isEmpty()) {
+        SetProblem(refused);
+        return;
+    }
+    const pid_t holder = DaemonLock::Holder(store);
+    if (holder > 0)
+        Watch(holder);
+    else if (!ended)
+        Launch();
+}
+
+QString SchedulerDaemon::Problem() const {
+    return problem;
+}
+
+void SchedulerDaemon::Launch() {
     const QString program = FindDaemon(appExecutablePath);
     if (program.isEmpty()) {
-        qCWarning(lcDaemon) << "no" << DaemonName << "beside" << appExecutablePath
-                            << "or on PATH; alarms ring only while it runs";
-        return false;
+        qCWarning(lcDaemon) << "no" << DaemonName << "beside" << appExecutablePath << "or on PATH";
+        SetProblem(NotStarted + QStringLiteral(": программа не найдена"));
+        return;
     }
     QProcess process;
     process.setProgram(program);
@@ -48,16 +76,61 @@ bool SchedulerDaemon::EnsureRunning(const QString& appExecutablePath) {
     qint64 pid = 0;
     if (!process.startDetached(&pid)) {
         qCWarning(lcDaemon) << "cannot start" << program << ":" << process.errorString();
-        return false;
+        SetProblem(NotStarted);
+        return;
     }
     qCInfo(lcDaemon) << "started" << program << "pid" << pid;
-    const QDeadlineTimer deadline(StartTimeoutMs);
-    // A daemon that refuses the store exits at once; there is no point waiting for it then.
-    while (!DaemonRuns(store) && ::kill(pid_t(pid), 0) == 0 && !deadline.hasExpired())
-        QThread::msleep(CheckIntervalMs);
-    const bool runs = DaemonRuns(store);
-    if (!runs)
-        qCWarning(lcDaemon) << program << "did not take the store" << store.c_str()
-                            << "; see its messages on standard error";
-    return runs;
+    launched = pid;
+    sinceLaunch.start();
+    Watch(pid);
+}
+
+void SchedulerDaemon::Watch(qint64 pid) {
+    if (ended && watched == pid)
+        return;
+    if (ended)
+        ::close(int(ended->socket()));
+    ended.reset();
+    watched = pid;
+    const int fd = OpenPidFd(pid_t(pid));
+    if (fd < 0) { // it has ended already
+        OnEnded();
+        return;
+    }
+    ended = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(ended.get(), &QSocketNotifier::activated, this, &SchedulerDaemon::OnEnded);
+    SetProblem({});
+}
+
+// The daemon we watched ended: another may serve already (one replaced it); otherwise one is
+// started again, unless the ones just started could not serve, which they say on standard error.
+void SchedulerDaemon::OnEnded() {
+    if (ended)
+        ::close(int(ended->socket()));
+    ended.reset();
+    const bool endedEarly = watched == launched && sinceLaunch.elapsed() < ServedMs;
+    earlyEnds = endedEarly ? earlyEnds + 1 : 0;
+    watched = 0;
+    const pid_t holder = DaemonLock::Holder(store);
+    if (holder > 0) {
+        Watch(holder);
+        return;
+    }
+    const QString refused = endedEarly ? StoreProblem::Describe(store) : QString();
+    if (!refused.isEmpty() || earlyEnds >= MaxEarlyEnds) {
+        launched = 0;
+        earlyEnds = 0;
+        qCWarning(lcDaemon) << DaemonName << "ended at once; see its messages on standard error";
+        SetProblem(refused.isEmpty() ? NotStarted : refused);
+        return;
+    }
+    qCInfo(lcDaemon) << DaemonName << "ended; starting it again";
+    Launch();
+}
+
+void SchedulerDaemon::SetProblem(const QString& text) {
+    if (problem == text)
+        return;
+    problem = text;
+    emit ProblemChanged();
 }

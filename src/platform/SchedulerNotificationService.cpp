@@ -48,6 +48,26 @@ bool SchedulerNotificationService::NotificationExists(quint32 handle) {
     return exists.Ok() && exists.Value();
 }
 
+LaunchClaim SchedulerNotificationService::ClaimLaunch() {
+    bool named = false;
+    const uint handle = qEnvironmentVariable("TINDREL_REGISTRATION").toUInt(&named);
+    if (!named || handle == 0)
+        return {};
+    const Result<std::optional<Registration>> claimed = store.Claim(handle);
+    if (!claimed.Ok()) {
+        // The occurrence is ours to ring; a repeat that got here too rings once more at worst.
+        qCWarning(lcNotifications).noquote() << claimed.Message().c_str();
+        return {LaunchClaim::Taken, {}};
+    }
+    if (!claimed.Value()) {
+        qCInfo(lcNotifications) << "registration" << handle << "was claimed already";
+        return {LaunchClaim::Repeat, {}};
+    }
+    const WallTime& start = claimed.Value()->trigger.start;
+    return {LaunchClaim::Taken, DateTime::FromFields(start.year, start.month, start.day, start.hour,
+                                                     start.minute, start.second)};
+}
+
 bool SchedulerNotificationService::CancelNotification(quint32 handle) {
     const Result<bool> cancelled = store.Cancel(handle);
     if (!cancelled.Ok())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schedule/LaunchClaim.h"
 #include "schedule/NotificationService.h"
 #include "scheduler/RegistrationStore.h"
 
@@ -19,6 +20,10 @@ public:
     bool NotificationExists(quint32 handle) override;
     // True when a registration was removed; 0 and stale handles remove nothing.
     bool CancelNotification(quint32 handle) override;
+
+    // Takes over the registration that the daemon started this process for, as named by
+    // TINDREL_REGISTRATION; without it the process was started by hand.
+    LaunchClaim ClaimLaunch();
 
 private:
     RegistrationStore store;

@@ -10,4 +10,6 @@ public:
 
     virtual void PlayLooped(const QString& file) = 0;
     virtual void Stop() = 0;
+    // False when nothing can be heard at all: no sound server, no output device.
+    virtual bool HasOutput() const = 0;
 };

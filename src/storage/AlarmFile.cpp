@@ -3,20 +3,8 @@
 #include "DecimalText.h"
 #include "model/AlarmTable.h"
 #include "model/Clock.h"
-#include "model/SoundFolder.h"
 
 namespace {
-// The handheld's system folder, where a file from there names its sounds.
-const QLatin1String LegacySoundFolder("\\Windows\\");
-
-QString SoundFileFrom(const std::optional<QString>& value) {
-    if (!value || value->isEmpty())
-        return SoundFolder::DefaultFile();
-    if (value->startsWith(LegacySoundFolder, Qt::CaseInsensitive))
-        return SoundFolder::Path() + value->mid(LegacySoundFolder.size());
-    return *value;
-}
-
 void ReadTime(const std::optional<QString>& value, Alarm& alarm) {
     if (!value)
         return;
@@ -25,8 +13,8 @@ void ReadTime(const std::optional<QString>& value, Alarm& alarm) {
         alarm.time = parsed;
 }
 
-Alarm AlarmFrom(const XmlElement& element, const Clock& clock) {
-    Alarm alarm(clock);
+Alarm AlarmFrom(const XmlElement& element, const Alarm& fresh) {
+    Alarm alarm = fresh;
     if (auto name = element.Attribute(QStringLiteral("name")))
         alarm.name = *name;
     if (auto text = element.Attribute(QStringLiteral("text")))
@@ -40,7 +28,10 @@ Alarm AlarmFrom(const XmlElement& element, const Clock& clock) {
     ReadTime(element.Attribute(QStringLiteral("time")), alarm);
     if (auto handle = element.Attribute(QStringLiteral("handle")))
         alarm.handle = quint32(ParseDecimal(*handle));
-    alarm.file = SoundFileFrom(element.Attribute(QStringLiteral("file")));
+    // Kept as written, also in the handheld's form: what plays it resolves it
+    // (SoundFolder::Resolve). Absent or empty: the new alarm's default sound.
+    if (auto file = element.Attribute(QStringLiteral("file")); file && !file->isEmpty())
+        alarm.file = *file;
     return alarm;
 }
 
@@ -68,8 +59,9 @@ bool LoadAlarms(XmlDocument& document, const QString& path, AlarmTable& alarms,
     if (!document.Load(path))
         return false;
     const XmlElement& top = *document.DocumentElement();
+    const Alarm fresh(clock); // one reading of the clock for the whole file: it is the load's time
     for (const XmlElement* element : XmlDocument::ElementsByTagName(top, QStringLiteral("Alarm")))
-        alarms.Append(AlarmFrom(*element, clock));
+        alarms.Append(AlarmFrom(*element, fresh));
     return true;
 }
 

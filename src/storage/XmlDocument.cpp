@@ -1,46 +1,19 @@
 #include "XmlDocument.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QXmlStreamReader>
+#include "AtomicWrite.h"
+#include "RegularFile.h"
+#include "XmlText.h"
+#include "XmlTreeReader.h"
+
+#include <QBuffer>
 #include <QXmlStreamWriter>
+#include <cerrno>
 
 namespace {
-std::unique_ptr<XmlElement> ElementFrom(const QXmlStreamReader& reader) {
-    auto element = std::make_unique<XmlElement>(reader.qualifiedName().toString());
-    for (const QXmlStreamAttribute& attribute : reader.attributes())
-        element->SetAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-    return element;
-}
-
-std::unique_ptr<XmlElement> Parse(QIODevice& input) {
-    QXmlStreamReader reader(&input);
-    reader.setNamespaceProcessing(false);
-    std::unique_ptr<XmlElement> root;
-    std::vector<XmlElement*> open;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            auto element = ElementFrom(reader);
-            XmlElement* raw = element.get();
-            if (open.empty())
-                root = std::move(element);
-            else
-                open.back()->AppendChild(std::move(element));
-            open.push_back(raw);
-        } else if (token == QXmlStreamReader::EndElement) {
-            open.pop_back();
-        }
-    }
-    if (reader.hasError())
-        return nullptr;
-    return root;
-}
-
 void WriteStart(QXmlStreamWriter& writer, const XmlElement& element) {
-    writer.writeStartElement(element.TagName());
-    for (const auto& [name, value] : element.Attributes())
-        writer.writeAttribute(name, value);
+    writer.writeStartElement(XmlSafeText(element.TagName()));
+    for (const auto& [name, value] : element.AttributeList())
+        writer.writeAttribute(XmlSafeText(name), XmlSafeText(value));
 }
 
 void Write(QXmlStreamWriter& writer, const XmlElement& top) {
@@ -59,27 +32,36 @@ void Write(QXmlStreamWriter& writer, const XmlElement& top) {
         stack.emplace_back(&child, 0);
     }
 }
+
+// The whole document as UTF-8 text, or none when the writer failed.
+std::optional<QByteArray> Serialized(const XmlElement& top) {
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    Write(writer, top);
+    writer.writeEndDocument();
+    if (writer.hasError())
+        return std::nullopt;
+    return content;
+}
 } // namespace
 
 bool XmlDocument::Load(const QString& path) {
     root.reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+    const std::optional<QByteArray> content = ReadRegularFile(path, MaxFileSize);
+    if (!content)
         return false;
-    root = Parse(file);
+    root = XmlTreeReader().Read(*content);
     return root != nullptr;
 }
 
-bool XmlDocument::Save(const QString& path) const {
-    QSaveFile file(path);
-    if (!root || !file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    Write(writer, *root);
-    writer.writeEndDocument();
-    return !writer.hasError() && file.commit();
+bool XmlDocument::Save(const QString& path) {
+    const std::optional<QByteArray> content = root ? Serialized(*root) : std::nullopt;
+    saveError = content ? WriteFileAtomically(path, *content) : EIO;
+    return saveError == 0;
 }
 
 XmlElement* XmlDocument::SetDocumentElement(std::unique_ptr<XmlElement> element) {

@@ -7,15 +7,20 @@
 
 // The one document object through which a process reads and writes both data files. Each load
 // replaces the whole content; making a new document element drops the previous tree.
-// Reading works in time linear in the file and refuses files above MaxFileSize, so a hostile or
-// damaged file costs bounded time and memory. Saving writes attributes in the order they were set
-// and replaces the file atomically: a failed save leaves the old file whole and returns false.
+// Only a regular file of at most MaxFileSize is read, in time linear in its size and with memory
+// bounded by it, so a hostile or damaged file costs little. Saving writes attributes in the order
+// they were set, with characters XML cannot carry replaced, and replaces the file atomically
+// (mode 0600): a failed save leaves the old file whole and returns false, and SaveError() says
+// why.
 class XmlDocument {
 public:
     static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
     bool Load(const QString& path);
-    bool Save(const QString& path) const;
+    [[nodiscard]] bool Save(const QString& path);
+    // The errno of the step that failed in the last Save (EIO where there was none), 0 after a
+    // success.
+    [[nodiscard]] int SaveError() const { return saveError; }
 
     XmlElement* DocumentElement() const { return root.get(); }
     XmlElement* SetDocumentElement(std::unique_ptr<XmlElement> element);
@@ -26,4 +31,5 @@ public:
 
 private:
     std::unique_ptr<XmlElement> root;
+    int saveError = 0;
 };

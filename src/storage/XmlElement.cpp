@@ -2,6 +2,9 @@
 
 XmlElement::XmlElement(QString tagName) : tagName(std::move(tagName)) {}
 
+XmlElement::XmlElement(QString tagName, Attributes attributes)
+    : tagName(std::move(tagName)), attributes(std::move(attributes)) {}
+
 // Tears the subtree down without recursion: a hostile file may nest elements very deeply.
 XmlElement::~XmlElement() {
     std::vector<std::unique_ptr<XmlElement>> pending = std::move(children);

@@ -10,7 +10,11 @@
 // elements. Text, comments and processing instructions are not kept; nothing reads them.
 class XmlElement {
 public:
+    using Attributes = std::vector<std::pair<QString, QString>>;
+
     explicit XmlElement(QString tagName);
+    // `attributes` have distinct names, as a parsed element's have.
+    XmlElement(QString tagName, Attributes attributes);
     ~XmlElement();
     XmlElement(const XmlElement&) = delete;
     XmlElement& operator=(const XmlElement&) = delete;
@@ -19,13 +23,13 @@ public:
 
     std::optional<QString> Attribute(const QString& name) const; // none when absent
     void SetAttribute(const QString& name, const QString& value);
-    const std::vector<std::pair<QString, QString>>& Attributes() const { return attributes; }
+    const Attributes& AttributeList() const { return attributes; }
 
     XmlElement* AppendChild(std::unique_ptr<XmlElement> child);
     const std::vector<std::unique_ptr<XmlElement>>& Children() const { return children; }
 
 private:
     QString tagName;
-    std::vector<std::pair<QString, QString>> attributes;
+    Attributes attributes;
     std::vector<std::unique_ptr<XmlElement>> children;
 };

@@ -5,18 +5,21 @@
 #include "MenuResources.h"
 #include "app/CAlarmApp.h"
 #include "app/Commands.h"
+#include "model/Clock.h"
 #include "platform/Devices.h"
 #include "platform/WaveVolume.h"
-#include "schedule/NotificationService.h"
 #include "storage/DecimalText.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleHints>
+#include <algorithm>
 
 namespace {
 enum Column { CheckColumn, NameColumn, WhenColumn };
@@ -63,29 +66,44 @@ CAlarmListCtrl::CAlarmListCtrl(CAlarmApp& app, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setHeaderLabels({QStringLiteral("*"), QStringLiteral("Имя"), QStringLiteral("Дата и Время")});
     header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(0); // the style's minimum is wider than the box's column
     for (const auto& [column, width] :
          {std::pair{CheckColumn, 20}, {NameColumn, 90}, {WhenColumn, 116}})
         setColumnWidth(column, width);
     holdTimer.setSingleShot(true);
     holdTimer.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-    connect(&holdTimer, &QTimer::timeout, this,
-            [this] { ShowContextMenu(holdPoint, RowAt(holdPoint) >= 0); });
+    connect(&holdTimer, &QTimer::timeout, this, &CAlarmListCtrl::OnHold);
     FillList();
 }
 
+// The selected row stays selected; after a delete that is the next alarm, else the last. Rows
+// are rewritten in place, which costs only what changed; a row more or less rebuilds the list.
 void CAlarmListCtrl::FillList() {
-    clear();
+    const int selected = SelectedRow();
     const int count = app.alarms.Count();
+    if (topLevelItemCount() != count) {
+        clear();
+        for (int i = 0; i < count; ++i)
+            // The box is ours to toggle, so the items are not checkable.
+            (new QTreeWidgetItem(this))->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+    const Marks marks{style()->standardIcon(QStyle::SP_MessageBoxWarning), app.ClockOf().Now()};
     for (int i = 0; i < count; ++i)
-        SetRow(new QTreeWidgetItem(this), i);
+        SetRow(topLevelItem(i), i, marks);
+    if (selected >= 0 && count > 0)
+        setCurrentItem(topLevelItem(std::min(selected, count - 1)));
 }
 
-void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, int index) {
+void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, int index, const Marks& marks) {
     const Alarm& alarm = app.alarms[index];
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // the box is ours to toggle
     item->setCheckState(CheckColumn, alarm.state != Off ? Qt::Checked : Qt::Unchecked);
     item->setText(NameColumn, alarm.name);
     item->setText(WhenColumn, WhenText(alarm));
+    const QString problem = app.AlarmProblem(alarm, marks.now);
+    if (item->toolTip(WhenColumn) == problem)
+        return;
+    item->setIcon(WhenColumn, problem.isEmpty() ? QIcon() : marks.warning);
+    item->setToolTip(WhenColumn, problem);
 }
 
 int CAlarmListCtrl::RowAt(const QPoint& point) const {
@@ -128,13 +146,32 @@ void CAlarmListCtrl::Tap(const QPoint& point) {
         setCurrentItem(topLevelItem(row));
 }
 
+// The box the user saw decides: a ticked one goes off, whatever changed in the file meanwhile.
 void CAlarmListCtrl::ToggleAlarm(int row) {
-    QTreeWidgetItem* item = topLevelItem(row);
-    Alarm& alarm = app.alarms[row];
-    alarm.state = item->checkState(CheckColumn) == Qt::Checked ? Off : Once;
-    item->setCheckState(CheckColumn, alarm.state == Once ? Qt::Checked : Qt::Unchecked);
-    app.UpdateRegistration(alarm);
-    app.SaveAlarms();
+    const quint8 state = topLevelItem(row)->checkState(CheckColumn) == Qt::Checked ? Off : Once;
+    app.ChangeAlarms([this, row, state](AlarmTable& alarms) {
+        if (row >= alarms.Count())
+            return false;
+        alarms[row].state = state;
+        app.UpdateRegistration(alarms[row]);
+        return true;
+    });
+}
+
+void CAlarmListCtrl::keyPressEvent(QKeyEvent* event) {
+    const int row = SelectedRow();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && row >= 0) {
+        ToggleAlarm(row);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+// A box that a press brought up (a failed save, say) takes the rest of the press.
+void CAlarmListCtrl::OnHold() {
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    ShowContextMenu(holdPoint, RowAt(holdPoint) >= 0);
 }
 
 void CAlarmListCtrl::mouseMoveEvent(QMouseEvent* event) {
@@ -200,11 +237,12 @@ void CAlarmListCtrl::NewAlarm() {
     if (editor.exec() != OkResult)
         return;
     Take(editor, alarm);
-    if (alarm.state != Off)
-        app.ScheduleAlarm(alarm); // before it joins the table: a save in there leaves it out
-    app.alarms.Append(alarm);
-    FillList();
-    app.SaveAlarms();
+    app.ChangeAlarms([this, &alarm](AlarmTable& alarms) {
+        if (alarm.state != Off)
+            app.ScheduleAlarm(alarm);
+        alarms.Append(alarm);
+        return true;
+    });
 }
 
 void CAlarmListCtrl::EditSelected() {
@@ -217,16 +255,19 @@ bool CAlarmListCtrl::EditAlarm(int index) {
     const std::unique_ptr<WaveVolume> volume = app.DevicesOf().MakeVolume();
     CAlarmDlg editor(app.DevicesOf().Player(), *volume);
     Fill(editor, app.alarms[index]);
-    // A reload while the editor was open may have left fewer alarms than the row it was for.
-    if (editor.exec() != OkResult || index >= app.alarms.Count())
+    if (editor.exec() != OkResult)
         return false;
-    Alarm& alarm = app.alarms[index];
-    Take(editor, alarm);
-    app.SaveAlarms();
-    app.UpdateRegistration(alarm);
-    FillList();
-    app.SaveAlarms();
-    return true;
+    bool changed = false;
+    app.ChangeAlarms([this, index, &editor, &changed](AlarmTable& alarms) {
+        // A reload while the editor was open may have left fewer alarms than the row it was for.
+        changed = index < alarms.Count();
+        if (changed) {
+            Take(editor, alarms[index]);
+            app.UpdateRegistration(alarms[index]);
+        }
+        return changed;
+    });
+    return changed;
 }
 
 void CAlarmListCtrl::DeleteSelected() {
@@ -239,10 +280,11 @@ void CAlarmListCtrl::DeleteSelected() {
         if (!AskYesNo(this, question))
             return;
     }
-    if (row >= app.alarms.Count()) // the file was reloaded under the question
-        return;
-    app.Notifications().CancelNotification(app.alarms[row].handle);
-    app.alarms.Remove(row);
-    FillList();
-    app.SaveAlarms();
+    app.ChangeAlarms([this, row](AlarmTable& alarms) {
+        if (row >= alarms.Count()) // the file was changed under the question
+            return false;
+        app.CancelNotification(alarms[row].handle);
+        alarms.Remove(row);
+        return true;
+    });
 }

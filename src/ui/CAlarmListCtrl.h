@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/DateTime.h"
+
+#include <QIcon>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -7,8 +10,9 @@ class CAlarmApp;
 
 // The alarm list: one row per alarm in table order, so a row index is a table index. A press on
 // a row's check box switches the alarm on or off at once; a press elsewhere selects the row;
-// holding the press, or the right button, opens the context menu. It handles New, Edit and
-// Delete before the frame sees them.
+// holding the press, or the right button, opens the context menu; Space switches the selected
+// alarm. It handles New, Edit and Delete before the frame sees them. Each command is one change of
+// the alarm file (CAlarmApp::ChangeAlarms), after which the window fills the list again.
 class CAlarmListCtrl : public QTreeWidget {
     Q_OBJECT
 
@@ -32,9 +36,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Tap(const QPoint& point);
+    void OnHold();
     void ToggleAlarm(int row);
     void NewAlarm();
     void EditSelected();
@@ -42,7 +48,11 @@ private:
     int SelectedRow() const;
     int RowAt(const QPoint& point) const;
     bool OnCheckBox(const QPoint& point) const;
-    void SetRow(QTreeWidgetItem* item, int index);
+    struct Marks {
+        QIcon warning; // for an alarm that will not ring
+        DateTime now;  // as of which it will not
+    };
+    void SetRow(QTreeWidgetItem* item, int index, const Marks& marks);
 
     CAlarmApp& app;
     QTimer holdTimer;

@@ -18,7 +18,7 @@ public:
     void Show() override;
     void BringToFront() override;
     void ReloadAlarms() override;
-    void ShowSaveFailure() override;
+    void ShowProblems() override;
 
     void OnCommand(int command);
     CAlarmListCtrl* List() const { return list; }
@@ -35,4 +35,5 @@ private:
 
     CAlarmApp& app;
     CAlarmListCtrl* list;
+    QStringList shownProblems; // told already; a cause that goes and comes back is told again
 };

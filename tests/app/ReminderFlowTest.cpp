@@ -3,6 +3,7 @@
 #include "FakeDevices.h"
 #include "FakeMainWindow.h"
 #include "FakeReminderDialog.h"
+#include "FakeSchedulerWatch.h"
 #include "PinnedClock.h"
 #include "app/CAlarmApp.h"
 #include "platform/InstanceChannel.h"
@@ -11,6 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 // A start with a handle: the alarm rings, then the dismissal or the snooze is applied, against
 // the file on disk and the service's calls.
@@ -22,6 +26,8 @@ class ReminderFlowTest : public QObject {
     PinnedClock clock;
     CountingNotificationService service;
     FakeDevices devices;
+    FakeSchedulerWatch scheduler;
+    std::function<LaunchClaim()> claimLaunch; // empty: started by hand
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<InstanceChannel> channel;
     int result = 1;
@@ -61,7 +67,7 @@ class ReminderFlowTest : public QObject {
     // Runs the start with `commandLine`; answers whether this process goes on as the main one.
     bool Ring(const QString& commandLine = QString::number(Fired)) {
         CAlarmApp app(commandLine, dir->filePath(QStringLiteral("tindrel")),
-                      {service, clock, *channel, devices,
+                      {service, clock, *channel, devices, scheduler,
                        [](CAlarmApp&) { return std::make_unique<FakeMainWindow>(); },
                        [this](CAlarmApp&) {
                            ++reminders;
@@ -69,7 +75,7 @@ class ReminderFlowTest : public QObject {
                                                                               duringRing);
                            return dialog;
                        },
-                       [] {}, [] {}});
+                       [] {}, claimLaunch});
         const bool goesOn = app.PrepareStart();
         return goesOn;
     }
@@ -89,12 +95,57 @@ private slots:
         snoozeIndex = 0;
         duringRing = nullptr;
         reminders = 0;
+        claimLaunch = nullptr;
+    }
+
+    // Whether another process could take the alarm file's lock now.
+    bool LockIsFree() const {
+        const QByteArray path =
+            QFile::encodeName(dir->filePath(QStringLiteral(".alarms.xml.lock")));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return free;
+    }
+
+    // The scheduler started us and the claim takes the occurrence: under the file's lock, before
+    // the alarm is switched off, so no other process can register it anew in between.
+    void claimIsMadeUnderTheLockBeforeTheRing() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        bool lockFreeAtClaim = true;
+        quint8 stateAtClaim = 99;
+        claimLaunch = [&] {
+            lockFreeAtClaim = LockIsFree();
+            stateAtClaim = OnDisk()[0].state;
+            return LaunchClaim{LaunchClaim::Taken, clock.Now()};
+        };
+        QVERIFY(Ring());
+        QVERIFY(!lockFreeAtClaim);
+        QCOMPARE(stateAtClaim, quint8(Once));
+        QCOMPARE(reminders, 1);
+        QCOMPARE(OnDisk()[0].state, quint8(Off));
+        QVERIFY(LockIsFree()); // never held across the dialog or after
+    }
+
+    // A second start for an occurrence that another start claimed rings nothing and changes
+    // nothing.
+    void repeatedStartRingsNothing() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        claimLaunch = [] { return LaunchClaim{LaunchClaim::Repeat, {}}; };
+        QVERIFY(!Ring());
+        QCOMPARE(reminders, 0);
+        QCOMPARE(OnDisk()[0].state, quint8(Once));
+        QVERIFY(service.calls.isEmpty());
     }
 
     void dismissedOnceAlarm() {
         Write({At("tea", Once, QTime(7, 0), Fired), At("other", Once, QTime(9, 0), 0)});
         quint8 stateWhileRinging = 99;
-        duringRing = [&] { stateWhileRinging = OnDisk()[0].state; };
+        duringRing = [&] {
+            stateWhileRinging = OnDisk()[0].state;
+            QVERIFY(LockIsFree());
+        };
         QVERIFY(Ring()); // no main window: this process becomes the main instance
         QCOMPARE(stateWhileRinging, quint8(Off));
         QCOMPARE(OnDisk()[0].state, quint8(Off));

@@ -1,6 +1,7 @@
 #include "CountingNotificationService.h"
 #include "FakeDevices.h"
 #include "FakeMainWindow.h"
+#include "FakeSchedulerWatch.h"
 #include "PinnedClock.h"
 #include "app/CAlarmApp.h"
 #include "platform/InstanceChannel.h"
@@ -19,7 +20,7 @@ class StartupTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<InstanceChannel> channel;
     FakeMainWindow* window = nullptr;
-    int schedulerStarts = 0;
+    std::unique_ptr<FakeSchedulerWatch> scheduler;
     int aboutBoxes = 0;
 
     QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
@@ -27,13 +28,13 @@ class StartupTest : public QObject {
     std::unique_ptr<CAlarmApp> App(const QString& commandLine = QString()) {
         return std::make_unique<CAlarmApp>(
             commandLine, dir->filePath(QStringLiteral("tindrel")),
-            CAlarmApp::Services{service, clock, *channel, devices,
+            CAlarmApp::Services{service, clock, *channel, devices, *scheduler,
                                 [this](CAlarmApp&) {
                                     auto made = std::make_unique<FakeMainWindow>();
                                     window = made.get();
                                     return made;
                                 },
-                                nullptr, [this] { ++schedulerStarts; }, [this] { ++aboutBoxes; }});
+                                nullptr, [this] { ++aboutBoxes; }, nullptr});
     }
 
     void WriteAlarms(const QList<QPair<quint8, quint32>>& stateAndHandle) {
@@ -61,7 +62,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         channel = std::make_unique<InstanceChannel>(dir->filePath(QStringLiteral("run/")));
         window = nullptr;
-        schedulerStarts = 0;
+        scheduler = std::make_unique<FakeSchedulerWatch>();
     }
 
     void firstStartWithoutAFile() {
@@ -72,7 +73,7 @@ private slots:
         QCOMPARE(app->settingsPath, dir->filePath(QStringLiteral("settings.xml")));
         QVERIFY(service.calls.isEmpty());
         QVERIFY(!QFile::exists(DataFile()));
-        QCOMPARE(schedulerStarts, 1);
+        QCOMPARE(scheduler->starts, 1);
     }
 
     void plainStartRegistersInTableOrder() {
@@ -81,8 +82,10 @@ private slots:
         WriteAlarms({{Once, 0}, {Off, 0}, {Always, 5}, {Once, 99}});
         auto app = App();
         QVERIFY(app->PrepareStart());
-        QCOMPARE(service.calls, QStringList({"create", "update 6 6", "cancel 0", "exists 5",
-                                             "update 5 5", "exists 99", "create", "update 7 7"}));
+        // New handles are created parked, saved once, and only then given their times.
+        QCOMPARE(service.calls,
+                 QStringList({"create", "exists 5", "exists 99", "create", "update 6 6", "cancel 0",
+                              "update 5 5", "update 7 7"}));
         const AlarmTable saved = OnDisk();
         QCOMPARE(saved.Count(), 4);
         QCOMPARE(
@@ -102,7 +105,7 @@ private slots:
         QCOMPARE(app->alarms.Count(), 0); // nothing read
         QVERIFY(app->alarmsPath.isEmpty());
         QVERIFY(service.calls.isEmpty());
-        QCOMPARE(schedulerStarts, 0);
+        QCOMPARE(scheduler->starts, 0);
     }
 
     void mainWindowAnswersTheChannel() {
@@ -117,16 +120,58 @@ private slots:
         QTRY_COMPARE(window->reloads, 1);
     }
 
-    void failedSaveIsShownInTheMainWindow() {
+    // The file holds every new handle before its registration can fire, and takes one save.
+    void newHandlesReachTheFileBeforeTheirTimes() {
+        WriteAlarms({{Once, 0}, {Always, 0}, {Once, 0}});
+        QList<QList<quint32>> onDiskAtUpdates;
+        service.onUpdate = [&] {
+            const AlarmTable table = OnDisk();
+            onDiskAtUpdates.append({table[0].handle, table[1].handle, table[2].handle});
+        };
+        QVERIFY(App()->PrepareStart());
+        QCOMPARE(service.calls, QStringList({"create", "create", "create", "update 1 1",
+                                             "update 2 2", "update 3 3"}));
+        for (const QList<quint32>& onDisk : onDiskAtUpdates)
+            QCOMPARE(onDisk, QList<quint32>({1, 2, 3}));
+    }
+
+    // A save that fails changes nothing in the store: no registration is left without its alarm.
+    void failedSaveLeavesNoRegistrationAndIsShown() {
         auto app = App();
         QVERIFY(app->PrepareStart());
-        QVERIFY(app->SaveAlarms());
         app->OpenMainWindow();
+        const int shownBefore = window->problemShows;
         app->alarmsPath = dir->path(); // a folder: the file cannot be replaced
+        const bool saved = app->ChangeAlarms([&app](AlarmTable& alarms) {
+            Alarm alarm;
+            app->ScheduleAlarm(alarm);
+            alarms.Append(alarm);
+            return true;
+        });
+        QVERIFY(!saved);
+        QVERIFY(service.registrations.isEmpty());
+        QCOMPARE(service.calls, QStringList({"create", "cancel 1"}));
+        QCOMPARE(window->problemShows, shownBefore + 1);
+        QVERIFY(app->ProblemMessages().join('\n').contains(
+            QStringLiteral("Не удалось сохранить изменения на диск")));
+
         app->settingsPath = dir->path();
-        QVERIFY(!app->SaveAlarms());
         QVERIFY(!app->SaveSettings());
-        QCOMPARE(window->saveFailures, 2);
+        QCOMPARE(window->problemShows, shownBefore + 2);
+    }
+
+    void schedulerProblemIsShownAndMarksEveryAlarm() {
+        WriteAlarms({{Once, 0}, {Off, 0}});
+        auto app = App();
+        QVERIFY(app->PrepareStart());
+        app->OpenMainWindow();
+        const int shownBefore = window->problemShows;
+        scheduler->SetProblem(QStringLiteral("нет планировщика"));
+        QCOMPARE(window->problemShows, shownBefore + 1);
+        QCOMPARE(app->ProblemMessages(), QStringList({"нет планировщика"}));
+        QCOMPARE(app->AlarmProblem(app->alarms[0], clock.Now()),
+                 QStringLiteral("нет планировщика"));
+        QVERIFY(app->AlarmProblem(app->alarms[1], clock.Now()).isEmpty()); // off: nothing to ring
     }
 };
 

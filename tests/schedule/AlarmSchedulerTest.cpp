@@ -3,10 +3,7 @@
 #include "CountingNotificationService.h"
 #include "DateTimeTestSupport.h"
 #include "PinnedClock.h"
-#include "model/AlarmTable.h"
-#include "storage/AlarmFile.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 class AlarmSchedulerTest : public QObject {
@@ -15,101 +12,120 @@ class AlarmSchedulerTest : public QObject {
     const QString application = QStringLiteral("/opt/tindrel/bin/tindrel");
     PinnedClock clock{DateTime::FromFields(2026, 5, 4, 6, 0, 0)};
     CountingNotificationService service;
-    QTemporaryDir dir;
-    XmlDocument document;
-    AlarmTable alarms;
+    Alarm alarm;
 
-    QString FilePath() const { return dir.filePath(QStringLiteral("alarms.xml")); }
-
-    AlarmScheduler Scheduler() {
-        return AlarmScheduler(service, clock, application,
-                              [this] { return SaveAlarms(document, FilePath(), alarms); });
-    }
-
-    quint32 HandleOnDisk() {
-        XmlDocument reader;
-        AlarmTable loaded;
-        LoadAlarms(reader, FilePath(), loaded, clock);
-        return loaded.Count() == 1 ? loaded[0].handle : 0;
-    }
+    AlarmScheduler Scheduler() { return AlarmScheduler(service, clock, application); }
 
 private slots:
     void init() {
         service = CountingNotificationService();
-        alarms.Clear();
-        Alarm alarm;
+        alarm = Alarm();
         alarm.time = DateTime::FromFields(2026, 1, 1, 7, 0, 0);
-        alarms.Append(alarm);
     }
 
     void liveRegistrationIsMovedWithoutASave() {
         service.registrations.insert(5, {});
-        alarms[0].handle = 5;
-        Scheduler().ScheduleAlarm(alarms[0]);
+        alarm.handle = 5;
+        AlarmScheduler scheduler = Scheduler();
+        QCOMPARE(scheduler.ScheduleAlarm(alarm), AlarmScheduler::Outcome::Registered);
+        QVERIFY(!scheduler.NeedsSave());
+        QCOMPARE(service.calls, QStringList({"exists 5"}));
+        QCOMPARE(scheduler.Commit(), (QHash<quint32, bool>{{5, true}}));
         QCOMPARE(service.calls, QStringList({"exists 5", "update 5 5"}));
-        QCOMPARE(alarms[0].handle, 5u);
-        QVERIFY(!QFile::exists(FilePath()));
+        QCOMPARE(alarm.handle, 5u);
         const NotificationTrigger& trigger = service.registrations[5];
         QCOMPARE(trigger.application, application);
         QCOMPARE(trigger.startTime, DateTime::FromFields(2026, 5, 4, 7, 0, 0));
     }
 
-    void newHandleIsSavedBeforeTheUpdate_data() {
+    void newHandleIsParkedUntilTheCommit_data() {
         QTest::addColumn<quint32>("stored");
         QTest::newRow("no handle") << 0u;
         QTest::newRow("stale handle") << 77u;
     }
-    void newHandleIsSavedBeforeTheUpdate() {
+    void newHandleIsParkedUntilTheCommit() {
         QFETCH(quint32, stored);
-        alarms[0].handle = stored;
+        alarm.handle = stored;
         service.nextHandle = 0x80000000u;
-        quint32 onDiskAtUpdate = 0;
-        DateTime createdFor;
-        service.onUpdate = [&] {
-            onDiskAtUpdate = HandleOnDisk();
-            createdFor = service.registrations[0x80000000u].startTime;
-        };
-        Scheduler().ScheduleAlarm(alarms[0]);
+        AlarmScheduler scheduler = Scheduler();
+        scheduler.ScheduleAlarm(alarm);
 
-        QStringList expected{"create", "update 2147483648 -2147483648"};
+        QStringList expected{"create"};
         if (stored != 0)
             expected.prepend(QStringLiteral("exists %1").arg(stored));
         QCOMPARE(service.calls, expected);
-        QCOMPARE(alarms[0].handle, 0x80000000u);
-        QCOMPARE(onDiskAtUpdate, 0x80000000u);
-        // Until the update it could not fire: it would start the program without the handle.
-        QCOMPARE(createdFor.Year(), 9999);
+        QCOMPARE(alarm.handle, 0x80000000u);
+        QVERIFY(scheduler.NeedsSave());
+        // Until the file holds the handle it cannot fire: it would start the program without it.
+        QCOMPARE(service.registrations[0x80000000u].startTime.Year(), 9999);
+        QVERIFY(service.registrations[0x80000000u].arguments.isEmpty());
+
+        scheduler.Commit();
+        QCOMPARE(service.calls, expected << "update 2147483648 -2147483648");
         QCOMPARE(service.registrations[0x80000000u].startTime,
                  DateTime::FromFields(2026, 5, 4, 7, 0, 0));
+        QVERIFY(!scheduler.NeedsSave());
     }
 
     void failedCreationMakesNoUpdateAndTriesAgain() {
         service.failCreate = true;
-        Scheduler().ScheduleAlarm(alarms[0]);
+        AlarmScheduler scheduler = Scheduler();
+        QCOMPARE(scheduler.ScheduleAlarm(alarm), AlarmScheduler::Outcome::Failed);
+        QVERIFY(!scheduler.NeedsSave());
+        scheduler.Commit();
         QCOMPARE(service.calls, QStringList({"create"}));
-        QCOMPARE(alarms[0].handle, 0u);
-        QVERIFY(QFile::exists(FilePath()));
+        QCOMPARE(alarm.handle, 0u);
 
         service.failCreate = false;
-        Scheduler().ScheduleAlarm(alarms[0]);
+        QCOMPARE(scheduler.ScheduleAlarm(alarm), AlarmScheduler::Outcome::Registered);
+        scheduler.Commit();
         QCOMPARE(service.calls, QStringList({"create", "create", "update 1 1"}));
+    }
+
+    // A save that failed leaves the store as it was: what was created goes, nothing was moved.
+    void abandonRemovesWhatWasCreatedAndMovesNothing() {
+        service.registrations.insert(5, {});
+        alarm.handle = 5;
+        Alarm fresh = alarm;
+        fresh.handle = 77; // stale
+        service.nextHandle = 8;
+        AlarmScheduler scheduler = Scheduler();
+        scheduler.ScheduleAlarm(alarm);
+        scheduler.ScheduleAlarm(fresh);
+        scheduler.CancelNotification(5);
+        QCOMPARE(scheduler.Abandon(), QSet<quint32>({77}));
+        QCOMPARE(service.calls, QStringList({"exists 5", "exists 77", "create", "cancel 8"}));
+        QCOMPARE(service.registrations.keys(), QList<quint32>({5}));
+        QVERIFY(scheduler.Commit().isEmpty());
+    }
+
+    void moveThatFailsIsAnswered() {
+        service.registrations.insert(5, {});
+        alarm.handle = 5;
+        AlarmScheduler scheduler = Scheduler();
+        scheduler.ScheduleAlarm(alarm);
+        service.registrations.remove(5); // gone between the check and the move
+        QCOMPARE(scheduler.Commit(), (QHash<quint32, bool>{{5, false}}));
     }
 
     // The daemon takes a registration as it fires; the alarm rings within the same second.
     void alarmThatJustRangIsNotDueAgainThatSecond() {
         clock.Set(DateTime::FromFields(2026, 5, 4, 7, 0, 0));
-        alarms[0].handle = 5; // already taken by the daemon
+        alarm.handle = 5; // already taken by the daemon
         AlarmScheduler scheduler = Scheduler();
         scheduler.JustRang(5, clock.Now().AddSpan(0, 0, 0, 1));
-        scheduler.ScheduleAlarm(alarms[0]);
-        QCOMPARE(alarms[0].handle, 1u);
+        scheduler.ScheduleAlarm(alarm);
+        scheduler.Commit();
+        QCOMPARE(alarm.handle, 1u);
         QCOMPARE(service.registrations[1].startTime, DateTime::FromFields(2026, 5, 5, 7, 0, 0));
-        scheduler.ScheduleAlarm(alarms[0]); // the hold follows the new handle
+        scheduler.ScheduleAlarm(alarm); // the hold follows the new handle
+        scheduler.Commit();
         QCOMPARE(service.registrations[1].startTime, DateTime::FromFields(2026, 5, 5, 7, 0, 0));
 
-        Alarm other = alarms[0];
+        Alarm other = alarm;
         other.handle = 0;
         scheduler.ScheduleAlarm(other);
+        scheduler.Commit();
         QCOMPARE(service.registrations[other.handle].startTime,
                  DateTime::FromFields(2026, 5, 4, 7, 0, 0));
     }
@@ -117,21 +133,25 @@ private slots:
     void extraRingNamesTheAlarm() {
         service.registrations.insert(5, {});
         service.nextHandle = 8;
-        alarms[0].handle = 5;
+        alarm.handle = 5;
         const DateTime moment = DateTime::FromFields(2026, 5, 4, 7, 5, 0);
-        Scheduler().RegisterExtraRing(alarms[0], moment);
+        AlarmScheduler scheduler = Scheduler();
+        scheduler.RegisterExtraRing(alarm, moment);
+        scheduler.Commit();
         QCOMPARE(service.calls, QStringList({"create", "update 8 5"}));
         QCOMPARE(service.registrations[8].startTime, moment);
         QCOMPARE(service.registrations.size(), 2);
-        QCOMPARE(alarms[0].handle, 5u); // the alarm keeps its own registration
+        QCOMPARE(alarm.handle, 5u); // the alarm keeps its own registration
     }
 
     void impossibleDateCancelsTheRegistration() {
         service.registrations.insert(9, {});
-        alarms[0].handle = 9;
-        alarms[0].day = 31;
-        alarms[0].month = 2;
-        Scheduler().ScheduleAlarm(alarms[0]);
+        alarm.handle = 9;
+        alarm.day = 31;
+        alarm.month = 2;
+        AlarmScheduler scheduler = Scheduler();
+        QCOMPARE(scheduler.ScheduleAlarm(alarm), AlarmScheduler::Outcome::NeverOccurs);
+        scheduler.Commit();
         QCOMPARE(service.calls, QStringList({"cancel 9"}));
         QVERIFY(service.registrations.isEmpty());
     }

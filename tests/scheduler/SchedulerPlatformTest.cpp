@@ -7,9 +7,11 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -44,8 +46,11 @@ class SchedulerPlatformTest : public QObject {
 private slots:
     void serviceStartsTheProgramWithItsHandle();
     void serviceAnswersForGoneAndInvalid();
-    void ensureRunningStartsOneDaemon();
-    void ensureRunningWithoutDaemonAnswersFalse();
+    void keepRunningStartsOneDaemonWithoutWaiting();
+    void endedDaemonIsStartedAgain();
+    void daemonNotFoundIsAProblem();
+    void refusedStoreIsAProblem_data();
+    void refusedStoreIsAProblem();
 };
 
 // The road of one alarm: create without arguments, update with the handle as arguments, the
@@ -98,41 +103,95 @@ void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
     QVERIFY(!service.CancelNotification(handle));
 }
 
-void SchedulerPlatformTest::ensureRunningStartsOneDaemon() {
+namespace {
+// A sandbox whose store the current user's daemon serves: HOME and XDG_STATE_HOME point into it.
+struct DaemonHome {
     SchedulerSandbox sandbox;
     EnvironmentGuard environment;
-    environment.Set("HOME", QFile::encodeName(sandbox.Path(QStringLiteral("home"))));
-    environment.Set("XDG_STATE_HOME", QFile::encodeName(sandbox.Path(QStringLiteral("state"))));
-    // The daemon is the one beside the program's executable, which need not exist itself.
-    const QString app = BinFolder() + QStringLiteral("/tindrel");
 
-    QVERIFY(SchedulerDaemon::EnsureRunning(app));
-    const pid_t daemon = DaemonLock::Holder(sandbox.StoreFolder().toStdString());
-    QVERIFY(daemon > 0);
-    // Ends exactly the daemon this test started, also when a check fails.
-    auto stop = qScopeGuard([daemon] { ::kill(daemon, SIGTERM); });
+    DaemonHome() {
+        environment.Set("HOME", QFile::encodeName(sandbox.Path(QStringLiteral("home"))));
+        environment.Set("XDG_STATE_HOME", QFile::encodeName(sandbox.Path(QStringLiteral("state"))));
+    }
+    pid_t Holder() const { return DaemonLock::Holder(sandbox.StoreFolder().toStdString()); }
+};
+
+// Ends exactly the daemon that serves the sandbox, as the test ends.
+auto StopDaemonAtEnd(const DaemonHome& home) {
+    return qScopeGuard([&home] {
+        if (home.Holder() > 0)
+            ::kill(home.Holder(), SIGTERM);
+    });
+}
+} // namespace
+
+void SchedulerPlatformTest::keepRunningStartsOneDaemonWithoutWaiting() {
+    DaemonHome home;
+    // The daemon is the one beside the program's executable, which need not exist itself.
+    SchedulerDaemon watch(BinFolder() + QStringLiteral("/tindrel"));
+    auto stop = StopDaemonAtEnd(home);
+    watch.KeepRunning();
+    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, DaemonProcess::WaitMs);
+    const pid_t daemon = home.Holder();
     QVERIFY(getsid(daemon) != getsid(0));
     QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/0").arg(daemon)),
              QStringLiteral("/dev/null"));
-    QVERIFY(SchedulerDaemon::EnsureRunning(app));
-    QCOMPARE(DaemonLock::Holder(sandbox.StoreFolder().toStdString()), daemon);
-
-    stop.dismiss();
-    QCOMPARE(::kill(daemon, SIGTERM), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(DaemonLock::Holder(sandbox.StoreFolder().toStdString()), pid_t(0),
-                              DaemonProcess::WaitMs);
+    watch.KeepRunning();
+    QTest::qWait(300); // a second daemon would have taken the lock by now, or exited
+    QCOMPARE(home.Holder(), daemon);
+    QVERIFY(watch.Problem().isEmpty());
 }
 
-void SchedulerPlatformTest::ensureRunningWithoutDaemonAnswersFalse() {
-    SchedulerSandbox sandbox;
-    QTemporaryDir empty;
-    EnvironmentGuard environment;
-    environment.Set("HOME", QFile::encodeName(sandbox.Path(QStringLiteral("home"))));
-    environment.Set("XDG_STATE_HOME", QFile::encodeName(sandbox.Path(QStringLiteral("state"))));
-    environment.Set("PATH", QFile::encodeName(empty.path()));
+// Killed, the daemon is started again within two seconds, with no polling in between.
+void SchedulerPlatformTest::endedDaemonIsStartedAgain() {
+    DaemonHome home;
+    SchedulerDaemon watch(BinFolder() + QStringLiteral("/tindrel"));
+    auto stop = StopDaemonAtEnd(home);
+    watch.KeepRunning();
+    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, DaemonProcess::WaitMs);
+    // Served for longer than a daemon that refuses its store would live.
+    QTest::qWait(1100);
+    const pid_t first = home.Holder();
+    QCOMPARE(::kill(first, SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0 && home.Holder() != first, 2000);
+    QVERIFY(watch.Problem().isEmpty());
+}
 
-    QVERIFY(!SchedulerDaemon::EnsureRunning(empty.filePath(QStringLiteral("tindrel"))));
-    QCOMPARE(DaemonLock::Holder(sandbox.StoreFolder().toStdString()), pid_t(0));
+void SchedulerPlatformTest::daemonNotFoundIsAProblem() {
+    DaemonHome home;
+    QTemporaryDir empty;
+    home.environment.Set("PATH", QFile::encodeName(empty.path()));
+    SchedulerDaemon watch(empty.filePath(QStringLiteral("tindrel")));
+    QSignalSpy changed(&watch, &SchedulerWatch::ProblemChanged);
+    watch.KeepRunning();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(watch.Problem().contains(QStringLiteral("не удаётся запустить планировщик")));
+    QCOMPARE(home.Holder(), pid_t(0));
+}
+
+void SchedulerPlatformTest::refusedStoreIsAProblem_data() {
+    QTest::addColumn<bool>("otherOwner");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("writable by others") << false << QStringLiteral("права 0777");
+    QTest::newRow("another user's") << true << QStringLiteral("другому пользователю");
+}
+
+void SchedulerPlatformTest::refusedStoreIsAProblem() {
+    QFETCH(bool, otherOwner);
+    QFETCH(QString, reason);
+    DaemonHome home;
+    const QByteArray store = QFile::encodeName(home.sandbox.StoreFolder());
+    QVERIFY(QDir().mkpath(home.sandbox.StoreFolder()));
+    if (otherOwner && (::geteuid() != 0 || ::chown(store.constData(), 65534, 65534) != 0))
+        QSKIP("giving the store to another user needs root");
+    if (!otherOwner)
+        QCOMPARE(::chmod(store.constData(), 0777), 0);
+    SchedulerDaemon watch(BinFolder() + QStringLiteral("/tindrel"));
+    auto stop = StopDaemonAtEnd(home);
+    watch.KeepRunning();
+    QVERIFY(watch.Problem().contains(home.sandbox.StoreFolder()));
+    QVERIFY2(watch.Problem().contains(reason), qPrintable(watch.Problem()));
+    QCOMPARE(home.Holder(), pid_t(0));
 }
 
 QTEST_GUILESS_MAIN(SchedulerPlatformTest)

@@ -5,9 +5,11 @@
 #include "model/AlarmTable.h"
 #include "model/SoundFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class AlarmFileTest : public QObject {
     Q_OBJECT
@@ -24,6 +26,12 @@ class AlarmFileTest : public QObject {
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(content);
         return path;
+    }
+
+    static int ModeOf(const QString& path) {
+        struct stat info {};
+        return stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                     : -1;
     }
 
     static Alarm Sample(const QString& name, quint32 handle) {
@@ -95,7 +103,34 @@ private slots:
         QCOMPARE(names, QStringList({"first", "second", "third", "fourth"}));
         QCOMPARE(loaded[1].time.Time(), QTime(9, 30, 15));
         QCOMPARE(loaded[1].file, SoundFolder::DefaultFile());
-        QCOMPARE(loaded[3].file, QStringLiteral("/opt/tindrel/sounds/Alarm3.wav"));
+        QCOMPARE(loaded[3].file, QStringLiteral("\\Windows\\Alarm3.wav"));
+    }
+
+    void storedSoundPathsStayAsWritten() {
+        AlarmTable loaded;
+        QVERIFY(LoadAlarms(document, QFINDTESTDATA("../data/alarms-nested.xml"), loaded, clock));
+        QVERIFY(SaveAlarms(document, PathOf("alarms.xml"), loaded));
+        QFile file(PathOf("alarms.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(R"(file="\Windows\Alarm3.wav")"));
+    }
+
+    void handheldSoundPathsResolveToTheSoundsFolder_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("resolved");
+        QTest::newRow("handheld") << "\\Windows\\Alarm3.wav"
+                                  << "/opt/tindrel/sounds/Alarm3.wav";
+        QTest::newRow("any case") << "\\WINDOWS\\ring.wav"
+                                  << "/opt/tindrel/sounds/ring.wav";
+        QTest::newRow("absolute") << "/home/u/a.wav"
+                                  << "/home/u/a.wav";
+        QTest::newRow("other handheld folder") << "\\My Documents\\a.wav"
+                                               << "\\My Documents\\a.wav";
+    }
+    void handheldSoundPathsResolveToTheSoundsFolder() {
+        QFETCH(QString, stored);
+        QFETCH(QString, resolved);
+        QCOMPARE(SoundFolder::Resolve(stored), resolved);
     }
 
     void missingAttributesTakeNewAlarmValues() {
@@ -168,11 +203,65 @@ private slots:
         QCOMPARE(loaded.Count(), 0);
     }
 
+    // A character XML cannot carry must not block every later save of the table.
+    void unsafeCharactersAreReplacedOnSave_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("character");
+        const QChar loneHigh(0xD83D), loneLow(0xDE00);
+        for (const char* field : {"name", "text", "file"}) {
+            QTest::addRow("%s U+0001", field) << field << QString(QChar(0x0001));
+            QTest::addRow("%s U+001B", field) << field << QString(QChar(0x001B));
+            QTest::addRow("%s lone high surrogate", field) << field << QString(loneHigh);
+            QTest::addRow("%s lone low surrogate", field) << field << QString(loneLow);
+            QTest::addRow("%s U+FFFE", field) << field << QString(QChar(0xFFFE));
+        }
+    }
+    void unsafeCharactersAreReplacedOnSave() {
+        QFETCH(QString, field);
+        QFETCH(QString, character);
+        const QString around = QStringLiteral("a\t%1b\n\U0001F600\r\n");
+        Alarm alarm = Sample(QStringLiteral("n"), 1);
+        QString& value = field == QLatin1String("name")   ? alarm.name
+                         : field == QLatin1String("text") ? alarm.text
+                                                          : alarm.file;
+        value = around.arg(character);
+        AlarmTable table;
+        table.Append(alarm);
+        QVERIFY(SaveAlarms(document, PathOf("alarms.xml"), table));
+        QCOMPARE(document.SaveError(), 0);
+
+        AlarmTable loaded;
+        QVERIFY(LoadAlarms(document, PathOf("alarms.xml"), loaded, clock));
+        QCOMPARE(loaded.Count(), 1);
+        const Alarm& back = loaded[0];
+        const QString& read = field == QLatin1String("name")   ? back.name
+                              : field == QLatin1String("text") ? back.text
+                                                               : back.file;
+        QCOMPARE(read, around.arg(QChar(0xFFFD)));
+    }
+
+    void savedFilesArePrivate() {
+        const QString path = PathOf("private.xml");
+        QFile::remove(path);
+        QVERIFY(SaveAlarms(document, path, AlarmTable()));
+        QCOMPARE(ModeOf(path), 0600);
+        // One shared by an earlier version becomes private on the next save.
+        QVERIFY(chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        QVERIFY(SaveAlarms(document, path, AlarmTable()));
+        QCOMPARE(ModeOf(path), 0600);
+    }
+
     void failedSaveReportsFalse() {
         AlarmTable table;
         table.Append(Alarm());
         QVERIFY(!SaveAlarms(document, PathOf("no-such-folder/alarms.xml"), table));
+        QCOMPARE(document.SaveError(), ENOENT);
         QVERIFY(!SaveAlarms(document, dir.path(), table)); // a folder stands there
+        QCOMPARE(document.SaveError(), EISDIR);
+        QVERIFY(SaveAlarms(document, PathOf("alarms.xml"), table));
+        QCOMPARE(document.SaveError(), 0);
+        QCOMPARE(QDir(dir.path()).entryList({"*.new-*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 };
 

@@ -1,8 +1,10 @@
+#include "HostileFiles.h"
 #include "PinnedClock.h"
 #include "model/AlarmTable.h"
 #include "model/Settings.h"
 #include "storage/AlarmFile.h"
 #include "storage/SettingsFile.h"
+#include "storage/XmlTreeReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,7 +35,7 @@ private slots:
     void refused_data() {
         QTest::addColumn<QString>("path");
         for (const char* name : {"truncated.xml", "garbage.bin", "empty.xml", "entity-bomb.xml",
-                                 "external-entity.xml", "non-utf8.xml"})
+                                 "external-entity.xml", "non-utf8.xml", "fuzz-reused-names.xml"})
             QTest::newRow(name) << QFINDTESTDATA(QStringLiteral("../data/hostile/") + name);
         QTest::newRow("50 MB") << Generated("big.xml", "<Alarms>",
                                             QByteArray(1024, ' ') + "<Alarm name=\"x\"/>",
@@ -52,21 +54,70 @@ private slots:
         QCOMPARE(settings.countSec, quint16(7));
     }
 
-    void deepNestingLoadsTheAlarmAtTheBottom() {
-        const int depth = 100000;
-        const QString path =
-            Generated("deep.xml", "<Alarms>", "<g>", depth, "<Alarm name=\"deep\" state=\"2\"/>");
-        QFile file(path);
-        file.open(QIODevice::Append);
-        for (int i = 0; i < depth; ++i)
-            file.write("</g>");
-        file.write("</Alarms>");
-        file.close();
+    // Inputs small on disk and costly without limits: each is loaded or refused at once.
+    void generatedInputs_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("loads");
+        for (const HostileFiles::Kind& kind : HostileFiles::Kinds()) {
+            const QString path =
+                dir.filePath(QLatin1String(kind.name).toString().replace(' ', '-'));
+            QVERIFY(HostileFiles::Write(QLatin1String(kind.name), path));
+            QTest::newRow(kind.name) << path << kind.loads;
+        }
+    }
+    void generatedInputs() {
+        QFETCH(QString, path);
+        QFETCH(bool, loads);
         AlarmTable alarms;
-        QVERIFY(LoadAlarms(document, path, alarms, clock));
-        QCOMPARE(alarms.Count(), 1);
-        QCOMPARE(alarms[0].name, QStringLiteral("deep"));
-        QCOMPARE(alarms[0].state, quint8(Always));
+        QCOMPARE(LoadAlarms(document, path, alarms, clock), loads);
+        QCOMPARE(alarms.Count(), loads ? 1 : 0);
+        if (loads) {
+            QCOMPARE(alarms[0].handle, 7u);
+            QCOMPARE(alarms[0].state, quint8(Off));
+        }
+        Settings settings;
+        settings.countSec = 7;
+        QCOMPARE(LoadSettings(document, path, settings), loads);
+        QCOMPARE(settings.countSec, quint16(loads ? 60 : 7));
+    }
+
+    // Alarms nested in other elements are read down to a depth no file of ours comes near.
+    void nestingIsReadUpToTheDepthLimit_data() {
+        QTest::addColumn<int>("depth"); // of the Alarm element, the document element being 1
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("at the limit") << XmlTreeReader::MaxDepth << true;
+        QTest::newRow("beyond it") << XmlTreeReader::MaxDepth + 1 << false;
+    }
+    void nestingIsReadUpToTheDepthLimit() {
+        QFETCH(int, depth);
+        QFETCH(bool, loads);
+        const int groups = depth - 2;
+        const QString path = Generated("deep.xml", "<Alarms>" + QByteArray("<g>").repeated(groups),
+                                       "<Alarm name=\"deep\" state=\"2\"/>", 1,
+                                       QByteArray("</g>").repeated(groups) + "</Alarms>");
+        AlarmTable alarms;
+        QCOMPARE(LoadAlarms(document, path, alarms, clock), loads);
+        QCOMPARE(alarms.Count(), loads ? 1 : 0);
+        if (loads) {
+            QCOMPARE(alarms[0].name, QStringLiteral("deep"));
+            QCOMPARE(alarms[0].state, quint8(Always));
+        }
+    }
+
+    // Found by fuzzing: names kept by reference into the parser's buffers changed under the
+    // document as the parser reused them.
+    void namesStayRightWhileTheParserReusesItsBuffers() {
+        QByteArray content = "<Alarms>";
+        for (int i = 0; i < 2000; ++i)
+            content += "<E" + QByteArray::number(i) + " a" + QByteArray::number(i) + "=\"v\"/>";
+        const QString path = Generated("names.xml", content, "</Alarms>", 1, QByteArray());
+        QVERIFY(document.Load(path));
+        const auto& children = document.DocumentElement()->Children();
+        QCOMPARE(children.size(), size_t(2000));
+        for (size_t i = 0; i < children.size(); ++i) {
+            QCOMPARE(children[i]->TagName(), QStringLiteral("E%1").arg(i));
+            QCOMPARE(children[i]->Attribute(QStringLiteral("a%1").arg(i)), QStringLiteral("v"));
+        }
     }
 
     void longNumbersAreHeldAtTheRangeEnds() {

@@ -8,10 +8,10 @@ public:
     void Show() override { ++shown; }
     void BringToFront() override { ++raised; }
     void ReloadAlarms() override { ++reloads; }
-    void ShowSaveFailure() override { ++saveFailures; }
+    void ShowProblems() override { ++problemShows; }
 
     int shown = 0;
     int raised = 0;
     int reloads = 0;
-    int saveFailures = 0;
+    int problemShows = 0;
 };

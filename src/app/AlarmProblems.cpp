@@ -1,0 +1,100 @@
+#include "AlarmProblems.h"
+
+#include "model/AlarmTable.h"
+#include "schedule/NextOccurrence.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+const QString Unregistered = QStringLiteral("Не зарегистрировано в планировщике: не прозвенит");
+const QString Unmoved =
+    QStringLiteral("Не удалось перенести на новое время: прозвенит в прежнее время");
+
+QString NeverText(const Alarm& alarm) {
+    return QString::asprintf("Даты %02d.%02d не бывает: не прозвенит", alarm.day, alarm.month);
+}
+
+// A few names, then how many more, so that a long list still fits a message.
+QString NamedList(const QStringList& names) {
+    constexpr int Shown = 5;
+    QString text = names.mid(0, Shown).join(QStringLiteral(", "));
+    if (names.size() > Shown)
+        text += QStringLiteral(" и ещё %1").arg(names.size() - Shown);
+    return text;
+}
+
+QString Reason(int error, const QString& path) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("на диске нет места");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав на запись в папку ") + QFileInfo(path).absolutePath();
+    case EROFS:
+        return QStringLiteral("диск доступен только для чтения");
+    case ETIMEDOUT:
+        return QStringLiteral("файл занят другой программой");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+} // namespace
+
+void AlarmProblems::SetSaveError(int error, const QString& path) {
+    saveError = error;
+    savePath = path;
+}
+
+void AlarmProblems::SetMoves(const QHash<quint32, bool>& moves) {
+    for (auto move = moves.begin(); move != moves.end(); ++move) {
+        if (move.value())
+            unmoved.remove(move.key());
+        else
+            unmoved.insert(move.key());
+    }
+}
+
+QString AlarmProblems::SaveMessage() const {
+    return QStringLiteral("Не удалось сохранить изменения на диск: ") + Reason(saveError, savePath);
+}
+
+QStringList AlarmProblems::Messages(const AlarmTable& alarms, const DateTime& now) const {
+    QStringList messages;
+    if (!scheduler.isEmpty())
+        messages << scheduler;
+    if (saveError != 0)
+        messages << SaveMessage();
+    // Alarms of their own, one line per cause with the names of its alarms.
+    QStringList causes;
+    QList<QStringList> names;
+    for (int i = 0; i < alarms.Count(); ++i) {
+        const QString problem = AlarmProblem(alarms[i], now);
+        if (problem.isEmpty() || problem == scheduler)
+            continue;
+        if (!causes.contains(problem)) {
+            causes << problem;
+            names.append(QStringList());
+        }
+        names[causes.indexOf(problem)] << QStringLiteral("«%1»").arg(alarms[i].name);
+    }
+    for (int i = 0; i < causes.size(); ++i)
+        messages << NamedList(names[i]) + QStringLiteral(": ") + causes[i];
+    return messages;
+}
+
+QString AlarmProblems::AlarmProblem(const Alarm& alarm, const DateTime& now) const {
+    if (alarm.state == Off)
+        return {};
+    if (!NextOccurrence(alarm, now).IsValid())
+        return NeverText(alarm);
+    if (!scheduler.isEmpty())
+        return scheduler;
+    if (alarm.handle == 0 || stale.contains(alarm.handle))
+        return Unregistered;
+    if (unmoved.contains(alarm.handle))
+        return Unmoved;
+    return {};
+}

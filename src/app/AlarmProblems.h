@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+struct Alarm;
+class AlarmTable;
+class DateTime;
+
+// What keeps alarms from ringing, gathered where changes are made and shown by the main window:
+// causes that concern every alarm (the scheduler, the last save) and the alarms of their own (a
+// date that never occurs, a registration missing or not moved). A cause lasts until the step that
+// failed succeeds.
+class AlarmProblems {
+public:
+    void SetScheduler(const QString& problem) { scheduler = problem; }
+    // errno of the last save of `path`, 0 when it succeeded.
+    void SetSaveError(int error, const QString& path);
+    // The registrations a change moved (true) or could not move (false: it keeps its old time).
+    void SetMoves(const QHash<quint32, bool>& moves);
+    // Handles that name no registration but stay in the file, because the save that would have
+    // replaced them failed.
+    void AddStale(const QSet<quint32>& handles) { stale += handles; }
+
+    // One text per cause, in a stable order.
+    QStringList Messages(const AlarmTable& alarms, const DateTime& now) const;
+    // Why this alarm will not ring when the list says it will, as of `now`; empty when it will.
+    QString AlarmProblem(const Alarm& alarm, const DateTime& now) const;
+
+private:
+    QString SaveMessage() const;
+
+    QString scheduler;
+    int saveError = 0;
+    QString savePath;
+    QSet<quint32> unmoved;
+    QSet<quint32> stale;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "model/DateTime.h"
+
+// What a reminder learns when it takes over the registration that started it. The scheduler keeps
+// a started registration until its program claims it, so that nothing re-registers the alarm
+// meanwhile and a start lost to a crash is made again; a second start for the same occurrence
+// finds it claimed already.
+struct LaunchClaim {
+    enum Outcome {
+        ByHand, // not started by the scheduler (a handle typed on the command line)
+        Taken,  // this process rings the occurrence that fell due at `due`
+        Repeat, // already claimed, or cancelled meanwhile: nothing to ring
+    };
+    Outcome outcome = ByHand;
+    DateTime due;
+};

@@ -1,0 +1,43 @@
+#include "RegularFile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Reads to the end, but never more than `maxSize` + 1 bytes: the file may grow meanwhile.
+std::optional<QByteArray> ReadUpTo(int fd, qint64 expected, qint64 maxSize) {
+    QByteArray content(qsizetype(qMin(expected, maxSize) + 1), Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < content.size()) {
+        const ssize_t got = read(fd, content.data() + filled, size_t(content.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        filled += got;
+        if (filled == content.size() && filled <= maxSize)
+            content.resize(qsizetype(qMin(filled * 2, maxSize + 1)));
+    }
+    if (filled > maxSize)
+        return std::nullopt;
+    content.resize(qsizetype(filled));
+    return content;
+}
+} // namespace
+
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxSize) {
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<QByteArray> content;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxSize)
+        content = ReadUpTo(fd, info.st_size, maxSize);
+    close(fd);
+    return content;
+}

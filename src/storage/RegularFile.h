@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The content of the regular file at `path`, or none: when it cannot be read, is larger than
+// `maxSize`, or is no regular file. A FIFO, a device, a socket or a folder is refused at once,
+// without waiting for a writer or reading a device.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxSize);

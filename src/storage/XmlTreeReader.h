@@ -1,0 +1,39 @@
+#pragma once
+
+#include "XmlElement.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <memory>
+#include <vector>
+
+// Builds the element tree of a whole document with libexpat, which checks duplicate attributes
+// through a hash (Qt's stream reader compares each with all before it) and needs no stack of its
+// own per level. A document type declaration is refused: no file of ours has one, and without
+// it no entity can expand. The limits keep a hostile file's cost near its size; no file the
+// program writes comes near them.
+class XmlTreeReader {
+public:
+    static constexpr int MaxDepth = 10000;
+    static constexpr qint64 MaxElements = 500000;
+
+    // The document element, or none when `content` is not a well-formed document within limits.
+    std::unique_ptr<XmlElement> Read(const QByteArray& content);
+
+private:
+    static void OnStart(void* self, const char* name, const char** attributes);
+    static void OnEnd(void* self, const char* name);
+    static void OnDoctype(void* self, const char*, const char*, const char*, int);
+
+    void Start(const char* name, const char** attributes);
+    void Stop();
+    QString Name(const char* utf8);
+
+    void* parser = nullptr;
+    bool refused = false;
+    qint64 elements = 0;
+    std::unique_ptr<XmlElement> root;
+    std::vector<XmlElement*> open;
+    // Tag and attribute names repeat on every element: one shared copy of each.
+    QHash<QByteArray, QString> names;
+};

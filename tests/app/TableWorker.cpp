@@ -1,0 +1,54 @@
+// The other process of the transaction test: changes one alarm of the shared alarm file many
+// times, each time through CAlarmApp::ChangeAlarms, as the program's own processes do. Each
+// change counts up the alarm's text and moves its time on by a minute, which moves its
+// registration in the real store.
+//
+// Usage: tindrel_test_table_worker <executable path> <alarm index> <changes>
+// Exits 0 when every change reached the file.
+#include "FakeDevices.h"
+#include "FakeSchedulerWatch.h"
+#include "app/CAlarmApp.h"
+#include "model/SystemClock.h"
+#include "platform/InstanceChannel.h"
+#include "platform/SchedulerNotificationService.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QGuiApplication application(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <executable path> <alarm index> <changes>\n", argv[0]);
+        return 2;
+    }
+    const QString executable = QString::fromLocal8Bit(argv[1]);
+    const int index = std::atoi(argv[2]);
+    const int changes = std::atoi(argv[3]);
+    QTemporaryDir runtime; // no main window to find: this process is neither role's
+    SchedulerNotificationService notifications;
+    InstanceChannel channel(runtime.filePath(QStringLiteral("tindrel/")));
+    FakeDevices devices;
+    FakeSchedulerWatch watch;
+    CAlarmApp app(QString(), executable,
+                  {notifications, SystemClock::Instance(), channel, devices, watch, nullptr,
+                   nullptr, [] {}, nullptr});
+    if (!app.PrepareStart())
+        return 1;
+    for (int n = 0; n < changes; ++n) {
+        const bool saved = app.ChangeAlarms([&](AlarmTable& table) {
+            if (index >= table.Count())
+                return false;
+            Alarm& alarm = table[index];
+            alarm.text = QString::number(alarm.text.toInt() + 1);
+            alarm.time = alarm.time.AddSpan(0, 0, 1, 0);
+            app.UpdateRegistration(alarm);
+            return true;
+        });
+        if (!saved) {
+            std::fprintf(stderr, "change %d of alarm %d did not reach the file\n", n, index);
+            return 1;
+        }
+    }
+    return 0;
+}

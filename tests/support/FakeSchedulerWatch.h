@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/SchedulerWatch.h"
+
+// A scheduler that is asked to keep running and says whatever problem the test sets.
+class FakeSchedulerWatch : public SchedulerWatch {
+public:
+    void KeepRunning() override { ++starts; }
+    QString Problem() const override { return problem; }
+
+    void SetProblem(const QString& text) {
+        problem = text;
+        emit ProblemChanged();
+    }
+
+    int starts = 0;
+
+private:
+    QString problem;
+};

@@ -1,0 +1,209 @@
+#include "ProgramHome.h"
+
+#include "PollUntil.h"
+#include "ToneFile.h"
+#include "ToolOutput.h"
+#include "XdoTool.h"
+#include "model/SystemClock.h"
+#include "scheduler/DaemonLock.h"
+#include "storage/AlarmFile.h"
+#include "storage/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+constexpr int AlarmToneHz = 440;
+constexpr int DefaultToneHz = 660;
+
+WallTime Wall(const DateTime& t) {
+    return {t.Year(), t.Month(), t.Day(), t.Hour(), t.Minute(), t.Second()};
+}
+
+// "started registration 12 at 2030-01-01 07:00:00: "/…/tindrel" "12" (pid 345)"
+QList<qint64> PidsIn(const QString& log, const QString& handle) {
+    const QRegularExpression started(
+        QStringLiteral("started registration %1 at .* \\(pid (\\d+)\\)\\n").arg(handle));
+    QList<qint64> pids;
+    for (const QRegularExpressionMatch& match : started.globalMatch(log))
+        pids << match.captured(1).toLongLong();
+    return pids;
+}
+
+bool EndPid(qint64 pid, const QString& executable, int signal) {
+    return ProgramHome::Runs(pid, executable) && ::kill(pid_t(pid), signal) == 0;
+}
+} // namespace
+
+const QString ProgramHome::ReminderTitle = QStringLiteral("Напоминание !!!");
+
+ProgramHome::ProgramHome(const Settings& settings)
+    : store((home.StateFolder() + QStringLiteral("/tindrel/registrations")).toStdString()),
+      settings(settings) {}
+
+ProgramHome::~ProgramHome() {
+    // Qt Test cuts long failure messages; the whole story goes to standard error.
+    if (QTest::currentTestFailed())
+        std::fprintf(stderr, "%s\n", Logs().toUtf8().constData());
+    EndReminders();
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished(WaitMs);
+    }
+    scheduler.reset();
+    EndPid(DaemonPid(), Daemon(), SIGTERM);
+}
+
+bool ProgramHome::Prepare() const {
+    home.Install(QStringLiteral("tindrel"));
+    home.Install(QStringLiteral("tindrel-scheduler"));
+    QDir().mkpath(home.AppFolder() + QStringLiteral("/sounds"));
+    QDir().mkpath(LedFolder());
+    QFile trigger(LedFolder() + QStringLiteral("/trigger"));
+    XmlDocument document;
+    return QFileInfo(Tindrel()).isExecutable() && QFileInfo(Daemon()).isExecutable() &&
+           WriteToneFile(home.AppFolder() + QStringLiteral("/sounds/Alarm1.wav"), DefaultToneHz) &&
+           WriteToneFile(home.AppFolder() + QStringLiteral("/tone.wav"), AlarmToneHz) &&
+           trigger.open(QIODevice::WriteOnly) && trigger.write("none\n") == 5 &&
+           SaveSettings(document, home.AppFolder() + QStringLiteral("/settings.xml"), settings);
+}
+
+bool ProgramHome::WriteAlarms(AlarmTable& alarms, const DateTime& start) {
+    const RegistrationTrigger parked{Tindrel().toStdString(), "", {9999, 12, 31, 23, 59, 59}};
+    for (int i = 0; i < alarms.Count(); ++i) {
+        if (alarms[i].state == Off)
+            continue;
+        const Result<std::uint32_t> created = store.Create(parked);
+        if (!created.Ok())
+            return false;
+        alarms[i].handle = created.Value();
+    }
+    XmlDocument document;
+    if (!SaveAlarms(document, AlarmsPath(), alarms))
+        return false;
+    for (int i = 0; i < alarms.Count(); ++i) {
+        const quint32 handle = alarms[i].handle;
+        if (alarms[i].state != Off &&
+            !store.Update(handle, {Tindrel().toStdString(), std::to_string(handle), Wall(start)})
+                 .Ok())
+            return false;
+    }
+    return true;
+}
+
+AlarmTable ProgramHome::SavedAlarms() const {
+    XmlDocument document;
+    AlarmTable alarms;
+    LoadAlarms(document, AlarmsPath(), alarms, SystemClock::Instance());
+    return alarms;
+}
+
+QProcessEnvironment ProgramHome::Environment() const {
+    QProcessEnvironment environment = home.Environment();
+    environment.insert(QStringLiteral("TINDREL_LED_ROOT"), home.Path(QStringLiteral("leds")));
+    // Daemons pass their environment on to the reminders they start.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+bool ProgramHome::StartScheduler() {
+    scheduler = std::make_unique<SchedulerProcess>(Daemon(), Environment(),
+                                                   home.Path(QStringLiteral("scheduler.log")));
+    return scheduler->Start();
+}
+
+bool ProgramHome::StartProgram() {
+    program.setProcessEnvironment(Environment());
+    program.setStandardInputFile(QProcess::nullDevice());
+    program.setStandardOutputFile(home.Path(QStringLiteral("main.log")), QIODevice::Append);
+    program.setStandardErrorFile(home.Path(QStringLiteral("main.log")), QIODevice::Append);
+    program.start(Tindrel(), {});
+    const QString socket = home.RuntimeFolder() + QStringLiteral("/tindrel/main");
+    return PollUntil(
+        QDeadlineTimer(WaitMs), [&] { return QFile::exists(socket); },
+        [this] { return program.state() == QProcess::NotRunning; });
+}
+
+QString ProgramHome::StoreFolder() const {
+    return QString::fromStdString(store.Folder());
+}
+
+qint64 ProgramHome::DaemonPid() const {
+    return qMax<qint64>(0, DaemonLock::Holder(store.Folder()));
+}
+
+QString ProgramHome::ReadLog(const QString& name) const {
+    QFile log(home.Path(name));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+QString ProgramHome::Logs() const {
+    return QStringLiteral("scheduler.log:\n") + ReadLog(QStringLiteral("scheduler.log")) +
+           QStringLiteral("main.log:\n") + ReadLog(QStringLiteral("main.log"));
+}
+
+QList<qint64> ProgramHome::StartedPids(quint32 handle) const {
+    return PidsIn(ReadLog(QStringLiteral("scheduler.log")), QString::number(handle)) +
+           PidsIn(ReadLog(QStringLiteral("main.log")), QString::number(handle));
+}
+
+QList<qint64> ProgramHome::AllStartedPids() const {
+    return PidsIn(ReadLog(QStringLiteral("scheduler.log")), QStringLiteral("\\d+")) +
+           PidsIn(ReadLog(QStringLiteral("main.log")), QStringLiteral("\\d+"));
+}
+
+QString ProgramHome::WaitForReminder(quint32 handle, int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    QList<qint64> pids;
+    if (!PollUntil(deadline, [&] { return !(pids = StartedPids(handle)).isEmpty(); }))
+        return {};
+    return XdoTool::WaitForWindow(pids.first(), ReminderTitle,
+                                  int(qMax<qint64>(1, deadline.remainingTime())));
+}
+
+QStringList ProgramHome::ReminderWindows() const {
+    const std::optional<QByteArray> found = ToolOutput(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+         QStringLiteral("--name"), '^' + QRegularExpression::escape(ReminderTitle) + '$'});
+    const QList<qint64> ours = AllStartedPids();
+    QStringList windows;
+    for (const QString& window :
+         found ? QString::fromLatin1(found->trimmed()).split('\n', Qt::SkipEmptyParts)
+               : QStringList()) {
+        const std::optional<QByteArray> pid =
+            ToolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), window});
+        if (pid && ours.contains(pid->trimmed().toLongLong()))
+            windows << window;
+    }
+    return windows;
+}
+
+QString ProgramHome::LedTrigger() const {
+    QFile trigger(LedFolder() + QStringLiteral("/trigger"));
+    return trigger.open(QIODevice::ReadOnly) ? QString::fromLatin1(trigger.readAll()).trimmed()
+                                             : QString();
+}
+
+// A pid taken again by another program since shows another executable, and is left alone.
+bool ProgramHome::Runs(qint64 pid, const QString& executable) {
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const char state = text.mid(text.lastIndexOf(')') + 2, 1).at(0);
+    return state != 'Z' && state != 'X' &&
+           QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == executable;
+}
+
+void ProgramHome::EndReminders() const {
+    for (qint64 pid : AllStartedPids())
+        EndPid(pid, Tindrel(), SIGKILL);
+}
