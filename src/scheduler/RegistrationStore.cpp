@@ -82,10 +82,11 @@ Result<Done> SyncFolder(int folderFd, const std::string& folder) {
     return Result<Done>::Success(Done{});
 }
 
-// Puts a registration in place of its file (or where none is) through a hidden temporary file.
+// Puts a registration in place of its file through a hidden temporary file, without waiting
+// for the disk: the daemon's mark, flushed by Flush() once the program is on its way.
 Result<Done> Replace(int folderFd, const std::string& folder, const Registration& registration) {
     const Result<std::string> temporary =
-        RegistrationFile::WriteTemporary(folderFd, folder, registration);
+        RegistrationFile::WriteTemporary(folderFd, folder, registration, false);
     if (!temporary.Ok())
         return Result<Done>::Failure(temporary.Message());
     const std::string name = RegistrationCodec::HandleName(registration.handle);
@@ -94,7 +95,7 @@ Result<Done> Replace(int folderFd, const std::string& folder, const Registration
         ::unlinkat(folderFd, temporary.Value().c_str(), 0);
         return Result<Done>::Failure(message);
     }
-    return SyncFolder(folderFd, folder);
+    return Result<Done>::Success(Done{});
 }
 
 // Under the lock, renames the written update into place; answers false, leaving the
@@ -308,9 +309,12 @@ RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
             registration.started
                 ? Registration::Started{registration.started->at, registration.started->starts + 1}
                 : Registration::Started{now, 1};
+        // On a full disk the alarm must still ring: the mark then goes over the file in place.
         const Result<Done> replaced = Replace(folderFd, folder, registration);
-        if (!replaced.Ok())
-            return Answer::Failure(replaced.Message());
+        const Result<Done> written =
+            replaced.Ok() ? replaced : RegistrationFile::Overwrite(folderFd, folder, registration);
+        if (!written.Ok())
+            return Answer::Failure(replaced.Message() + "; in place: " + written.Message());
         return Answer::Success(Mark{MarkOutcome::Started, registration});
     });
 }
@@ -345,4 +349,16 @@ Result<std::vector<std::string>> RegistrationStore::RemoveStaleTemporaries(std::
     }
     ::closedir(listing);
     return Answer::Success(removed);
+}
+
+Result<Done> RegistrationStore::Flush(std::uint32_t handle) {
+    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
+    if (!opened.Ok())
+        return Result<Done>::Failure(opened.Message());
+    if (!opened.Value().IsOpen())
+        return Result<Done>::Success(Done{});
+    const int folderFd = opened.Value().Get();
+    const Result<Done> flushed =
+        RegistrationFile::Flush(folderFd, folder, RegistrationCodec::HandleName(handle));
+    return flushed.Ok() ? SyncFolder(folderFd, folder) : flushed;
 }
