@@ -1,13 +1,16 @@
 #include "RegistrationStore.h"
 
+#include "NextDeadline.h"
 #include "RegistrationCodec.h"
 #include "RegistrationFile.h"
 #include "StoreFolder.h"
 #include "StoreLock.h"
+#include "SystemTimeZone.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -98,8 +101,19 @@ Result<Done> Replace(int folderFd, const std::string& folder, const Registration
     return Result<Done>::Success(Done{});
 }
 
+// Once its time has come a registration is the daemon's to start, and then its program's to
+// claim: an update leaves it as it is, or an alarm that is due this second, or was missed, would
+// move on without ringing.
+bool Settled(const Result<std::optional<Registration>>& current) {
+    if (!current.Ok() || !current.Value())
+        return false;
+    const std::int64_t now = std::int64_t(std::time(nullptr));
+    return current.Value()->started ||
+           StartInstant(current.Value()->trigger.start, SystemTimeZone(), now) <= now;
+}
+
 // Under the lock, renames the written update into place; answers false, leaving the
-// registration as it is, when it was started meanwhile.
+// registration as it is, when it is Settled().
 Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t handle,
                          const std::string& temporary) {
     const std::string name = RegistrationCodec::HandleName(handle);
@@ -110,7 +124,7 @@ Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t 
         return Result<bool>::Failure("no registration " + name);
     const Result<std::optional<Registration>> current =
         RegistrationFile::Read(folderFd, folder, name);
-    if (current.Ok() && current.Value() && current.Value()->started)
+    if (Settled(current))
         return Result<bool>::Success(false);
     if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         return Result<bool>::Failure(ErrnoText(folder + "/" + name));
@@ -203,8 +217,8 @@ Result<Done> RegistrationStore::Update(std::uint32_t handle, const RegistrationT
     // Every start of the program moves each registration to where it already is: no write then.
     const Result<std::optional<Registration>> current =
         RegistrationFile::Read(folderFd, folder, name);
-    if (current.Ok() && current.Value() &&
-        (current.Value()->trigger == trigger || current.Value()->started))
+    if (Settled(current) ||
+        (current.Ok() && current.Value() && current.Value()->trigger == trigger))
         return Answer::Success(Done{});
     // Written before the lock is taken: the flush is the slow part.
     const Result<std::string> temporary =

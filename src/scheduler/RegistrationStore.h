@@ -29,8 +29,9 @@ public:
     // registration ended.
     Result<std::uint32_t> Create(const RegistrationTrigger& trigger);
     // Replaces the trigger of a registration that exists; fails, creating nothing, when it does
-    // not. A started registration is left as it is (its program registers anew once it claimed
-    // it), and the answer is success.
+    // not. A registration whose start time has come (in the local zone), or that was started, is
+    // left as it is, and the answer is success: it is the daemon's to start and its program's to
+    // claim, and that program registers the alarm anew once it claimed it.
     Result<Done> Update(std::uint32_t handle, const RegistrationTrigger& trigger);
     // True for a started registration too, so that no one registers its alarm anew meanwhile.
     Result<bool> Exists(std::uint32_t handle) const;

@@ -319,6 +319,12 @@ void RegistrationStoreTest::startedStaysUntilClaimed() {
     QFile again(path);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.readAll(), before);
+    // So is one whose time has come and that the daemon has not started yet: moving it on to the
+    // next day would lose the ring.
+    const std::uint32_t due = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("due", -5));
+    QVERIFY(store.Update(due, Trigger("tomorrow", {2999, 5, 5, 5, 5, 5})).Ok());
+    QCOMPARE(store.Read(due).Value()->trigger.arguments, std::string("due"));
+    QVERIFY(store.Cancel(due).Value());
     // A second start of it, as after a crash, counts on from the first.
     QCOMPARE(MarkStartedOrFail(store, claimed).started, (Registration::Started{1900000000, 2}));
 
