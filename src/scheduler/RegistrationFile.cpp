@@ -79,6 +79,45 @@ std::string TemporaryName(std::uint32_t handle) {
 }
 } // namespace
 
+Result<Done> RegistrationFile::Overwrite(int folderFd, const std::string& folderPath,
+                                         const Registration& registration) {
+    const std::string name = RegistrationCodec::HandleName(registration.handle);
+    const std::string path = folderPath + "/" + name;
+    FileDescriptor file(::openat(folderFd, name.c_str(),
+                                 O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const auto fail = [&](const char* step) {
+        return Result<Done>::Failure(path + ": " + step + ": " + std::strerror(errno));
+    };
+    struct stat status {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0)
+        return fail("cannot open");
+    const std::string refusal = Refusal(status);
+    if (!refusal.empty())
+        return Result<Done>::Failure(path + ": " + refusal);
+    const std::string text = RegistrationCodec::Encode(registration);
+    if (!WriteAll(file.Get(), text))
+        return fail("cannot write");
+    if (::ftruncate(file.Get(), off_t(text.size())) != 0)
+        return fail("cannot cut");
+    if (::fsync(file.Get()) != 0)
+        return fail("cannot flush");
+    if (::close(file.Release()) != 0)
+        return fail("cannot close");
+    return Result<Done>::Success(Done{});
+}
+
+Result<Done> RegistrationFile::Flush(int folderFd, const std::string& folderPath,
+                                     const std::string& name) {
+    const FileDescriptor file(
+        ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsOpen() && errno == ENOENT)
+        return Result<Done>::Success(Done{});
+    if (!file.IsOpen() || ::fsync(file.Get()) != 0)
+        return Result<Done>::Failure(folderPath + "/" + name +
+                                     ": cannot flush: " + std::strerror(errno));
+    return Result<Done>::Success(Done{});
+}
+
 bool RegistrationFile::IsTemporaryName(const std::string& name) {
     return name.rfind(TemporaryPrefix, 0) == 0;
 }
@@ -122,7 +161,7 @@ ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
 }
 
 Result<std::string> RegistrationFile::WriteTemporary(int folderFd, const std::string& folderPath,
-                                                     const Registration& registration) {
+                                                     const Registration& registration, bool flush) {
     const std::string name = TemporaryName(registration.handle);
     FileDescriptor file(::openat(folderFd, name.c_str(),
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -140,7 +179,7 @@ Result<std::string> RegistrationFile::WriteTemporary(int folderFd, const std::st
         return fail("cannot set its mode");
     if (!WriteAll(file.Get(), RegistrationCodec::Encode(registration)))
         return fail("cannot write");
-    if (::fsync(file.Get()) != 0)
+    if (flush && ::fsync(file.Get()) != 0)
         return fail("cannot flush");
     // Some file systems report a failed write-back only here.
     if (::close(file.Release()) != 0)

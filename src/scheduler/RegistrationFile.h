@@ -17,11 +17,18 @@ public:
     static Result<std::optional<Registration>> Read(int folderFd, const std::string& folderPath,
                                                     const std::string& name,
                                                     bool listedRegular = false);
-    // Writes the registration to a new hidden file (mode 0600) and flushes it to disk, checking
-    // every step; the caller renames it into place. Answers the hidden file's name; on a failure
-    // the hidden file is gone again.
+    // Writes the registration to a new hidden file (mode 0600) and, with `flush`, flushes it to
+    // disk, checking every step; the caller renames it into place. Answers the hidden file's
+    // name; on a failure the hidden file is gone again.
     static Result<std::string> WriteTemporary(int folderFd, const std::string& folderPath,
-                                              const Registration& registration);
+                                              const Registration& registration, bool flush = true);
+    // Flushes the file of that name, when there is one, to disk.
+    static Result<Done> Flush(int folderFd, const std::string& folderPath, const std::string& name);
+    // Writes the registration over its existing file in place and flushes it. Not atomic, but it
+    // needs no new space while the text still fits the file's last block, so it serves where a
+    // replace fails on a full disk.
+    static Result<Done> Overwrite(int folderFd, const std::string& folderPath,
+                                  const Registration& registration);
     // Whether a name is one of WriteTemporary's.
     static bool IsTemporaryName(const std::string& name);
 };

@@ -1,13 +1,16 @@
 #include "RegistrationStore.h"
 
+#include "NextDeadline.h"
 #include "RegistrationCodec.h"
 #include "RegistrationFile.h"
 #include "StoreFolder.h"
 #include "StoreLock.h"
+#include "SystemTimeZone.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -82,10 +85,11 @@ Result<Done> SyncFolder(int folderFd, const std::string& folder) {
     return Result<Done>::Success(Done{});
 }
 
-// Puts a registration in place of its file (or where none is) through a hidden temporary file.
+// Puts a registration in place of its file through a hidden temporary file, without waiting
+// for the disk: the daemon's mark, flushed by Flush() once the program is on its way.
 Result<Done> Replace(int folderFd, const std::string& folder, const Registration& registration) {
     const Result<std::string> temporary =
-        RegistrationFile::WriteTemporary(folderFd, folder, registration);
+        RegistrationFile::WriteTemporary(folderFd, folder, registration, false);
     if (!temporary.Ok())
         return Result<Done>::Failure(temporary.Message());
     const std::string name = RegistrationCodec::HandleName(registration.handle);
@@ -94,11 +98,22 @@ Result<Done> Replace(int folderFd, const std::string& folder, const Registration
         ::unlinkat(folderFd, temporary.Value().c_str(), 0);
         return Result<Done>::Failure(message);
     }
-    return SyncFolder(folderFd, folder);
+    return Result<Done>::Success(Done{});
+}
+
+// Once its time has come a registration is the daemon's to start, and then its program's to
+// claim: an update leaves it as it is, or an alarm that is due this second, or was missed, would
+// move on without ringing.
+bool Settled(const Result<std::optional<Registration>>& current) {
+    if (!current.Ok() || !current.Value())
+        return false;
+    const std::int64_t now = std::int64_t(std::time(nullptr));
+    return current.Value()->started ||
+           StartInstant(current.Value()->trigger.start, SystemTimeZone(), now) <= now;
 }
 
 // Under the lock, renames the written update into place; answers false, leaving the
-// registration as it is, when it was started meanwhile.
+// registration as it is, when it is Settled().
 Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t handle,
                          const std::string& temporary) {
     const std::string name = RegistrationCodec::HandleName(handle);
@@ -109,7 +124,7 @@ Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t 
         return Result<bool>::Failure("no registration " + name);
     const Result<std::optional<Registration>> current =
         RegistrationFile::Read(folderFd, folder, name);
-    if (current.Ok() && current.Value() && current.Value()->started)
+    if (Settled(current))
         return Result<bool>::Success(false);
     if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         return Result<bool>::Failure(ErrnoText(folder + "/" + name));
@@ -202,8 +217,8 @@ Result<Done> RegistrationStore::Update(std::uint32_t handle, const RegistrationT
     // Every start of the program moves each registration to where it already is: no write then.
     const Result<std::optional<Registration>> current =
         RegistrationFile::Read(folderFd, folder, name);
-    if (current.Ok() && current.Value() &&
-        (current.Value()->trigger == trigger || current.Value()->started))
+    if (Settled(current) ||
+        (current.Ok() && current.Value() && current.Value()->trigger == trigger))
         return Answer::Success(Done{});
     // Written before the lock is taken: the flush is the slow part.
     const Result<std::string> temporary =
@@ -308,9 +323,12 @@ RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
             registration.started
                 ? Registration::Started{registration.started->at, registration.started->starts + 1}
                 : Registration::Started{now, 1};
+        // On a full disk the alarm must still ring: the mark then goes over the file in place.
         const Result<Done> replaced = Replace(folderFd, folder, registration);
-        if (!replaced.Ok())
-            return Answer::Failure(replaced.Message());
+        const Result<Done> written =
+            replaced.Ok() ? replaced : RegistrationFile::Overwrite(folderFd, folder, registration);
+        if (!written.Ok())
+            return Answer::Failure(replaced.Message() + "; in place: " + written.Message());
         return Answer::Success(Mark{MarkOutcome::Started, registration});
     });
 }
@@ -345,4 +363,16 @@ Result<std::vector<std::string>> RegistrationStore::RemoveStaleTemporaries(std::
     }
     ::closedir(listing);
     return Answer::Success(removed);
+}
+
+Result<Done> RegistrationStore::Flush(std::uint32_t handle) {
+    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
+    if (!opened.Ok())
+        return Result<Done>::Failure(opened.Message());
+    if (!opened.Value().IsOpen())
+        return Result<Done>::Success(Done{});
+    const int folderFd = opened.Value().Get();
+    const Result<Done> flushed =
+        RegistrationFile::Flush(folderFd, folder, RegistrationCodec::HandleName(handle));
+    return flushed.Ok() ? SyncFolder(folderFd, folder) : flushed;
 }

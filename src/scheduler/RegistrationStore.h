@@ -29,8 +29,9 @@ public:
     // registration ended.
     Result<std::uint32_t> Create(const RegistrationTrigger& trigger);
     // Replaces the trigger of a registration that exists; fails, creating nothing, when it does
-    // not. A started registration is left as it is (its program registers anew once it claimed
-    // it), and the answer is success.
+    // not. A registration whose start time has come (in the local zone), or that was started, is
+    // left as it is, and the answer is success: it is the daemon's to start and its program's to
+    // claim, and that program registers the alarm anew once it claimed it.
     Result<Done> Update(std::uint32_t handle, const RegistrationTrigger& trigger);
     // True for a started registration too, so that no one registers its alarm anew meanwhile.
     Result<bool> Exists(std::uint32_t handle) const;
@@ -64,9 +65,15 @@ public:
     // The daemon's step before it starts a program: under the lock, reads the registration again
     // and, when `isDue` holds for what it reads, records one more start of it at `now` (seconds
     // since the epoch), so that a change made just before wins and a crash after it loses no
-    // start: the registration stays until its program claims it.
+    // start: the registration stays until its program claims it. Where the file cannot be
+    // replaced (a full disk), the mark is written over it in place. The mark is in place for
+    // every process at once but reaches the disk only with Flush(), which the daemon calls once
+    // the program is started, so that the disk never delays a ring: before the flush, a power
+    // cut leaves the registration due or marked, and it starts again either way.
     Result<Mark> MarkStarted(std::uint32_t handle, std::int64_t now,
                              const std::function<bool(const Registration&)>& isDue);
+    // Flushes a registration's file and the folder to disk; nothing to do when it is gone.
+    Result<Done> Flush(std::uint32_t handle);
     // Removes a registration that was started and never claimed; answers whether it did.
     Result<bool> DropUnclaimed(std::uint32_t handle);
     // Removes the hidden temporary files that a writer killed midway left, those last changed

@@ -284,6 +284,9 @@ void SchedulerLoop::Launch(const Registration& registration) {
     const int count = registration.started->starts;
     Log::Line((count == 1 ? "started " : "started again (start " + std::to_string(count) + "): ") +
               Describe(registration) + " (pid " + std::to_string(started.Value()) + ")");
+    const Result<Done> flushed = store.Flush(registration.handle);
+    if (!flushed.Ok())
+        Log::Line(flushed.Message());
 }
 
 // After its program exited: claimed, cancelled, or still waiting for a claim.

@@ -1,18 +1,22 @@
 #include "StartIndex.h"
 
+#include <algorithm>
+
 void StartIndex::Put(std::uint32_t handle, const WallTime& start, const TimeZone& zone,
                      std::int64_t now) {
     Remove(handle);
     const std::int64_t instant = StartInstant(start, zone, now);
     entries[handle] = Entry{start, instant};
-    order.emplace(instant, handle);
+    if (!orderStale)
+        order.emplace(instant, handle);
 }
 
 bool StartIndex::Remove(std::uint32_t handle) {
     const auto found = entries.find(handle);
     if (found == entries.end())
         return false;
-    order.erase({found->second.instant, handle});
+    if (!orderStale)
+        order.erase({found->second.instant, handle});
     entries.erase(found);
     return true;
 }
@@ -20,17 +24,27 @@ bool StartIndex::Remove(std::uint32_t handle) {
 void StartIndex::Clear() {
     entries.clear();
     order.clear();
+    orderStale = true;
 }
 
 void StartIndex::PlaceAll(const TimeZone& zone, std::int64_t now) {
-    order.clear();
-    for (auto& [handle, entry] : entries) {
+    for (auto& [handle, entry] : entries)
         entry.instant = StartInstant(entry.start, zone, now);
-        order.emplace(entry.instant, handle);
-    }
+    order.clear();
+    orderStale = true;
 }
 
-Deadline StartIndex::Next(std::int64_t now) const {
+Deadline StartIndex::Next(std::int64_t now) {
+    if (orderStale) {
+        std::vector<std::pair<std::int64_t, std::uint32_t>> sorted;
+        sorted.reserve(entries.size());
+        for (const auto& [handle, entry] : entries)
+            sorted.emplace_back(entry.instant, handle);
+        std::sort(sorted.begin(), sorted.end());
+        for (const auto& item : sorted)
+            order.emplace_hint(order.end(), item);
+        orderStale = false;
+    }
     Deadline deadline;
     auto at = order.begin();
     for (; at != order.end() && at->first <= now; ++at)

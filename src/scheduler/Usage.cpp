@@ -52,7 +52,7 @@ Starting a registration
   variable TINDREL_REGISTRATION. A started registration stays in the store
   until the program claims it (tindrel does so first thing); meanwhile it
   still counts as registered, an update leaves it as it is, and a cancel
-  removes it.
+  removes it. An update leaves one whose start time has come as it is too.
 
   At least once: a registration started but not claimed is started again
     - at once when the daemon starts (a crash lost that start), and

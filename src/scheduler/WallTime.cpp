@@ -46,12 +46,25 @@ std::string WallTime::ToText() const {
 }
 
 std::optional<WallTime> WallTime::FromText(const std::string& text) {
-    WallTime time;
-    int length = 0;
-    if (text.size() != 19 ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &time.year, &time.month, &time.day,
-                    &time.hour, &time.minute, &time.second, &length) != 6 ||
-        length != 19 || time.ToText() != text || !time.IsValid())
+    // "YYYY-MM-DD HH:MM:SS", digits and separators at fixed places; read by hand, as the daemon
+    // reads every registration's at its start.
+    static const char Pattern[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != sizeof Pattern - 1)
+        return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (Pattern[i] == 'd' ? !digit : text[i] != Pattern[i])
+            return std::nullopt;
+    }
+    const auto number = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    const WallTime time{number(0, 4),  number(5, 2),  number(8, 2),
+                        number(11, 2), number(14, 2), number(17, 2)};
+    if (!time.IsValid())
         return std::nullopt;
     return time;
 }

@@ -1,14 +1,12 @@
 #include "SchedulerSandbox.h"
+#include "SmallFileSystem.h"
 #include "scheduler/RegistrationCodec.h"
 #include "scheduler/StoreFolder.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
-#include <cerrno>
-#include <fcntl.h>
 #include <set>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,42 +30,6 @@ Registration MarkStartedOrFail(RegistrationStore& store, std::uint32_t handle) {
         qFatal("marking %u started failed: %s", handle, marked.Message().c_str());
     return marked.Value().registration;
 }
-
-// A small tmpfs mounted for one test and detached again at its end.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString& path) : path(QFile::encodeName(path)) {
-        QDir().mkpath(path);
-        if (::mount("tmpfs", this->path.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
-            error = std::strerror(errno);
-    }
-    ~SmallFileSystem() {
-        if (error.isEmpty())
-            ::umount2(path.constData(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    // Empty when it is mounted.
-    const QString& Error() const { return error; }
-    // Writes a file until the file system is full; answers whether it ran full.
-    bool Fill() const {
-        const int fd = ::open((path + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const QByteArray block(4096, 'x');
-        while (fd >= 0 && ::write(fd, block.constData(), std::size_t(block.size())) > 0) {
-        }
-        while (fd >= 0 && ::write(fd, "x", 1) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        ::close(fd);
-        return full;
-    }
-    bool Empty() const { return ::unlink((path + "/filler").constData()) == 0; }
-
-private:
-    QByteArray path;
-    QString error;
-};
 
 QByteArray Content(const QString& path) {
     QFile file(path);
@@ -357,6 +319,12 @@ void RegistrationStoreTest::startedStaysUntilClaimed() {
     QFile again(path);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.readAll(), before);
+    // So is one whose time has come and that the daemon has not started yet: moving it on to the
+    // next day would lose the ring.
+    const std::uint32_t due = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("due", -5));
+    QVERIFY(store.Update(due, Trigger("tomorrow", {2999, 5, 5, 5, 5, 5})).Ok());
+    QCOMPARE(store.Read(due).Value()->trigger.arguments, std::string("due"));
+    QVERIFY(store.Cancel(due).Value());
     // A second start of it, as after a crash, counts on from the first.
     QCOMPARE(MarkStartedOrFail(store, claimed).started, (Registration::Started{1900000000, 2}));
 
@@ -428,10 +396,6 @@ void RegistrationStoreTest::fullDiskFailsAndKeepsTheOldFile() {
     QVERIFY2(QString::fromStdString(updated.Message()).contains(QStringLiteral("No space left")),
              updated.Message().c_str());
     QCOMPARE(Content(path), before);
-    const auto marked =
-        store.MarkStarted(handle, 1900000000, [](const Registration&) { return true; });
-    QVERIFY(!marked.Ok());
-    QCOMPARE(Content(path), before);
     QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
     QCOMPARE(store.Names().Value(), std::vector<std::string>{std::to_string(handle)});
 
@@ -439,6 +403,14 @@ void RegistrationStoreTest::fullDiskFailsAndKeepsTheOldFile() {
     QVERIFY(disk.Empty());
     QVERIFY(store.Update(handle, Trigger("after", {2999, 9, 9, 9, 9, 9})).Ok());
     QCOMPARE(store.Read(handle).Value()->trigger.arguments, std::string("after"));
+
+    // The daemon's mark must not keep an alarm from ringing: it goes over the file in place.
+    QVERIFY(disk.Fill());
+    const auto marked =
+        store.MarkStarted(handle, 1900000000, [](const Registration&) { return true; });
+    QVERIFY2(marked.Ok(), marked.Message().c_str());
+    QCOMPARE(store.Read(handle).Value()->started, (Registration::Started{1900000000, 1}));
+    QVERIFY(store.Claim(handle).Value());
 }
 
 QTEST_GUILESS_MAIN(RegistrationStoreTest)

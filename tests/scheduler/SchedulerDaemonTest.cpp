@@ -1,5 +1,6 @@
 #include "DaemonProcess.h"
 #include "SchedulerSandbox.h"
+#include "SmallFileSystem.h"
 #include "scheduler/RegistrationCodec.h"
 
 #include <QFile>
@@ -59,6 +60,7 @@ private slots:
     void unclaimedIsStartedAgainThenDropped();
     void killedAtRandomMomentsLosesNoStart();
     void staleTemporariesRemovedAtStart();
+    void startsOnAFullDisk();
 };
 
 void SchedulerDaemonTest::startsOnceAtItsTime() {
@@ -486,6 +488,24 @@ void SchedulerDaemonTest::staleTemporariesRemovedAtStart() {
     QVERIFY(QFile::exists(other));
     QVERIFY2(daemon.Log().contains(QStringLiteral("removed %1, a temporary file").arg(stale)),
              qPrintable(daemon.Log()));
+}
+
+void SchedulerDaemonTest::startsOnAFullDisk() {
+    SchedulerSandbox sandbox;
+    const SmallFileSystem disk(sandbox.Path(QStringLiteral("state")));
+    if (!disk.Error().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here (%1); mounting needs root")
+                             .arg(disk.Error())));
+    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("full", 2));
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    QVERIFY(disk.Fill());
+
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QCOMPARE(daemon.Stop(), 0);
+    QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
+    QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
+    QVERIFY(sandbox.Store().Names().Value().empty());
 }
 
 QTEST_GUILESS_MAIN(SchedulerDaemonTest)
