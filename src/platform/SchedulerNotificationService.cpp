@@ -25,7 +25,10 @@ SchedulerNotificationService::SchedulerNotificationService(const QString& storeF
     : store(storeFolder.toStdString()) {}
 
 quint32 SchedulerNotificationService::CreateNotification(const NotificationTrigger& trigger) {
-    const Result<std::uint32_t> created = store.Create(ToRegistrationTrigger(trigger));
+    // The program creates each registration parked and moves it to its time next; that move
+    // makes it durable, so the creation need not wait for the disk.
+    const Result<std::uint32_t> created =
+        store.Create(ToRegistrationTrigger(trigger), RegistrationStore::Durability::Later);
     if (!created.Ok()) {
         qCWarning(lcNotifications).noquote() << created.Message().c_str();
         return 0;
@@ -39,6 +42,19 @@ bool SchedulerNotificationService::UpdateNotification(quint32 handle,
     if (!updated.Ok())
         qCWarning(lcNotifications).noquote() << updated.Message().c_str();
     return updated.Ok();
+}
+
+QVector<bool> SchedulerNotificationService::UpdateNotifications(const QVector<Move>& moves) {
+    std::vector<Registration> updates;
+    for (const Move& move : moves)
+        updates.push_back({move.handle, ToRegistrationTrigger(move.trigger)});
+    QVector<bool> moved;
+    for (const Result<Done>& updated : store.UpdateMany(updates)) {
+        if (!updated.Ok())
+            qCWarning(lcNotifications).noquote() << updated.Message().c_str();
+        moved.append(updated.Ok());
+    }
+    return moved;
 }
 
 bool SchedulerNotificationService::NotificationExists(quint32 handle) {

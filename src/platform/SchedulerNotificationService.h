@@ -17,6 +17,8 @@ public:
 
     quint32 CreateNotification(const NotificationTrigger& trigger) override;
     bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) override;
+    // With one flush of the disk for all of them.
+    QVector<bool> UpdateNotifications(const QVector<Move>& moves) override;
     bool NotificationExists(quint32 handle) override;
     // True when a registration was removed; 0 and stale handles remove nothing.
     bool CancelNotification(quint32 handle) override;

@@ -95,14 +95,28 @@ void AlarmScheduler::JustRang(quint32 handle, const DateTime& notBefore) {
     rangNotBefore = notBefore;
 }
 
+// Moves in a row go to the service together, which can make them durable at once; a
+// cancellation between them keeps its place.
 QHash<quint32, bool> AlarmScheduler::Commit() {
     QHash<quint32, bool> moved;
+    QVector<NotificationService::Move> moves;
+    const auto flush = [&] {
+        if (moves.isEmpty())
+            return;
+        const QVector<bool> answers = service.UpdateNotifications(moves);
+        for (int i = 0; i < moves.size(); ++i)
+            moved[moves[i].handle] = answers.value(i);
+        moves.clear();
+    };
     for (const Move& move : pending) {
-        if (move.trigger.application.isEmpty())
-            service.CancelNotification(move.handle);
-        else
-            moved[move.handle] = service.UpdateNotification(move.handle, move.trigger);
+        if (!move.trigger.application.isEmpty()) {
+            moves.append({move.handle, move.trigger});
+            continue;
+        }
+        flush();
+        service.CancelNotification(move.handle);
     }
+    flush();
     pending.clear();
     created.clear();
     stale.clear();

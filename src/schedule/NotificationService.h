@@ -2,6 +2,8 @@
 
 #include "NotificationTrigger.h"
 
+#include <QVector>
+
 // The timed registrations that start the program at an alarm's time. Handles are non-zero;
 // CreateNotification answers 0 when it fails. Cancelling 0 or a stale handle is harmless.
 class NotificationService {
@@ -12,4 +14,17 @@ public:
     virtual bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) = 0;
     virtual bool NotificationExists(quint32 handle) = 0;
     virtual bool CancelNotification(quint32 handle) = 0;
+
+    struct Move {
+        quint32 handle;
+        NotificationTrigger trigger;
+    };
+    // UpdateNotification for each, in order; answers each one's result. A service that can make
+    // several changes durable at once does so here.
+    virtual QVector<bool> UpdateNotifications(const QVector<Move>& moves) {
+        QVector<bool> moved;
+        for (const Move& move : moves)
+            moved.append(UpdateNotification(move.handle, move.trigger));
+        return moved;
+    }
 };

@@ -112,14 +112,11 @@ bool Settled(const Result<std::optional<Registration>>& current) {
            StartInstant(current.Value()->trigger.start, SystemTimeZone(), now) <= now;
 }
 
-// Under the lock, renames the written update into place; answers false, leaving the
+// With the lock held, renames the written update into place; answers false, leaving the
 // registration as it is, when it is Settled().
-Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t handle,
+Result<bool> PlaceLocked(int folderFd, const std::string& folder, std::uint32_t handle,
                          const std::string& temporary) {
     const std::string name = RegistrationCodec::HandleName(handle);
-    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-    if (!lock.Ok())
-        return Result<bool>::Failure(lock.Message());
     if (!NameTaken(folderFd, handle))
         return Result<bool>::Failure("no registration " + name);
     const Result<std::optional<Registration>> current =
@@ -128,10 +125,41 @@ Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t 
         return Result<bool>::Success(false);
     if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         return Result<bool>::Failure(ErrnoText(folder + "/" + name));
+    return Result<bool>::Success(true);
+}
+
+// Under the lock, renames the written update into place and flushes the folder.
+Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t handle,
+                         const std::string& temporary) {
+    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
+    if (!lock.Ok())
+        return Result<bool>::Failure(lock.Message());
+    const Result<bool> placed = PlaceLocked(folderFd, folder, handle, temporary);
+    if (!placed.Ok() || !placed.Value())
+        return placed;
     const Result<Done> synced = SyncFolder(folderFd, folder);
     if (!synced.Ok())
         return Result<bool>::Failure(synced.Message());
     return Result<bool>::Success(true);
+}
+
+// Why an update of this registration, as it stands now, needs no write or cannot be made; empty
+// when its new text is to be written.
+std::optional<Result<Done>> NoWriteNeeded(int folderFd, const std::string& folder,
+                                          const Registration& update) {
+    const std::string name = RegistrationCodec::HandleName(update.handle);
+    const std::string problem = Checked(update.trigger);
+    if (!problem.empty())
+        return Result<Done>::Failure("cannot update registration " + name + ": " + problem);
+    if (update.handle == 0 || folderFd < 0)
+        return Result<Done>::Failure("no registration " + name);
+    // Every start of the program moves each registration to where it already is: no write then.
+    const Result<std::optional<Registration>> current =
+        RegistrationFile::Read(folderFd, folder, name);
+    if (Settled(current) ||
+        (current.Ok() && current.Value() && current.Value()->trigger == update.trigger))
+        return Result<Done>::Success(Done{});
+    return std::nullopt;
 }
 
 // Runs `change` on the registration as read under the store's lock; answers `absent` when the
@@ -168,7 +196,8 @@ Result<bool> Remove(int folderFd, const std::string& folder, std::uint32_t handl
 
 RegistrationStore::RegistrationStore(std::string folder) : folder(std::move(folder)) {}
 
-Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigger) {
+Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigger,
+                                                Durability durability) {
     using Answer = Result<std::uint32_t>;
     const std::string problem = Checked(trigger);
     if (!problem.empty())
@@ -182,8 +211,9 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
         return handle;
     // Written after the lock is given back: the flush is the slow part, and the handle is
     // already reserved.
+    const bool now = durability == Durability::Now;
     const Result<std::string> temporary =
-        RegistrationFile::WriteTemporary(folderFd, folder, {handle.Value(), trigger});
+        RegistrationFile::WriteTemporary(folderFd, folder, {handle.Value(), trigger}, now);
     if (!temporary.Ok())
         return Answer::Failure(temporary.Message());
     const std::string name = RegistrationCodec::HandleName(handle.Value());
@@ -193,6 +223,8 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
         ::unlinkat(folderFd, temporary.Value().c_str(), 0);
         return Answer::Failure(message);
     }
+    if (!now)
+        return handle;
     // Not kept when it may vanish in a power cut: the caller would hold a handle that is gone.
     const Result<Done> synced = SyncFolder(folderFd, folder);
     if (!synced.Ok()) {
@@ -204,22 +236,12 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
 
 Result<Done> RegistrationStore::Update(std::uint32_t handle, const RegistrationTrigger& trigger) {
     using Answer = Result<Done>;
-    const std::string name = RegistrationCodec::HandleName(handle);
-    const std::string problem = Checked(trigger);
-    if (!problem.empty())
-        return Answer::Failure("cannot update registration " + name + ": " + problem);
     Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
     if (!opened.Ok())
         return Answer::Failure(opened.Message());
     const int folderFd = opened.Value().Get();
-    if (handle == 0 || folderFd < 0)
-        return Answer::Failure("no registration " + name);
-    // Every start of the program moves each registration to where it already is: no write then.
-    const Result<std::optional<Registration>> current =
-        RegistrationFile::Read(folderFd, folder, name);
-    if (Settled(current) ||
-        (current.Ok() && current.Value() && current.Value()->trigger == trigger))
-        return Answer::Success(Done{});
+    if (const std::optional<Answer> settled = NoWriteNeeded(folderFd, folder, {handle, trigger}))
+        return *settled;
     // Written before the lock is taken: the flush is the slow part.
     const Result<std::string> temporary =
         RegistrationFile::WriteTemporary(folderFd, folder, {handle, trigger});
@@ -231,6 +253,59 @@ Result<Done> RegistrationStore::Update(std::uint32_t handle, const RegistrationT
     if (!placed.Ok())
         return Answer::Failure(placed.Message());
     return Answer::Success(Done{});
+}
+
+std::vector<Result<Done>> RegistrationStore::UpdateMany(const std::vector<Registration>& updates) {
+    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
+    if (!opened.Ok())
+        return std::vector<Result<Done>>(updates.size(), Result<Done>::Failure(opened.Message()));
+    const int folderFd = opened.Value().Get();
+    std::vector<Result<Done>> answers;
+    std::vector<std::pair<std::size_t, std::string>> written; // answer index, temporary name
+    for (const Registration& update : updates) {
+        std::optional<Result<Done>> settled = NoWriteNeeded(folderFd, folder, update);
+        const Result<std::string> temporary =
+            settled ? Result<std::string>::Success({})
+                    : RegistrationFile::WriteTemporary(folderFd, folder, update, false);
+        if (!settled && temporary.Ok())
+            written.emplace_back(answers.size(), temporary.Value());
+        answers.push_back(settled          ? *settled
+                          : temporary.Ok() ? Result<Done>::Success(Done{})
+                                           : Result<Done>::Failure(temporary.Message()));
+    }
+    PlaceWritten(folderFd, updates, written, answers);
+    return answers;
+}
+
+// One flush of the file system for every file written, then all renamed under one lock and the
+// folder flushed once: the cost of a first start that gives thousands of alarms their times.
+void RegistrationStore::PlaceWritten(
+    int folderFd, const std::vector<Registration>& updates,
+    const std::vector<std::pair<std::size_t, std::string>>& written,
+    std::vector<Result<Done>>& answers) {
+    if (written.empty())
+        return;
+    std::string failure;
+    if (::syncfs(folderFd) != 0)
+        failure = ErrnoText(folder + ": cannot flush the registrations");
+    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
+    if (failure.empty() && !lock.Ok())
+        failure = lock.Message();
+    bool renamed = false;
+    for (const auto& [index, temporary] : written) {
+        const Result<bool> placed =
+            failure.empty() ? PlaceLocked(folderFd, folder, updates[index].handle, temporary)
+                            : Result<bool>::Failure(failure);
+        if (!placed.Ok() || !placed.Value())
+            ::unlinkat(folderFd, temporary.c_str(), 0);
+        if (!placed.Ok())
+            answers[index] = Result<Done>::Failure(placed.Message());
+        renamed = renamed || (placed.Ok() && placed.Value());
+    }
+    const Result<Done> synced = renamed ? SyncFolder(folderFd, folder) : Result<Done>::Success({});
+    if (!synced.Ok())
+        for (const auto& written_ : written)
+            answers[written_.first] = synced;
 }
 
 Result<bool> RegistrationStore::Exists(std::uint32_t handle) const {

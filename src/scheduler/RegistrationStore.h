@@ -27,12 +27,22 @@ public:
     // or not). Handles are given in turn,
     // starting at a random one in a new store, so that a handle is not given again soon after its
     // registration ended.
-    Result<std::uint32_t> Create(const RegistrationTrigger& trigger);
+    //
+    // With Durability::Later the new file is not flushed: it reaches the disk with the next flush
+    // (UpdateMany's, say). For a registration that cannot fire yet, whose trigger the caller
+    // replaces next, a power cut then loses nothing: the caller finds the handle gone and creates
+    // another.
+    enum class Durability { Now, Later };
+    Result<std::uint32_t> Create(const RegistrationTrigger& trigger,
+                                 Durability durability = Durability::Now);
     // Replaces the trigger of a registration that exists; fails, creating nothing, when it does
     // not. A registration whose start time has come (in the local zone), or that was started, is
     // left as it is, and the answer is success: it is the daemon's to start and its program's to
     // claim, and that program registers the alarm anew once it claimed it.
     Result<Done> Update(std::uint32_t handle, const RegistrationTrigger& trigger);
+    // Update for each registration, in order, answered in order, with one flush of the file
+    // system for every file written instead of one each.
+    std::vector<Result<Done>> UpdateMany(const std::vector<Registration>& updates);
     // True for a started registration too, so that no one registers its alarm anew meanwhile.
     Result<bool> Exists(std::uint32_t handle) const;
     // Answers whether a registration was removed, started or not; 0 and unknown handles remove
@@ -81,5 +91,9 @@ public:
     Result<std::vector<std::string>> RemoveStaleTemporaries(std::int64_t before);
 
 private:
+    void PlaceWritten(int folderFd, const std::vector<Registration>& updates,
+                      const std::vector<std::pair<std::size_t, std::string>>& written,
+                      std::vector<Result<Done>>& answers);
+
     std::string folder;
 };

@@ -67,6 +67,7 @@ private slots:
     void startedStaysUntilClaimed();
     void twoClaimersOneWins();
     void fullDiskFailsAndKeepsTheOldFile();
+    void updateManyAnswersEachInOrder();
 };
 
 void RegistrationStoreTest::fourOperations() {
@@ -411,6 +412,40 @@ void RegistrationStoreTest::fullDiskFailsAndKeepsTheOldFile() {
     QVERIFY2(marked.Ok(), marked.Message().c_str());
     QCOMPARE(store.Read(handle).Value()->started, (Registration::Started{1900000000, 1}));
     QVERIFY(store.Claim(handle).Value());
+}
+
+// Many moves with one flush: each is answered as its own Update would be, a failure stays its
+// own, and a started one is left as it is.
+void RegistrationStoreTest::updateManyAnswersEachInOrder() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+    const Result<std::uint32_t> parked =
+        store.Create(Trigger(""), RegistrationStore::Durability::Later);
+    QVERIFY2(parked.Ok(), parked.Message().c_str());
+    const std::uint32_t moved = parked.Value();
+    const std::uint32_t unchanged = sandbox.CreateOrFail(Trigger("same"));
+    const std::uint32_t started = sandbox.CreateOrFail(Trigger("started", {2020, 1, 1}));
+    MarkStartedOrFail(store, started);
+    const std::uint32_t gone = sandbox.CreateOrFail(Trigger(""));
+    QVERIFY(store.Cancel(gone).Value());
+    const QString unchangedPath = sandbox.StoreFolder() + '/' + QString::number(unchanged);
+    const ino_t unchangedInode = InodeOf(unchangedPath);
+
+    const RegistrationTrigger later = Trigger(std::to_string(moved), {2999, 2, 3, 4, 5, 6});
+    const std::vector<Result<Done>> answers = store.UpdateMany({{moved, later},
+                                                                {unchanged, Trigger("same")},
+                                                                {gone, Trigger("again")},
+                                                                {started, Trigger("moved on")}});
+    QCOMPARE(answers.size(), size_t(4));
+    QVERIFY2(answers[0].Ok(), answers[0].Message().c_str());
+    QVERIFY(answers[1].Ok());
+    QVERIFY(!answers[2].Ok());
+    QVERIFY(answers[3].Ok());
+    QVERIFY(store.Read(moved).Value()->trigger == later);
+    QCOMPARE(InodeOf(unchangedPath), unchangedInode); // nothing written for it
+    QVERIFY(!store.Exists(gone).Value());
+    QCOMPARE(store.Read(started).Value()->trigger.arguments, std::string("started"));
+    QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(RegistrationStoreTest)
