@@ -3,6 +3,7 @@
 #include "model/SystemClock.h"
 #include "storage/AlarmFile.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QProcess>
 #include <QTest>
@@ -110,6 +111,51 @@ private slots:
         QCOMPARE(saved.Count(), handles.size());
         for (int i = 0; i < saved.Count(); ++i)
             QCOMPARE(saved[i].state, quint8(Off));
+    }
+
+    // Two programs started for one started registration at once (a daemon killed after it
+    // started the first, say): the one that claims it rings, the other ends without a ring.
+    void twoStartsOfOneRegistrationRingOnce() {
+        ProgramHome home;
+        QVERIFY(home.Prepare());
+        const DateTime due = SystemClock::Instance().Now().AddSpan(0, 0, 0, -1);
+        AlarmTable alarms;
+        Alarm alarm;
+        alarm.state = Once;
+        alarm.time = due;
+        alarms.Append(alarm);
+        QVERIFY(home.WriteAlarms(alarms, due));
+        const quint32 handle = alarms[0].handle;
+        const auto marked = home.Store().MarkStarted(handle, QDateTime::currentSecsSinceEpoch(),
+                                                     [](const Registration&) { return true; });
+        QVERIFY2(marked.Ok() && marked.Value().outcome == RegistrationStore::MarkOutcome::Started,
+                 marked.Message().c_str());
+
+        QProcessEnvironment environment = home.Environment();
+        environment.insert(QStringLiteral("TINDREL_REGISTRATION"), QString::number(handle));
+        QProcess first, second;
+        for (QProcess* program : {&first, &second}) {
+            program->setProcessEnvironment(environment);
+            program->start(home.Tindrel(), {QString::number(handle)});
+        }
+        QVERIFY(first.waitForStarted(WaitMs) && second.waitForStarted(WaitMs));
+        const auto ringOrEnd = [&](QProcess& program) {
+            return program.state() == QProcess::NotRunning ||
+                   !XdoTool::WaitForWindow(program.processId(), ProgramHome::ReminderTitle, 1)
+                        .isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ringOrEnd(first) && ringOrEnd(second), WaitMs);
+        const bool firstRang = first.state() != QProcess::NotRunning;
+        QProcess& repeat = firstRang ? second : first;
+        QCOMPARE(repeat.state(), QProcess::NotRunning);
+        QCOMPARE(repeat.exitCode(), 0);
+        QVERIFY((firstRang ? first : second).state() != QProcess::NotRunning);
+        QCOMPARE(home.SavedAlarms()[0].state, quint8(Off));
+        QVERIFY(home.Store().Names().Value().empty());
+        for (QProcess* program : {&first, &second}) {
+            program->kill();
+            program->waitForFinished(WaitMs);
+        }
     }
 };
 
