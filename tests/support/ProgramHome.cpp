@@ -35,8 +35,9 @@ QList<qint64> PidsIn(const QString& log, const QString& handle) {
     return pids;
 }
 
-bool EndPid(qint64 pid, const QString& executable, int signal) {
-    return ProgramHome::Runs(pid, executable) && ::kill(pid_t(pid), signal) == 0;
+void EndPid(qint64 pid, const QString& executable, int signal) {
+    if (ProgramHome::Runs(pid, executable))
+        ::kill(pid_t(pid), signal);
 }
 } // namespace
 

@@ -35,11 +35,9 @@ public:
 
     // The test's own daemon, its output in scheduler.log.
     bool StartScheduler();
-    SchedulerProcess& Scheduler() { return *scheduler; }
     // A plain start of the program, on the X display; its output, and that of a daemon it
     // starts, in main.log.
     bool StartProgram();
-    QProcess& Program() { return program; }
     // The daemon that serves the store now, 0 when none.
     qint64 DaemonPid() const;
 
@@ -65,10 +63,10 @@ public:
 
     // True while the process runs this home's copy of `executable`.
     static bool Runs(qint64 pid, const QString& executable);
-    // Ends each process started for a registration that still runs the program.
-    void EndReminders() const;
 
 private:
+    // Ends each process started for a registration that still runs the program.
+    void EndReminders() const;
     QString LedFolder() const { return home.Path(QStringLiteral("leds/tindrel::notify")); }
     QString ReadLog(const QString& name) const;
 
