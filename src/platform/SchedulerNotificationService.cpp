@@ -2,6 +2,7 @@
 
 #include "scheduler/StoreFolder.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
 
 namespace {
@@ -35,6 +36,10 @@ quint32 SchedulerNotificationService::CreateNotification(const NotificationTrigg
 
 bool SchedulerNotificationService::UpdateNotification(quint32 handle,
                                                       const NotificationTrigger& trigger) {
+    if (IsDue(handle)) {
+        qCInfo(lcNotifications) << "registration" << handle << "is due; left for its ring";
+        return true;
+    }
     const Result<Done> updated = store.Update(handle, ToRegistrationTrigger(trigger));
     if (!updated.Ok())
         qCWarning(lcNotifications).noquote() << updated.Message().c_str();
@@ -46,6 +51,19 @@ bool SchedulerNotificationService::NotificationExists(quint32 handle) {
     if (!exists.Ok())
         qCWarning(lcNotifications).noquote() << exists.Message().c_str();
     return exists.Ok() && exists.Value();
+}
+
+// A registration whose time has passed is the daemon's to start as soon as it runs (a plain
+// start registers every alarm before the daemon it started got to a missed one); moving it to
+// the next occurrence would lose that ring. Its program registers the alarm again once it rang.
+bool SchedulerNotificationService::IsDue(quint32 handle) const {
+    const Result<std::optional<Registration>> read = store.Read(handle);
+    if (!read.Ok() || !read.Value() || read.Value()->started)
+        return false;
+    const WallTime& start = read.Value()->trigger.start;
+    const QDateTime at(QDate(start.year, start.month, start.day),
+                       QTime(start.hour, start.minute, start.second));
+    return at.isValid() && at <= QDateTime::currentDateTime();
 }
 
 LaunchClaim SchedulerNotificationService::ClaimLaunch() {

@@ -16,6 +16,8 @@ public:
     explicit SchedulerNotificationService(const QString& storeFolder);
 
     quint32 CreateNotification(const NotificationTrigger& trigger) override;
+    // A registration that is due (its time has passed, not yet started) is left as it is, and
+    // the answer is success: its ring is still to come.
     bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) override;
     bool NotificationExists(quint32 handle) override;
     // True when a registration was removed; 0 and stale handles remove nothing.
@@ -26,5 +28,7 @@ public:
     LaunchClaim ClaimLaunch();
 
 private:
+    bool IsDue(quint32 handle) const;
+
     RegistrationStore store;
 };
