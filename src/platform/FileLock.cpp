@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 namespace {
-// A change holds the lock for milliseconds; a holder that keeps it this long is stuck.
-constexpr int WaitMs = 5000;
+// A change holds the lock for milliseconds, but its fsyncs can take seconds on a busy disk; a
+// reminder that gave up waiting would not ring. A holder that keeps it this long is stuck.
+constexpr int WaitMs = 30000;
 constexpr int RetryMs = 2;
 
 int OpenLockFile(const QString& path) {
