@@ -5,10 +5,13 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 qt6-translations-l10n
-    libpulse-dev
+    libpulse-dev libexpat1-dev
+    clang libclang-rt-14-dev
     pulseaudio pulseaudio-utils sox
-    dbus dbus-x11 xvfb xdotool libxcb1-dev
+    dbus dbus-x11 xvfb xdotool libxcb1-dev openbox dunst
     tzdata fonts-dejavu-core
+    qt6-wayland weston
+    desktop-file-utils appstream lintian systemd util-linux libcap2-bin
 )
 
 missing=()

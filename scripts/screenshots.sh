@@ -119,9 +119,9 @@ keys "$main" Return
 editor=$(window "Напоминание")
 shoot "$editor" alarm-editor.png
 
-# The editor opens with the focus in the name; seven steps back (OK and Cancel first, then the
-# controls from the sound box backwards) is the "..." button.
-keys "$editor" shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
+# The editor opens with the focus in the name, first in the screen's order; four steps back
+# (Cancel, OK, the test button) is the "..." button.
+keys "$editor" shift+Tab shift+Tab shift+Tab shift+Tab space
 browser=$(window "File Open")
 # The browser is laid out in pixels: its splitter band lies at y 152 to 158. Raised by 40 pixels,
 # the tree shows only the last few folders of the path below, none of the machine's own.

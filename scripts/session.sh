@@ -1,7 +1,8 @@
 # Sourced by test runs (`. scripts/session.sh`): starts a private D-Bus session bus, PulseAudio
-# with a null sink as its default sink, and Xvfb on a free display, and exports how to reach them
-# (DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER, PULSE_COOKIE, DISPLAY). Everything runs in a folder of
-# its own, so the tests never touch the user's desktop, bus or speakers. What it started ends
+# with a null sink as its default sink, Xvfb on a free display with the openbox window manager,
+# and dunst as the notification server on that bus and display, and exports how to reach them
+# (DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER, PULSE_COOKIE, DISPLAY, TINDREL_NOTIFY_CHOICE). Everything
+# runs in a folder of its own, so the tests never touch the user's desktop, bus or speakers. What it started ends
 # when the sourcing shell exits. A piece that is missing or does not come up is reported in one
 # line and left out: its address then points nowhere (DISPLAY is unset), so that tests skip
 # rather than reach the user's own session. Sourcing never fails. Needs bash.
@@ -109,6 +110,51 @@ tindrel_session_start_xvfb() {
     tindrel_session_say "Xvfb on display $DISPLAY"
 }
 
+# Focus and stacking behave as on a desktop only under a window manager. It is ready once it has
+# published the desktops of the EWMH hints.
+tindrel_session_start_openbox() {
+    command -v openbox >/dev/null 2>&1 || {
+        tindrel_session_say "openbox not found; no window manager"
+        return 1
+    }
+    openbox --sm-disable >"$tindrel_session_dir/openbox.log" 2>&1 </dev/null &
+    local pid=$!
+    tindrel_session_keep_pid "$pid" || true
+    tindrel_session_wait_for xdotool get_num_desktops || {
+        tindrel_session_say "openbox did not come up (see $tindrel_session_dir/openbox.log)"
+        kill "$pid" 2>/dev/null || true
+        return 1
+    }
+    tindrel_session_say "openbox manages display $DISPLAY"
+}
+
+# Markup on, as most servers have it, so that escaping the body matters. A notification's actions
+# are chosen through its context menu: dunst hands the menu's lines ("#label (summary) [id,key]")
+# to the dmenu program, here a script that picks the line holding the text a test wrote into
+# $TINDREL_NOTIFY_CHOICE.
+tindrel_session_start_dunst() {
+    command -v dunst >/dev/null 2>&1 || {
+        tindrel_session_say "dunst not found; no notification server"
+        return 1
+    }
+    export TINDREL_NOTIFY_CHOICE="$tindrel_session_dir/notify-choice"
+    : >"$TINDREL_NOTIFY_CHOICE"
+    local menu="$tindrel_session_dir/notify-menu"
+    printf '#!/bin/sh\nexec grep -F -m1 -- "$(cat "%s")"\n' "$TINDREL_NOTIFY_CHOICE" >"$menu"
+    chmod +x "$menu"
+    printf '[global]\n    markup = full\n    dmenu = %s\n' "$menu" >"$tindrel_session_dir/dunstrc"
+    dunst -config "$tindrel_session_dir/dunstrc" >"$tindrel_session_dir/dunst.log" 2>&1 </dev/null &
+    local pid=$!
+    tindrel_session_keep_pid "$pid" || true
+    tindrel_session_wait_for dunstctl is-paused || {
+        tindrel_session_say "dunst did not come up (see $tindrel_session_dir/dunst.log)"
+        kill "$pid" 2>/dev/null || true
+        unset TINDREL_NOTIFY_CHOICE
+        return 1
+    }
+    tindrel_session_say "dunst serves notifications on display $DISPLAY"
+}
+
 tindrel_session_stop() {
     local pid
     # The sourcing shell may run with set -e; a piece that is already gone is no error here.
@@ -132,7 +178,16 @@ if [ -n "$tindrel_session_dir" ]; then
     tindrel_session_start_dbus ||
         export DBUS_SESSION_BUS_ADDRESS="unix:path=$tindrel_session_nowhere/bus"
     tindrel_session_start_pulse || export PULSE_SERVER="unix:$tindrel_session_nowhere/pulse"
-    tindrel_session_start_xvfb || unset DISPLAY
+    if tindrel_session_start_xvfb; then
+        tindrel_session_start_openbox || true
+        # The server needs both the display and the bus.
+        case "$DBUS_SESSION_BUS_ADDRESS" in
+        *"$tindrel_session_nowhere"*) ;;
+        *) tindrel_session_start_dunst || true ;;
+        esac
+    else
+        unset DISPLAY
+    fi
 else
     tindrel_session_say "no temporary folder; nothing started"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$tindrel_session_nowhere/bus"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Tindrel with its tests, starts the services the tests use
 # (D-Bus, PulseAudio with a null sink, Xvfb) and runs every test through CTest: once on the
-# normal build and once on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# normal build and once on a build with AddressSanitizer and UndefinedBehaviorSanitizer; a clang
+# build runs the fuzzers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TINDREL_BUILD_DIR:-$root/build}
@@ -10,6 +11,15 @@ sanitized=${TINDREL_SANITIZED_BUILD_DIR:-$root/build-sanitize}
 "$root/scripts/build.sh"
 TINDREL_BUILD_DIR=$sanitized TINDREL_BUILD_TYPE=Debug \
     "$root/scripts/build.sh" -DTINDREL_SANITIZE=ON -DTINDREL_BENCH=OFF
+# Once with clang, warnings as errors, with the fuzz targets; each fuzzer then runs a minute.
+fuzz=${TINDREL_FUZZ_BUILD_DIR:-$root/build-fuzz}
+CC=clang CXX=clang++ TINDREL_BUILD_DIR=$fuzz \
+    "$root/scripts/build.sh" -DTINDREL_FUZZ=ON -DCMAKE_CXX_FLAGS=-Werror
+"$root/scripts/fuzz.sh" "$fuzz"
+
+# The Debian package, checked by the tests (lintian among them).
+TINDREL_DEB=$("$root/scripts/package.sh")
+export TINDREL_DEB
 
 # shellcheck source=session.sh
 . "$root/scripts/session.sh"

@@ -1,8 +1,10 @@
 #include "app/CAlarmApp.h"
 #include "model/SoundFolder.h"
 #include "model/SystemClock.h"
+#include "platform/CommandLineInfo.h"
 #include "platform/DataPaths.h"
 #include "platform/InstanceChannel.h"
+#include "platform/LoginAutostart.h"
 #include "platform/SchedulerDaemon.h"
 #include "platform/SchedulerNotificationService.h"
 #include "platform/SystemDevices.h"
@@ -13,11 +15,17 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
+    if (argc > 1) {
+        const std::string info = CommandLineInfo::TextFor(argv[1]);
+        if (!info.empty())
+            return std::fputs(info.c_str(), stdout) < 0 ? 1 : 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tindrel"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tindrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tindrel.Tindrel"));
     // The interface is Russian whatever the locale: Qt's own buttons and menus too.
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_ru"),
@@ -43,6 +51,7 @@ int main(int argc, char* argv[]) {
                    [&notifications] { return notifications.ClaimLaunch(); }});
     if (!app.PrepareStart())
         return 0;
+    LoginAutostart::Report(LoginAutostart::Ensure(executable, LoginAutostart::Places::Current()));
     app.OpenMainWindow();
     return app.ShutDown(QApplication::exec());
 }

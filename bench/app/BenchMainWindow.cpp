@@ -1,5 +1,6 @@
 // Start to the main window shown, with many alarms whose registrations are live in a real
-// registration store, and the cost of one check-box tick (switch, register, save, show).
+// registration store, and the cost of one check-box tick (switch, register, save, show); then a
+// first start, where no alarm has a live registration yet and every one gets a new handle.
 #include "FakeDevices.h"
 #include "FakeSchedulerWatch.h"
 #include "app/CAlarmApp.h"
@@ -20,14 +21,15 @@
 #include <cstdio>
 
 namespace {
-void Prepare(const QString& folder, const QString& store, int count) {
+void Prepare(const QString& folder, const QString& store, int count, bool live) {
     RegistrationStore registrations(store.toStdString());
     AlarmTable alarms;
     for (int i = 0; i < count; ++i) {
         Alarm alarm;
         alarm.name = QStringLiteral("Alarm %1").arg(i);
         alarm.time = DateTime::FromFields(2026, 1, 1, i / 60 % 24, i % 60, 0);
-        alarm.handle = registrations.Create({"/bin/true", "", {2030, 1, 1}}).Value();
+        if (live)
+            alarm.handle = registrations.Create({"/bin/true", "", {2030, 1, 1}}).Value();
         alarms.Append(alarm);
     }
     XmlDocument document;
@@ -42,7 +44,7 @@ double Median(std::vector<double> values) {
 void Measure(int count, int rounds) {
     QTemporaryDir dir;
     const QString store = dir.filePath(QStringLiteral("store"));
-    Prepare(dir.path(), store, count);
+    Prepare(dir.path(), store, count, true);
     SchedulerNotificationService service(store);
     FakeDevices devices;
     FakeSchedulerWatch scheduler;
@@ -72,6 +74,28 @@ void Measure(int count, int rounds) {
     std::printf("%6d alarms: start to window shown %8.1f ms, one tick %6.2f ms (median of %d)\n",
                 count, Median(starts), Median(ticks), rounds);
 }
+void MeasureFirstStart(int count) {
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("store"));
+    Prepare(dir.path(), store, count, false);
+    SchedulerNotificationService service(store);
+    FakeDevices devices;
+    FakeSchedulerWatch scheduler;
+    InstanceChannel channel(dir.filePath(QStringLiteral("run/")));
+    QElapsedTimer timer;
+    timer.start();
+    CAlarmApp app(QString(), dir.filePath(QStringLiteral("tindrel")),
+                  {service, SystemClock::Instance(), channel, devices, scheduler,
+                   [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, nullptr,
+                   [] {}, nullptr});
+    app.PrepareStart();
+    app.OpenMainWindow();
+    if (!QTest::qWaitForWindowExposed(app.Window() ? static_cast<CMainFrame*>(app.Window())
+                                                   : nullptr))
+        std::printf("the window was not shown\n");
+    std::printf("%6d alarms, none registered: first start to window shown %8.1f ms\n", count,
+                timer.nsecsElapsed() / 1e6);
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -80,5 +104,7 @@ int main(int argc, char* argv[]) {
     SoundFolder::Set(QStringLiteral("/nonexistent"));
     Measure(1000, 5);
     Measure(10000, 3);
+    MeasureFirstStart(2000);
+    MeasureFirstStart(10000);
     return 0;
 }

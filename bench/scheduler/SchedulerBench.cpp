@@ -1,8 +1,10 @@
 // The scheduler's figures: how late a registration starts, what an idle daemon costs, and how
 // long each client operation takes in a large store. Prints them; asserts nothing.
 //
-// Usage: bench_scheduler [--quick]   (--quick: fewer and shorter rounds, for a smoke run)
+// Usage: bench_scheduler [--quick | --scale]   (--quick: fewer and shorter rounds, for a smoke
+// run; --scale: only the daemon at 1,000 to 100,000 registrations)
 #include "scheduler/DaemonLock.h"
+#include "scheduler/RegistrationCodec.h"
 #include "scheduler/RegistrationStore.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <thread>
@@ -117,6 +120,14 @@ public:
     }
 
     pid_t Daemon() const { return daemon; }
+    // How often `text` occurs in the daemon's log so far.
+    std::size_t CountInLog(const std::string& text) const {
+        std::ifstream file(root + "/daemon.log");
+        std::size_t count = 0;
+        for (std::string line; std::getline(file, line);)
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
 
 private:
     static bool Overridden(const char* variable) {
@@ -249,6 +260,78 @@ void Operations(int stored, int rounds) {
                     figures.p95, figures.max);
 }
 
+// Seconds the process has run on a CPU, from /proc/<pid>/schedstat (nanoseconds).
+double CpuSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    file >> nanoseconds;
+    return nanoseconds / 1e9;
+}
+
+void WaitForLog(const BenchHome& home, const std::string& text, std::size_t count) {
+    const auto deadline = Clock::now() + std::chrono::seconds(600);
+    while (home.CountInLog(text) < count) {
+        if (Clock::now() > deadline)
+            Fail("the daemon did not log \"" + text + "\"; see " + home.Root() + "/daemon.log");
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+// Written straight into the folder, as a store that grew over time holds them: going through
+// the client would flush each to disk and take far longer than what is measured.
+std::vector<std::uint32_t> FillStore(const std::string& folder, int count) {
+    std::string made;
+    for (const std::size_t slash : {folder.find("/tindrel/"), folder.rfind('/'), folder.size()}) {
+        made = folder.substr(0, slash);
+        ::mkdir(made.c_str(), 0700);
+    }
+    std::vector<std::uint32_t> handles;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t handle = std::uint32_t(1000000 + i);
+        // Start times spread over years, so that the earliest is one among many.
+        const Registration registration{
+            handle, {"/usr/bin/tindrel", std::to_string(handle), UtcWall(Now() + 86400 + i * 997)}};
+        const std::string text = RegistrationCodec::Encode(registration);
+        const std::string path = folder + "/" + RegistrationCodec::HandleName(handle);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != ssize_t(text.size()))
+            Fail("cannot write " + path);
+        ::close(fd);
+        handles.push_back(handle);
+    }
+    return handles;
+}
+
+// The daemon's start and its CPU time per change in a store of `count` registrations.
+void Scale(int count, int changes) {
+    BenchHome home;
+    const std::vector<std::uint32_t> handles = FillStore(home.Store(), count);
+    const auto started = Clock::now();
+    home.StartDaemon();
+    WaitForLog(home, "waiting until", 1);
+    const double startMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    const double startCpu = CpuSeconds(home.Daemon());
+
+    RegistrationStore store(home.Store());
+    std::mt19937 random(11);
+    const double before = CpuSeconds(home.Daemon());
+    for (int i = 0; i < changes; ++i) {
+        const std::uint32_t handle = handles[random() % handles.size()];
+        const RegistrationTrigger moved{
+            "/usr/bin/tindrel", std::to_string(handle), {2998, 6, 1, 7, 0, i % 60}};
+        if (!store.Update(handle, moved).Ok())
+            Fail("update failed");
+        // One change at a time, as a user makes them; each is read by the daemon.
+        WaitForLog(home, " at 2998-06-01 ", std::size_t(i + 1));
+    }
+    const double perChange = (CpuSeconds(home.Daemon()) - before) / changes * 1000.0;
+    std::printf("%7d registrations: daemon start %8.1f ms (%.1f ms CPU); CPU per change "
+                "%.3f ms over %d changes (targets: start <= 1000 ms, change <= 0.1 ms at "
+                "100,000)\n",
+                count, startMs, startCpu * 1000.0, perChange, changes);
+}
+
 std::string FileSystemOf(const std::string& path) {
     struct statfs info {};
     if (statfs(path.c_str(), &info) != 0)
@@ -272,13 +355,20 @@ std::string FileSystemOf(const std::string& path) {
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const bool scaleOnly = argc > 1 && std::strcmp(argv[1], "--scale") == 0;
     const char* tmp = std::getenv("TMPDIR");
     std::printf("tindrel-scheduler benchmark (store on %s, %u cores)\n\n",
                 FileSystemOf(tmp && *tmp ? tmp : "/tmp").c_str(),
                 std::thread::hardware_concurrency());
-    Lateness(quick ? 5 : 30);
-    Idle(1000, quick ? 5 : 30);
-    Operations(quick ? 1000 : 10000, quick ? 200 : 1000);
-    Operations(100, quick ? 50 : 1000);
+    if (!scaleOnly) {
+        Lateness(quick ? 5 : 30);
+        Idle(1000, quick ? 5 : 30);
+        Operations(quick ? 1000 : 10000, quick ? 200 : 1000);
+        Operations(100, quick ? 50 : 1000);
+    }
+    std::printf("\nthe daemon at scale:\n");
+    Scale(1000, quick ? 20 : 200);
+    Scale(10000, quick ? 20 : 200);
+    Scale(100000, quick ? 10 : 100);
     return 0;
 }

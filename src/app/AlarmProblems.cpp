@@ -1,7 +1,6 @@
 #include "AlarmProblems.h"
 
 #include "model/AlarmTable.h"
-#include "model/Clock.h"
 #include "schedule/NextOccurrence.h"
 
 #include <QFileInfo>
@@ -62,7 +61,7 @@ QString AlarmProblems::SaveMessage() const {
     return QStringLiteral("Не удалось сохранить изменения на диск: ") + Reason(saveError, savePath);
 }
 
-QStringList AlarmProblems::Messages(const AlarmTable& alarms, const Clock& clock) const {
+QStringList AlarmProblems::Messages(const AlarmTable& alarms, const DateTime& now) const {
     QStringList messages;
     if (!scheduler.isEmpty())
         messages << scheduler;
@@ -72,7 +71,7 @@ QStringList AlarmProblems::Messages(const AlarmTable& alarms, const Clock& clock
     QStringList causes;
     QList<QStringList> names;
     for (int i = 0; i < alarms.Count(); ++i) {
-        const QString problem = AlarmProblem(alarms[i], clock);
+        const QString problem = AlarmProblem(alarms[i], now);
         if (problem.isEmpty() || problem == scheduler)
             continue;
         if (!causes.contains(problem)) {
@@ -86,10 +85,10 @@ QStringList AlarmProblems::Messages(const AlarmTable& alarms, const Clock& clock
     return messages;
 }
 
-QString AlarmProblems::AlarmProblem(const Alarm& alarm, const Clock& clock) const {
+QString AlarmProblems::AlarmProblem(const Alarm& alarm, const DateTime& now) const {
     if (alarm.state == Off)
         return {};
-    if (!NextOccurrence(alarm, clock.Now()).IsValid())
+    if (!NextOccurrence(alarm, now).IsValid())
         return NeverText(alarm);
     if (!scheduler.isEmpty())
         return scheduler;

@@ -7,7 +7,7 @@
 
 struct Alarm;
 class AlarmTable;
-class Clock;
+class DateTime;
 
 // What keeps alarms from ringing, gathered where changes are made and shown by the main window:
 // causes that concern every alarm (the scheduler, the last save) and the alarms of their own (a
@@ -25,9 +25,9 @@ public:
     void AddStale(const QSet<quint32>& handles) { stale += handles; }
 
     // One text per cause, in a stable order.
-    QStringList Messages(const AlarmTable& alarms, const Clock& clock) const;
-    // Why this alarm will not ring when the list says it will; empty when it will.
-    QString AlarmProblem(const Alarm& alarm, const Clock& clock) const;
+    QStringList Messages(const AlarmTable& alarms, const DateTime& now) const;
+    // Why this alarm will not ring when the list says it will, as of `now`; empty when it will.
+    QString AlarmProblem(const Alarm& alarm, const DateTime& now) const;
 
 private:
     QString SaveMessage() const;

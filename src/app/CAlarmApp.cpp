@@ -71,16 +71,19 @@ int CAlarmApp::ShutDown(int exitCode) {
 }
 
 void CAlarmApp::RegisterAllAlarms() {
-    ChangeAlarms([this](AlarmTable& table) {
-        RegisterEach(table);
-        return false; // only new handles make it save
-    });
+    ChangeAlarms([this](AlarmTable& table) { return RegisterEach(table); });
 }
 
-void CAlarmApp::RegisterEach(AlarmTable& table) {
+// Only new handles make it save (a failed creation too, whose 0 replaces a stale handle).
+bool CAlarmApp::RegisterEach(AlarmTable& table) {
+    bool handlesChanged = false;
     const int count = table.Count();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        const quint32 handle = table[i].handle;
         UpdateRegistration(table[i]);
+        handlesChanged = handlesChanged || table[i].handle != handle;
+    }
+    return handlesChanged;
 }
 
 bool CAlarmApp::ChangeAlarms(const Change& change) {
@@ -91,7 +94,7 @@ bool CAlarmApp::ChangeAlarms(const Change& change) {
         RefreshProblems();
         return false;
     }
-    LoadAlarms();
+    ReadAlarmsUnlessCurrent();
     const bool changed = change(alarms);
     bool saved = true;
     if (changed || scheduler.NeedsSave()) {
@@ -134,14 +137,27 @@ bool CAlarmApp::OnCommand(int command) {
     return true;
 }
 
+// Stamped before it reads, so that a file replaced meanwhile is read again next time.
 bool CAlarmApp::LoadAlarms() {
-    return ::LoadAlarms(*xmlDocument, alarmsPath, alarms, services.clock);
+    tableStamp = FileStamp::Of(alarmsPath);
+    const bool loaded = ::LoadAlarms(*xmlDocument, alarmsPath, alarms, services.clock);
+    if (!loaded)
+        tableStamp = {};
+    return loaded;
+}
+
+// A table that holds the file as it is needs no second reading: a change by another process
+// replaces the file, and so its stamp.
+void CAlarmApp::ReadAlarmsUnlessCurrent() {
+    if (tableStamp.IsEmpty() || tableStamp != FileStamp::Of(alarmsPath))
+        LoadAlarms();
 }
 
 bool CAlarmApp::SaveAlarms() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = ::SaveAlarms(*xmlDocument, alarmsPath, alarms);
     QGuiApplication::restoreOverrideCursor();
+    tableStamp = written ? FileStamp::Of(alarmsPath) : FileStamp();
     return written;
 }
 
@@ -164,11 +180,11 @@ void CAlarmApp::RefreshProblems() {
 }
 
 QStringList CAlarmApp::ProblemMessages() const {
-    return problems.Messages(alarms, services.clock);
+    return problems.Messages(alarms, services.clock.Now());
 }
 
-QString CAlarmApp::AlarmProblem(const Alarm& alarm) const {
-    return problems.AlarmProblem(alarm, services.clock);
+QString CAlarmApp::AlarmProblem(const Alarm& alarm, const DateTime& now) const {
+    return problems.AlarmProblem(alarm, now);
 }
 
 // Rings the alarm named by the command line, then applies the dismissal or the snooze. Each of
@@ -183,6 +199,9 @@ bool CAlarmApp::RunReminder() {
         services.channel.Send(InstanceChannel::Message::AlarmsChanged);
     const std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this);
     dialog->SetAlarm(ring->name, ring->text, ring->file);
+    // The computer was off or asleep, or the scheduler did not run: the user learns it is late.
+    if (ring->due.IsValid() && ring->due.AddSpan(0, 0, 1, 0) < ringStart)
+        dialog->SetDue(ring->due);
     const int result = dialog->Run();
 
     if (!ApplyChoice(ring->handle, result, dialog->SnoozeIndex()))
@@ -210,7 +229,7 @@ std::optional<CAlarmApp::Ring> CAlarmApp::TakeRing(quint32 handle, const DateTim
         if (index == AlarmTable::NotFound || table[index].state == Off)
             return false;
         Alarm& alarm = table[index];
-        ring = Ring{0, alarm.name, alarm.text, alarm.file};
+        ring = Ring{0, alarm.name, alarm.text, alarm.file, claim.due};
         RingOnce(alarm, ringStart);
         ring->handle = alarm.handle;
         return true;

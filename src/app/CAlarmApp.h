@@ -5,6 +5,7 @@
 #include "ReminderDialog.h"
 #include "model/AlarmTable.h"
 #include "model/Settings.h"
+#include "platform/FileStamp.h"
 #include "schedule/AlarmScheduler.h"
 #include "schedule/LaunchClaim.h"
 #include "storage/XmlDocument.h"
@@ -71,7 +72,7 @@ public:
     void RefreshProblems();
     // Why alarms will not ring, one text per cause; and why this one will not.
     QStringList ProblemMessages() const;
-    QString AlarmProblem(const Alarm& alarm) const;
+    QString AlarmProblem(const Alarm& alarm, const DateTime& now) const;
 
     NotificationService& Notifications() const { return services.notifications; }
     Devices& DevicesOf() const { return services.devices; }
@@ -89,6 +90,7 @@ private:
     struct Ring {
         quint32 handle = 0; // the alarm's handle once it rang (an Always alarm gets a new one)
         QString name, text, file;
+        DateTime due; // when the registration that started us fell due; invalid: not known
     };
 
     bool RunReminder();
@@ -96,9 +98,10 @@ private:
     void RingOnce(Alarm& alarm, const DateTime& ringStart);
     bool ApplyChoice(quint32 handle, int result, int snoozeIndex);
     void ApplyChoice(Alarm& alarm, int result, int snoozeIndex);
-    void RegisterEach(AlarmTable& table);
+    bool RegisterEach(AlarmTable& table);
     void BuildPaths();
     bool SaveAlarms();
+    void ReadAlarmsUnlessCurrent();
 
     QString commandLine;
     QString executablePath;
@@ -106,5 +109,6 @@ private:
     AlarmScheduler scheduler;
     std::unique_ptr<MainWindow> mainWindow;
     QString lockPath;
+    FileStamp tableStamp; // the version of the alarm file that `alarms` holds; empty: unknown
     AlarmProblems problems;
 };

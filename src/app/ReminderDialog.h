@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DateTime.h"
+
 #include <QString>
 
 // What the reminder flow asks of the dialog that rings an alarm; the dialog lives in the UI
@@ -11,6 +13,8 @@ public:
     virtual ~ReminderDialog() = default;
 
     virtual void SetAlarm(const QString& name, const QString& text, const QString& file) = 0;
+    // For a ring that comes late: when the registration was due. The reminder then says so.
+    virtual void SetDue(const DateTime& due) = 0;
     virtual int Run() = 0;
     virtual int SnoozeIndex() const = 0;
 };

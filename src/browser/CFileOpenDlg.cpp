@@ -1,6 +1,7 @@
 #include "CFileOpenDlg.h"
 
 #include "DateFormatter.h"
+#include "NameOrder.h"
 #include "WaitCursor.h"
 #include "platform/DeviceName.h"
 #include "platform/FolderListing.h"
@@ -102,6 +103,9 @@ CFileOpenDlg::CFileOpenDlg(QWidget* parent, const QString& rootFolder, const QSt
     BuildToolbar();
     for (int column = 0; column < int(std::size(ListColumns)); ++column)
         ui.fileList->header()->resizeSection(column, ListColumns[column].width);
+    // The name takes whatever width the size and the date leave.
+    ui.fileList->header()->setStretchLastSection(false);
+    ui.fileList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     // Deep folders scroll the tree sideways rather than cut their names short.
     ui.folderTree->header()->setStretchLastSection(false);
     ui.folderTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -196,11 +200,13 @@ void CFileOpenDlg::Initialise() {
     ui.folderTree->setFocus();
 }
 
-// Adds the folders of one level under parent, in the order of the listing. A folder reached
-// again on its own path stays a leaf.
+// Adds the folders of one level under parent, in a file manager's order. A folder reached again
+// on its own path stays a leaf.
 void CFileOpenDlg::FillFolders(const QString& path, QTreeWidgetItem* parent) {
     parent->setData(0, FilledRole, true);
-    for (const FolderEntry& entry : FolderListing::Subfolders(path)) {
+    QList<FolderEntry> folders = FolderListing::Subfolders(path);
+    NameOrder::Sort(folders);
+    for (const FolderEntry& entry : folders) {
         if (IsHidden(entry.name))
             continue;
         auto* item = new QTreeWidgetItem(parent, {entry.name});
@@ -234,7 +240,8 @@ QString CFileOpenDlg::FolderPathOf(const QTreeWidgetItem* item) const {
 void CFileOpenDlg::FillFiles(const QString& path, const QString& pattern) {
     WaitCursor wait;
     ui.fileList->clear();
-    const QList<FolderEntry> entries = FolderListing::Files(path, pattern);
+    QList<FolderEntry> entries = FolderListing::Files(path, pattern);
+    NameOrder::Sort(entries);
     ui.fileList->setUpdatesEnabled(false);
     DateFormatter formatter;
     QList<QTreeWidgetItem*> items;

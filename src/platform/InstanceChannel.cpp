@@ -39,12 +39,16 @@ QString InstanceChannel::SocketPath() const {
 }
 
 bool InstanceChannel::MainInstanceRuns() const {
+    if (!FolderUsable())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(SocketPath());
     return socket.waitForConnected(ConnectTimeoutMs);
 }
 
 bool InstanceChannel::Send(Message message) const {
+    if (!FolderUsable())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(SocketPath());
     if (!socket.waitForConnected(ConnectTimeoutMs))
@@ -55,22 +59,34 @@ bool InstanceChannel::Send(Message message) const {
     return sent;
 }
 
-// The folder keeps other users away from the socket, so it must be ours and closed to others.
-bool InstanceChannel::PrepareFolder() const {
-    const QByteArray path = QFile::encodeName(folder);
-    mkdir(path.constData(), 0700);
+// The folder keeps other users away from the socket, so it must be ours and closed to others
+// before the socket in it is trusted, for finding the main instance as for listening. Once
+// checked it stays so: in a sticky temporary folder no one else may move it away.
+bool InstanceChannel::FolderUsable() const {
+    if (!folderChecked)
+        folderChecked = CheckFolder();
+    return *folderChecked;
+}
+
+bool InstanceChannel::CheckFolder() const {
+    QByteArray path = QFile::encodeName(folder);
+    while (path.size() > 1 && path.endsWith('/')) // "link/" would follow the link
+        path.chop(1);
+    if (mkdir(path.constData(), 0700) == 0)
+        chmod(path.constData(), 0700); // whatever the umask took away
     struct stat info {};
     if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0) {
+        (info.st_mode & 0777) != 0700) {
         qCWarning(lcInstance) << "refusing the instance folder" << folder
-                              << "(not a folder of this user closed to others)";
+                              << "(not a folder of this user with mode 0700); running without "
+                                 "the single-instance channel";
         return false;
     }
     return true;
 }
 
 bool InstanceChannel::Listen() {
-    if (!PrepareFolder())
+    if (!FolderUsable())
         return false;
     server = new QLocalServer(this);
     connect(server, &QLocalServer::newConnection, this, &InstanceChannel::Accept);

@@ -2,25 +2,29 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
 
 // The main instance's private socket, by which other processes of the same user find it, bring
 // it to the front and tell it that the alarm file changed. It lives in a folder only the user may
-// enter, and a peer of another user is dropped unheard.
+// enter, and a peer of another user is dropped unheard. A folder that fails the check is not
+// used at all: no main instance is found, nothing is sent and Listen() fails, so the process runs
+// as a main instance of its own (and says why on standard error).
 class InstanceChannel : public QObject {
     Q_OBJECT
 
 public:
     enum class Message { Front, AlarmsChanged };
 
-    // $XDG_RUNTIME_DIR/tindrel/, or a private folder under the temporary folder without one.
+    // $XDG_RUNTIME_DIR/tindrel/, or without one tindrel-<uid>/ in the temporary folder, made
+    // mode 0700 at first use.
     static QString DefaultFolder();
 
     explicit InstanceChannel(QString folder = DefaultFolder(), QObject* parent = nullptr);
 
-    bool MainInstanceRuns() const;
+    [[nodiscard]] bool MainInstanceRuns() const;
     bool Send(Message message) const; // false when no main instance took it
     // Becomes the main instance's end; a socket left by a crashed instance is replaced.
     bool Listen();
@@ -30,11 +34,13 @@ signals:
     void AlarmsChanged();
 
 private:
-    bool PrepareFolder() const;
+    bool FolderUsable() const;
+    bool CheckFolder() const;
     void Accept();
     void Read(QLocalSocket* socket);
     QString SocketPath() const;
 
     QString folder;
+    mutable std::optional<bool> folderChecked;
     QLocalServer* server = nullptr;
 };

@@ -1,7 +1,12 @@
 #include "QtSoundPlayer.h"
 
+#include "DesktopIdentity.h"
+#include "model/SoundFolder.h"
+
+#include <QAudioDevice>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMediaDevices>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcSound, "tindrel.sound")
@@ -11,16 +16,31 @@ bool Readable(const QString& file) {
     const QFileInfo info(file);
     return info.isFile() && info.isReadable();
 }
+
+// The client library takes these from the environment when Qt connects to the sound server, which
+// it does once per process, and the server copies them onto each stream. Qt names the client
+// after the executable; the name is overridden, the rest only filled in where the user has not.
+QAudioDevice AnnouncedOutput() {
+    qputenv("PULSE_PROP_OVERRIDE_application.name", DesktopIdentity::AppName().toUtf8());
+    for (const auto& [name, value] :
+         {std::pair{"PULSE_PROP_media.role", QByteArray("alarm")},
+          {"PULSE_PROP_application.icon_name", DesktopIdentity::DesktopId().toUtf8()}}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, value);
+    }
+    return QMediaDevices::defaultAudioOutput();
+}
 } // namespace
 
 QtSoundPlayer::QtSoundPlayer(QString fallbackFile, QObject* parent)
-    : QObject(parent), fallbackFile(std::move(fallbackFile)) {
+    : QObject(parent), fallbackFile(std::move(fallbackFile)), effect(AnnouncedOutput()) {
     effect.setLoopCount(QSoundEffect::Infinite);
     connect(&effect, &QSoundEffect::statusChanged, this, &QtSoundPlayer::OnStatusChanged);
 }
 
-void QtSoundPlayer::PlayLooped(const QString& file) {
+void QtSoundPlayer::PlayLooped(const QString& stored) {
     wanted = true;
+    const QString file = SoundFolder::Resolve(stored);
     if (Readable(file)) {
         Start(file);
         return;
@@ -52,6 +72,10 @@ void QtSoundPlayer::Stop() {
     wanted = false;
     effect.stop();
     effect.setSource(QUrl());
+}
+
+bool QtSoundPlayer::HasOutput() const {
+    return !QMediaDevices::audioOutputs().isEmpty();
 }
 
 double QtSoundPlayer::Level() const {

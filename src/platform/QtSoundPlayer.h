@@ -8,7 +8,9 @@
 
 // Plays through Qt Multimedia, looped without end until stopped. A file that is missing or that
 // Qt cannot decode gives way to the fallback file, as soon as loading reports the error. With no
-// audio device nothing is heard, but nothing fails either.
+// audio device nothing is heard, but nothing fails either. The stream tells the sound server it
+// is an alarm of Tindrel, so that mixers name it and role policies apply: made before anything
+// else of the process reaches the server, the first player sets that for the whole process.
 class QtSoundPlayer : public QObject, public SoundPlayer, public SoundLevel {
     Q_OBJECT
 
@@ -16,8 +18,9 @@ public:
     // fallbackFile: the program's default alarm sound.
     explicit QtSoundPlayer(QString fallbackFile, QObject* parent = nullptr);
 
-    void PlayLooped(const QString& file) override;
+    void PlayLooped(const QString& stored) override;
     void Stop() override;
+    bool HasOutput() const override;
 
     double Level() const override;
     void SetLevel(double level) override;

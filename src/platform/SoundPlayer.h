@@ -8,6 +8,9 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
 
-    virtual void PlayLooped(const QString& file) = 0;
+    // `stored` as the alarm holds it: the handheld's "\Windows\X" names X in our sounds folder.
+    virtual void PlayLooped(const QString& stored) = 0;
     virtual void Stop() = 0;
+    // False when nothing can be heard at all: no sound server, no output device.
+    virtual bool HasOutput() const = 0;
 };

@@ -33,8 +33,8 @@ bool AlarmScheduler::HasJustRung(const Alarm& alarm) const {
     return rangHandle != 0 && alarm.handle == rangHandle;
 }
 
-DateTime AlarmScheduler::Earliest(const Alarm& alarm) const {
-    const DateTime now = clock.Now();
+DateTime AlarmScheduler::Earliest(const Alarm& alarm) {
+    const DateTime now = Now();
     return HasJustRung(alarm) && now < rangNotBefore ? rangNotBefore : now;
 }
 
@@ -55,6 +55,14 @@ AlarmScheduler::Outcome AlarmScheduler::RegisterAt(Alarm& alarm, const DateTime&
         return Outcome::Failed; // the next ScheduleAlarm tries again
     pending.push_back({alarm.handle, {application, HandleText(alarm.handle), moment}});
     return Outcome::Registered;
+}
+
+// One reading of the clock for a whole change: every alarm is placed from the same moment, and a
+// table of thousands costs one time-zone lookup.
+DateTime AlarmScheduler::Now() {
+    if (!changeNow)
+        changeNow = clock.Now();
+    return *changeNow;
 }
 
 quint32 AlarmScheduler::CreateParked() {
@@ -98,6 +106,7 @@ QHash<quint32, bool> AlarmScheduler::Commit() {
     pending.clear();
     created.clear();
     stale.clear();
+    changeNow.reset();
     return moved;
 }
 
@@ -106,5 +115,6 @@ QSet<quint32> AlarmScheduler::Abandon() {
         service.CancelNotification(handle);
     pending.clear();
     created.clear();
+    changeNow.reset();
     return std::exchange(stale, {});
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <optional>
 #include <vector>
 
 class Clock;
@@ -50,7 +51,8 @@ private:
     Outcome RegisterAt(Alarm& alarm, const DateTime& moment);
     quint32 CreateParked();
     bool HasJustRung(const Alarm& alarm) const;
-    DateTime Earliest(const Alarm& alarm) const; // where its next occurrence is sought from
+    DateTime Earliest(const Alarm& alarm); // where its next occurrence is sought from
+    DateTime Now();
 
     NotificationService& service;
     const Clock& clock;
@@ -58,6 +60,7 @@ private:
     std::vector<Move> pending;
     std::vector<quint32> created;
     QSet<quint32> stale;
+    std::optional<DateTime> changeNow; // the clock as this change first read it
     quint32 rangHandle = 0;
     DateTime rangNotBefore;
 };

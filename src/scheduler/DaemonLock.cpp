@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const char* const LockName = ".daemon";
@@ -42,4 +43,21 @@ pid_t DaemonLock::Holder(const std::string& folderPath) {
     const std::string path = folderPath + "/" + LockName;
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     return file.IsOpen() ? LockHolder(file.Get()) : 0;
+}
+
+bool DaemonLock::WriteNote(int lockFd, const std::string& note) {
+    const std::string line = note + "\n";
+    return ::ftruncate(lockFd, 0) == 0 &&
+           ::pwrite(lockFd, line.data(), line.size(), 0) == ssize_t(line.size());
+}
+
+std::string DaemonLock::Note(const std::string& folderPath) {
+    const std::string path = folderPath + "/" + LockName;
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.IsOpen() || LockHolder(file.Get()) == 0)
+        return {};
+    char text[1024];
+    const ssize_t length = ::pread(file.Get(), text, sizeof text, 0);
+    std::string note = length > 0 ? std::string(text, std::size_t(length)) : std::string();
+    return note.substr(0, note.find('\n'));
 }

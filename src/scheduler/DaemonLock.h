@@ -16,4 +16,8 @@ public:
     // The process id of the daemon serving the store, 0 when none runs (or its id is not
     // visible from here, in which case -1).
     static pid_t Holder(const std::string& folderPath);
+    // One line the daemon keeps in its locked file for `--list` (whether it wakes the computer).
+    static bool WriteNote(int lockFd, const std::string& note);
+    // The running daemon's note; empty when none runs or it wrote none.
+    static std::string Note(const std::string& folderPath);
 };

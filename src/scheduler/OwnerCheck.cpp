@@ -12,9 +12,11 @@ std::string ModeText(mode_t mode) {
 } // namespace
 
 std::string OwnerCheck::Problem(const struct stat& status) {
-    if (status.st_uid != geteuid())
+    // Asked once: a process's own user does not change, and the daemon checks every file.
+    static const uid_t self = geteuid();
+    if (status.st_uid != self)
         return "owned by uid " + std::to_string(status.st_uid) + ", not by uid " +
-               std::to_string(geteuid());
+               std::to_string(self);
     if (status.st_mode & (S_IWGRP | S_IWOTH))
         return "writable by group or others (mode " + ModeText(status.st_mode) + ")";
     return {};

@@ -4,6 +4,7 @@
 #include "OwnerCheck.h"
 #include "RegistrationCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,10 +31,13 @@ std::string Refusal(const struct stat& status) {
 }
 
 // Reads at most MaxFileSize + 1 bytes, so a file that grows after the check is still capped.
-bool ReadCapped(int fd, std::string& text) {
+// A read that returns less than the `size` the file had is taken as its end: a regular file
+// reads short only there.
+bool ReadCapped(int fd, std::size_t size, std::string& text) {
     char buffer[8192];
     while (text.size() <= RegistrationCodec::MaxFileSize) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        const std::size_t wanted = text.size() < size ? size - text.size() + 1 : sizeof buffer;
+        const ssize_t count = ::read(fd, buffer, std::min(wanted, sizeof buffer));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -41,6 +45,8 @@ bool ReadCapped(int fd, std::string& text) {
         if (count == 0)
             break;
         text.append(buffer, std::size_t(count));
+        if (std::size_t(count) < std::min(wanted, sizeof buffer))
+            break;
     }
     return true;
 }
@@ -50,6 +56,8 @@ bool WriteAll(int fd, const std::string& text) {
         const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count == 0)
+            errno = ENOSPC;
         if (count <= 0)
             return false;
         done += std::size_t(count);
@@ -57,29 +65,36 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+const char* const TemporaryPrefix = ".new-";
+
 std::string TemporaryName(std::uint32_t handle) {
     std::uint64_t nonce = 0;
     if (getrandom(&nonce, sizeof nonce, GRND_NONBLOCK) != sizeof nonce)
         nonce =
             std::uint64_t(getpid()) << 32 ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(&nonce));
     char name[64];
-    std::snprintf(name, sizeof name, ".new-%u-%016llx", handle,
+    std::snprintf(name, sizeof name, "%s%u-%016llx", TemporaryPrefix, handle,
                   static_cast<unsigned long long>(nonce));
     return name;
 }
 } // namespace
 
+bool RegistrationFile::IsTemporaryName(const std::string& name) {
+    return name.rfind(TemporaryPrefix, 0) == 0;
+}
+
 ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
-                                  const std::string& name) {
+                                  const std::string& name, bool listedRegular) {
     const std::string path = folderPath + "/" + name;
     struct stat status {};
-    // Looked at before opening, so that a device or a pipe is never opened.
-    if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    // Looked at before opening, so that a device or a pipe is never opened; a folder's listing
+    // that names the type is as good a look.
+    if (!listedRegular && ::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? ReadResult::Success(std::nullopt)
                                : ReadResult::Failure(path + ": " + std::strerror(errno));
-    if (S_ISLNK(status.st_mode))
+    if (!listedRegular && S_ISLNK(status.st_mode))
         return ReadResult::Failure(path + ": refused: is a symbolic link");
-    std::string refusal = Refusal(status);
+    std::string refusal = listedRegular ? std::string() : Refusal(status);
     if (!refusal.empty())
         return ReadResult::Failure(path + ": " + refusal);
     FileDescriptor file(::openat(folderFd, name.c_str(),
@@ -92,7 +107,7 @@ ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
         return ReadResult::Failure(path + ": " +
                                    (refusal.empty() ? std::strerror(errno) : refusal));
     std::string text;
-    if (!ReadCapped(file.Get(), text))
+    if (!ReadCapped(file.Get(), std::size_t(status.st_size), text))
         return ReadResult::Failure(path + ": " + std::strerror(errno));
     if (text.size() > RegistrationCodec::MaxFileSize)
         return ReadResult::Failure(path + ": skipped: too large (more than " +
@@ -127,5 +142,8 @@ Result<std::string> RegistrationFile::WriteTemporary(int folderFd, const std::st
         return fail("cannot write");
     if (::fsync(file.Get()) != 0)
         return fail("cannot flush");
+    // Some file systems report a failed write-back only here.
+    if (::close(file.Release()) != 0)
+        return fail("cannot close");
     return Result<std::string>::Success(name);
 }

@@ -12,11 +12,16 @@
 // the file's path.
 class RegistrationFile {
 public:
-    // nullopt when no file of that name exists.
+    // nullopt when no file of that name exists. `listedRegular`: the folder's listing showed a
+    // regular file under that name, which stands for the look before it is opened.
     static Result<std::optional<Registration>> Read(int folderFd, const std::string& folderPath,
-                                                    const std::string& name);
-    // Writes the registration to a new hidden file (mode 0600) and flushes it to disk; the caller
-    // renames it into place. Answers the hidden file's name.
+                                                    const std::string& name,
+                                                    bool listedRegular = false);
+    // Writes the registration to a new hidden file (mode 0600) and flushes it to disk, checking
+    // every step; the caller renames it into place. Answers the hidden file's name; on a failure
+    // the hidden file is gone again.
     static Result<std::string> WriteTemporary(int folderFd, const std::string& folderPath,
                                               const Registration& registration);
+    // Whether a name is one of WriteTemporary's.
+    static bool IsTemporaryName(const std::string& name);
 };

@@ -3,6 +3,7 @@
 #include "DaemonLock.h"
 #include "Log.h"
 #include "RegistrationCodec.h"
+#include "WakeTimer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +62,12 @@ int RegistrationList::Print(const RegistrationStore& store) {
         std::printf("daemon: running (pid %d)\n", int(daemon));
     else
         std::printf("daemon: %s\n", daemon < 0 ? "running" : "not running");
+    const std::string note = DaemonLock::Note(store.Folder());
+    if (daemon != 0 && !note.empty())
+        std::printf("%s\n", note.c_str());
+    else if (daemon == 0)
+        std::printf("wakes the computer from sleep once it runs: %s\n",
+                    WakeTimer::Create().Answer().c_str());
     const std::vector<Registration> registrations = ReadAll(store, names.Value());
     if (registrations.empty()) {
         std::printf("no registrations\n");

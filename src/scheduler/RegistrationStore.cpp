@@ -73,6 +73,15 @@ Result<std::uint32_t> ReserveHandle(int folderFd, const std::string& folder) {
         return Answer::Failure(ErrnoText(folder + "/.lock"));
     return Answer::Success(handle);
 }
+// After a rename that creates or replaces a registration: the new name itself is on disk only
+// once the folder is.
+Result<Done> SyncFolder(int folderFd, const std::string& folder) {
+    if (::fsync(folderFd) != 0)
+        return Result<Done>::Failure(ErrnoText(
+            folder + ": cannot flush the folder (the change may not survive a power cut)"));
+    return Result<Done>::Success(Done{});
+}
+
 // Puts a registration in place of its file (or where none is) through a hidden temporary file.
 Result<Done> Replace(int folderFd, const std::string& folder, const Registration& registration) {
     const Result<std::string> temporary =
@@ -85,7 +94,7 @@ Result<Done> Replace(int folderFd, const std::string& folder, const Registration
         ::unlinkat(folderFd, temporary.Value().c_str(), 0);
         return Result<Done>::Failure(message);
     }
-    return Result<Done>::Success(Done{});
+    return SyncFolder(folderFd, folder);
 }
 
 // Under the lock, renames the written update into place; answers false, leaving the
@@ -104,6 +113,9 @@ Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t 
         return Result<bool>::Success(false);
     if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         return Result<bool>::Failure(ErrnoText(folder + "/" + name));
+    const Result<Done> synced = SyncFolder(folderFd, folder);
+    if (!synced.Ok())
+        return Result<bool>::Failure(synced.Message());
     return Result<bool>::Success(true);
 }
 
@@ -165,6 +177,12 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
         const std::string message = ErrnoText(folder + "/" + name);
         ::unlinkat(folderFd, temporary.Value().c_str(), 0);
         return Answer::Failure(message);
+    }
+    // Not kept when it may vanish in a power cut: the caller would hold a handle that is gone.
+    const Result<Done> synced = SyncFolder(folderFd, folder);
+    if (!synced.Ok()) {
+        ::unlinkat(folderFd, name.c_str(), 0);
+        return Answer::Failure(synced.Message());
     }
     return handle;
 }
@@ -239,11 +257,21 @@ Result<std::optional<Registration>> RegistrationStore::Read(std::uint32_t handle
 }
 
 Result<std::vector<std::string>> RegistrationStore::Names() const {
-    using Answer = Result<std::vector<std::string>>;
+    const Result<std::vector<Listed>> listed = Listing();
+    if (!listed.Ok())
+        return Result<std::vector<std::string>>::Failure(listed.Message());
+    std::vector<std::string> names;
+    for (const Listed& entry : listed.Value())
+        names.push_back(entry.name);
+    return Result<std::vector<std::string>>::Success(names);
+}
+
+Result<std::vector<RegistrationStore::Listed>> RegistrationStore::Listing() const {
+    using Answer = Result<std::vector<Listed>>;
     Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
     if (!opened.Ok())
         return Answer::Failure(opened.Message());
-    std::vector<std::string> names;
+    std::vector<Listed> names;
     if (!opened.Value().IsOpen())
         return Answer::Success(names);
     DIR* listing = ::fdopendir(opened.Value().Release());
@@ -251,7 +279,7 @@ Result<std::vector<std::string>> RegistrationStore::Names() const {
         return Answer::Failure(ErrnoText(folder));
     while (const dirent* entry = ::readdir(listing))
         if (entry->d_name[0] != '.')
-            names.emplace_back(entry->d_name);
+            names.push_back({entry->d_name, entry->d_type == DT_REG});
     ::closedir(listing);
     return Answer::Success(names);
 }
@@ -294,4 +322,27 @@ Result<bool> RegistrationStore::DropUnclaimed(std::uint32_t handle) {
                                    return Result<bool>::Success(false);
                                return Remove(folderFd, folder, handle);
                            });
+}
+
+Result<std::vector<std::string>> RegistrationStore::RemoveStaleTemporaries(std::int64_t before) {
+    using Answer = Result<std::vector<std::string>>;
+    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
+    if (!opened.Ok())
+        return Answer::Failure(opened.Message());
+    std::vector<std::string> removed;
+    if (!opened.Value().IsOpen())
+        return Answer::Success(removed);
+    const int folderFd = opened.Value().Get();
+    DIR* listing = ::fdopendir(::dup(folderFd));
+    if (!listing)
+        return Answer::Failure(ErrnoText(folder));
+    while (const dirent* entry = ::readdir(listing)) {
+        struct stat status {};
+        if (RegistrationFile::IsTemporaryName(entry->d_name) &&
+            ::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            status.st_mtime < before && ::unlinkat(folderFd, entry->d_name, 0) == 0)
+            removed.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return Answer::Success(removed);
 }

@@ -43,6 +43,12 @@ public:
     Result<std::optional<Registration>> Read(std::uint32_t handle) const;
     // The names in the folder that are not the store's own (registrations and strangers).
     Result<std::vector<std::string>> Names() const;
+    struct Listed {
+        std::string name;
+        bool regular = false; // the listing named it a regular file
+    };
+    // The same, with what the folder's listing says of each.
+    Result<std::vector<Listed>> Listing() const;
 
     // The program's step when the daemon started it (TINDREL_REGISTRATION holds the handle):
     // under the lock, removes the registration and answers it when it exists and was started;
@@ -63,6 +69,9 @@ public:
                              const std::function<bool(const Registration&)>& isDue);
     // Removes a registration that was started and never claimed; answers whether it did.
     Result<bool> DropUnclaimed(std::uint32_t handle);
+    // Removes the hidden temporary files that a writer killed midway left, those last changed
+    // before `before` (seconds since the epoch); answers their names.
+    Result<std::vector<std::string>> RemoveStaleTemporaries(std::int64_t before);
 
 private:
     std::string folder;

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "NextDeadline.h"
 #include "RegistrationCodec.h"
+#include "RegistrationFile.h"
 #include "StoreFolder.h"
 
 #include <cerrno>
@@ -26,6 +27,8 @@ constexpr unsigned StoreMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN
 // program was started this many times; then it is dropped.
 constexpr std::int64_t RestartDelay = 5;
 constexpr int MaxStarts = 3;
+// A temporary file of the store this old was left by a writer that was killed.
+constexpr std::int64_t StaleTemporaryAge = 60;
 
 std::int64_t Now() {
     timespec now{};
@@ -63,11 +66,12 @@ SchedulerLoop::SchedulerLoop(std::string storeFolder) : store(std::move(storeFol
 int SchedulerLoop::Run() {
     if (!Open())
         return exitStatus.value_or(1);
+    RemoveStaleTemporaries();
     Rescan();
     while (!exitStatus) {
         Evaluate();
         pollfd sources[] = {
-            {timer.Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
+            {timer.Fd().Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
         if (::poll(sources, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -94,12 +98,15 @@ bool SchedulerLoop::Open() {
     const sigset_t handled = HandledSignals();
     sigprocmask(SIG_BLOCK, &handled, nullptr);
     signals = FileDescriptor(signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC));
-    timer = FileDescriptor(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC));
+    timer = WakeTimer::Create();
     inotify = FileDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (!signals.IsOpen() || !timer.IsOpen() || !inotify.IsOpen()) {
+    if (!signals.IsOpen() || !timer.Fd().IsOpen() || !inotify.IsOpen()) {
         Log::Line(std::string("cannot set up: ") + std::strerror(errno));
         return false;
     }
+    if (!timer.Wakes())
+        Log::Line("cannot wake the computer from sleep: " + timer.WhyNot() +
+                  "; start times that fall in a sleep start when the computer wakes");
     zoneWatch = ZoneWatch(inotify.Get());
     zoneWatch.Arm();
     return OpenStore();
@@ -118,6 +125,9 @@ bool SchedulerLoop::OpenStore() {
         return false;
     }
     instanceLock = std::move(locked.Value());
+    if (!DaemonLock::WriteNote(instanceLock.Get(),
+                               "wakes the computer from sleep: " + timer.Answer()))
+        Log::Line(store.Folder() + "/.daemon: " + std::strerror(errno));
     storeWatch = inotify_add_watch(inotify.Get(), store.Folder().c_str(), StoreMask);
     if (storeWatch < 0) {
         Log::Line("cannot watch " + store.Folder() + ": " + std::strerror(errno));
@@ -126,22 +136,33 @@ bool SchedulerLoop::OpenStore() {
     return true;
 }
 
+void SchedulerLoop::RemoveStaleTemporaries() {
+    const Result<std::vector<std::string>> removed =
+        store.RemoveStaleTemporaries(Now() - StaleTemporaryAge);
+    if (!removed.Ok())
+        Log::Line(removed.Message());
+    else
+        for (const std::string& name : removed.Value())
+            Log::Line("removed " + store.Folder() + "/" + name +
+                      ", a temporary file left by a writer that was stopped midway");
+}
+
 void SchedulerLoop::Rescan() {
-    starts.clear();
-    const Result<std::vector<std::string>> names = store.Names();
-    if (!names.Ok()) {
-        Log::Line(names.Message());
+    starts.Clear();
+    const Result<std::vector<RegistrationStore::Listed>> listed = store.Listing();
+    if (!listed.Ok()) {
+        Log::Line(listed.Message());
         return;
     }
-    for (const std::string& name : names.Value())
-        Load(name, false);
-    Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.size()) +
+    for (const RegistrationStore::Listed& entry : listed.Value())
+        Load(entry.name, false, entry.regular);
+    Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.Size()) +
               " registrations waiting, " + std::to_string(restarts.size()) +
               " not yet claimed; time zone rules from " +
               (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
 }
 
-void SchedulerLoop::Load(const std::string& name, bool announce) {
+void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegular) {
     if (name.empty() || name[0] == '.')
         return;
     const std::uint32_t handle = RegistrationCodec::ParseHandleName(name);
@@ -149,13 +170,16 @@ void SchedulerLoop::Load(const std::string& name, bool announce) {
         Log::Line(store.Folder() + "/" + name + ": ignored: its name is not a handle");
         return;
     }
-    const Result<std::optional<Registration>> read = store.Read(handle);
+    // Through the folder it watches, whose checks it made when it opened it and makes again on
+    // every change of it.
+    const Result<std::optional<Registration>> read =
+        RegistrationFile::Read(folder.Get(), store.Folder(), name, listedRegular);
     if (!read.Ok()) {
-        starts.erase(handle);
+        starts.Remove(handle);
         restarts.erase(handle);
         Log::Line(read.Message());
     } else if (!read.Value()) {
-        const bool known = starts.erase(handle) + restarts.erase(handle) != 0;
+        const bool known = starts.Remove(handle) + restarts.erase(handle) != 0;
         if (known && announce)
             Log::Line("registration " + name + " removed");
     } else {
@@ -167,12 +191,12 @@ void SchedulerLoop::Track(const Registration& registration, bool announce) {
     const std::uint32_t handle = registration.handle;
     if (!registration.started) {
         restarts.erase(handle);
-        starts[handle] = registration.trigger.start;
+        starts.Put(handle, registration.trigger.start, zone, Now());
         if (announce)
             Log::Line(Describe(registration));
         return;
     }
-    starts.erase(handle);
+    starts.Remove(handle);
     // One that no program of ours serves lost its start to a crash (of this daemon or another).
     if (Running(handle) || restarts.count(handle))
         return;
@@ -184,7 +208,7 @@ void SchedulerLoop::Track(const Registration& registration, bool announce) {
 void SchedulerLoop::Evaluate() {
     for (;;) {
         const std::int64_t now = Now();
-        const Deadline deadline = NextDeadline(starts, now, zone);
+        const Deadline deadline = starts.Next(now);
         std::vector<std::uint32_t> again;
         std::optional<std::int64_t> next = deadline.next;
         for (const auto& [handle, instant] : restarts) {
@@ -209,9 +233,10 @@ void SchedulerLoop::Start(std::uint32_t handle) {
     // nothing: the next daemon starts it again.
     const Result<RegistrationStore::Mark> marked =
         store.MarkStarted(handle, Now(), [this](const Registration& registration) {
-            return !registration.started && StartInstant(registration.trigger.start, zone) <= Now();
+            return !registration.started &&
+                   StartInstant(registration.trigger.start, zone, Now()) <= Now();
         });
-    starts.erase(handle);
+    starts.Remove(handle);
     if (!marked.Ok()) {
         Log::Line(marked.Message());
         return;
@@ -299,17 +324,17 @@ bool SchedulerLoop::Running(std::uint32_t handle) const {
 }
 
 void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
+    if (timerHolds && instant == armed)
+        return;
     itimerspec when{};
     if (instant)
         when.it_value.tv_sec = std::time_t(*instant);
     // Cancelled when the clock is set, so that a new "now" is looked at at once.
-    if (timerfd_settime(timer.Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) !=
-        0)
+    if (timerfd_settime(timer.Fd().Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when,
+                        nullptr) != 0)
         Log::Line(std::string("cannot set the timer: ") + std::strerror(errno));
-    if (announcedArm && instant == armed)
-        return;
     armed = instant;
-    announcedArm = true;
+    timerHolds = true;
     Log::Line(instant ? "waiting until " + LocalText(*instant) + " (in " +
                             std::to_string(*instant - Now()) + " s)"
                       : std::string("nothing to wait for"));
@@ -317,8 +342,9 @@ void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
 
 void SchedulerLoop::OnTimer() {
     std::uint64_t expirations = 0;
-    if (::read(timer.Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
-        announcedArm = false;
+    timerHolds = false;
+    if (::read(timer.Fd().Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+        starts.PlaceAll(zone, Now());
         Log::Line("clock set; start times compared with the new time");
     }
 }
@@ -344,7 +370,8 @@ void SchedulerLoop::OnFileEvents() {
     if (zoneChanged) {
         SystemTimeZone::Reload();
         zoneWatch.Arm();
-        announcedArm = false;
+        timerHolds = false;
+        starts.PlaceAll(zone, Now());
         Log::Line("time zone changed (" + zoneWatch.RulesFile() +
                   "); start times placed in the new zone");
     }

@@ -2,7 +2,9 @@
 
 #include "FileDescriptor.h"
 #include "RegistrationStore.h"
+#include "StartIndex.h"
 #include "SystemTimeZone.h"
+#include "WakeTimer.h"
 #include "WallTime.h"
 #include "ZoneWatch.h"
 
@@ -27,8 +29,9 @@ public:
 private:
     bool Open();
     bool OpenStore();
+    void RemoveStaleTemporaries();
     void Rescan();
-    void Load(const std::string& name, bool announce);
+    void Load(const std::string& name, bool announce, bool listedRegular = false);
     void Track(const Registration& registration, bool announce);
     void Evaluate();
     void Start(std::uint32_t handle);
@@ -47,19 +50,21 @@ private:
 
     RegistrationStore store;
     SystemTimeZone zone;
-    std::map<std::uint32_t, WallTime> starts; // by handle, of those not started yet
+    StartIndex starts; // of those not started yet
     // Started, not claimed, and no program of ours runs for it: when to start it again (seconds
     // since the epoch).
     std::map<std::uint32_t, std::int64_t> restarts;
     std::map<pid_t, std::uint32_t> children; // started and not yet reaped
     FileDescriptor folder;
     FileDescriptor instanceLock;
-    FileDescriptor timer;
+    WakeTimer timer;
     FileDescriptor inotify;
     FileDescriptor signals;
     int storeWatch = -1;
     ZoneWatch zoneWatch{-1};
-    std::optional<std::int64_t> armed; // the wake-up last logged, when announcedArm
-    bool announcedArm = false;
+    // The wake-up the timer holds and that was logged, when timerHolds: until the timer fires,
+    // the clock is set or the zone changes, an unchanged one is not set again.
+    std::optional<std::int64_t> armed;
+    bool timerHolds = false;
     std::optional<int> exitStatus;
 };

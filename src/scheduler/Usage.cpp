@@ -11,8 +11,9 @@ tindrel itself when it is not running.
              that alarms start in this session (the login start does this)
   --list     print the registrations (handle, start time, application,
              arguments, and whether it waits or was started and not yet
-             claimed) and whether a daemon runs; refused and unreadable files
-             are named on standard error
+             claimed), whether a daemon runs and whether it wakes the
+             computer from sleep; refused and unreadable files are named on
+             standard error
   --help     print this text
 
 The store
@@ -26,7 +27,17 @@ The store
   exits with status 1. A file that breaks them is refused, a file that cannot
   be read as a registration (empty, truncated, garbage, too large) is skipped;
   both are named on standard error, left in place, and nothing is started from
-  them, while every other registration still starts.
+  them, while every other registration still starts. Files are written to a
+  hidden temporary file, flushed, renamed into place, and the folder flushed;
+  temporary files older than a minute, left by a writer that was killed, are
+  removed when the daemon starts.
+
+Waking the computer from sleep
+  Where the daemon holds CAP_WAKE_ALARM, its timer is on CLOCK_REALTIME_ALARM
+  and wakes a suspended computer at the next start time; otherwise it says
+  why on standard error, and what falls in a sleep starts when the computer
+  wakes. --list says which. To grant it, run as root:
+    setcap cap_wake_alarm+ep <path of tindrel-scheduler>
 
 One daemon per store
   A second daemon for the same store exits at once with status 1, naming the
@@ -57,8 +68,9 @@ Starting a registration
   A time the clock skips (summer time, e.g. 02:30 when 02:00 becomes 03:00)
     starts when the clock passes it, at 03:00.
   A time the clock shows twice (winter time, e.g. 02:30 when 03:00 becomes
-    02:00 again) starts once, at its first occurrence (so one made during the
-    repeated hour for a later time in it starts at once).
+    02:00 again) starts once, at its first occurrence; one made during the
+    repeated hour for a time still ahead on the wall clock starts when the
+    wall clock shows it.
   The clock is set: start times are compared with the new time at once. Set
     forward, what it passed starts now; set back, nothing that already started
     starts again at its time, and the rest waits for its wall-clock time.

@@ -1,5 +1,7 @@
 #include "XmlTreeReader.h"
 
+#include "TagScan.h"
+
 #include <expat.h>
 
 void XmlTreeReader::OnStart(void* self, const char* name, const char** attributes) {
@@ -23,20 +25,26 @@ void XmlTreeReader::Stop() {
 }
 
 QString XmlTreeReader::Name(const char* utf8) {
-    const QByteArray key = QByteArray::fromRawData(utf8, qsizetype(qstrlen(utf8)));
-    auto known = names.constFind(key);
+    const qsizetype size = qsizetype(qstrlen(utf8));
+    // Looked up in place; stored as a copy, since expat reuses the memory of its names.
+    auto known = names.constFind(QByteArray::fromRawData(utf8, size));
     if (known == names.constEnd())
-        known = names.insert(QByteArray(key), QString::fromUtf8(key));
+        known = names.insert(QByteArray(utf8, size), QString::fromUtf8(utf8, size));
     return *known;
 }
 
 void XmlTreeReader::Start(const char* name, const char** attributes) {
-    if (++elements > MaxElements || int(open.size()) >= MaxDepth) {
+    const char** end = attributes;
+    while (*end)
+        end += 2;
+    if (++elements > MaxElements || int(open.size()) >= MaxDepth ||
+        end - attributes > 2 * MaxAttributes) {
         Stop();
         return;
     }
-    std::vector<std::pair<QString, QString>> values;
-    for (const char** next = attributes; *next; next += 2)
+    XmlElement::Attributes values;
+    values.reserve(size_t(end - attributes) / 2);
+    for (const char** next = attributes; next != end; next += 2)
         values.emplace_back(Name(next[0]), QString::fromUtf8(next[1]));
     auto element = std::make_unique<XmlElement>(Name(name), std::move(values));
     XmlElement* raw = element.get();
@@ -48,6 +56,8 @@ void XmlTreeReader::Start(const char* name, const char** attributes) {
 }
 
 std::unique_ptr<XmlElement> XmlTreeReader::Read(const QByteArray& content) {
+    if (!TagsWithinAttributeLimit(content, MaxAttributes))
+        return nullptr;
     XML_Parser created = XML_ParserCreate(nullptr);
     if (!created)
         return nullptr;

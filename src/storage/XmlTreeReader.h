@@ -8,14 +8,15 @@
 #include <vector>
 
 // Builds the element tree of a whole document with libexpat, which checks duplicate attributes
-// through a hash (Qt's stream reader compares each with all before it) and needs no stack of its
-// own per level. A document type declaration is refused: no file of ours has one, and without
-// it no entity can expand. The limits keep a hostile file's cost near its size; no file the
-// program writes comes near them.
+// through a hash (Qt's stream reader compares each with all before it, quadratic in their
+// number). A document type declaration is refused: no file of ours has one, and without it no
+// entity can expand. The limits keep a hostile file's cost near its size; no file the program
+// writes comes near them (depth 2, 8 attributes, about 100 bytes an element).
 class XmlTreeReader {
 public:
     static constexpr int MaxDepth = 10000;
     static constexpr qint64 MaxElements = 500000;
+    static constexpr int MaxAttributes = 10000; // of one element
 
     // The document element, or none when `content` is not a well-formed document within limits.
     std::unique_ptr<XmlElement> Read(const QByteArray& content);

@@ -2,6 +2,10 @@
 
 #include "AppIcon.h"
 
+namespace {
+const QString ProjectPage = QStringLiteral("https://github.com/tindrel/tindrel");
+} // namespace
+
 // The build sets the version and the release date (that of the source when a package build says).
 CAboutDlg::CAboutDlg() {
     ui.setupUi(this);
@@ -11,8 +15,9 @@ CAboutDlg::CAboutDlg() {
     ui.nameLabel->setText(
         QStringLiteral("Tindrel\nВерсия %1\n%2")
             .arg(QStringLiteral(TINDREL_VERSION), QStringLiteral(TINDREL_RELEASE_DATE)));
-    ui.rightsLabel->setText(QStringLiteral("© %1 Авторы Tindrel. Все права защищены.")
-                                .arg(QStringLiteral(TINDREL_RELEASE_YEAR)));
-    ui.contactLabel->setText(QStringLiteral("Пишите нам: tindrel@example.org"));
+    ui.rightsLabel->setText(
+        QStringLiteral("© %1 Авторы Tindrel.\nСвободная программа: GNU GPL версии 3 или новее.")
+            .arg(QStringLiteral(TINDREL_RELEASE_YEAR)));
+    ui.contactLabel->setText(QStringLiteral("Исходный код и ошибки: %1").arg(ProjectPage));
     connect(ui.okButton, &QPushButton::clicked, this, &CAboutDlg::accept);
 }

@@ -1,14 +1,19 @@
 #include "CAlarmDlg.h"
 
+#include "DialogResult.h"
 #include "DialogUnits.h"
 #include "EditInputRule.h"
+#include "XmlLineFilter.h"
 #include "browser/CFileOpenDlg.h"
 #include "model/SoundFolder.h"
 #include "platform/FolderListing.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WaveVolume.h"
+#include "schedule/NextOccurrence.h"
+#include "storage/DecimalText.h"
 
 #include <QDateTime>
+#include <QMessageBox>
 #include <algorithm>
 
 namespace {
@@ -31,6 +36,8 @@ CAlarmDlg::CAlarmDlg(SoundPlayer& player, WaveVolume& volume)
         EditInputRule::Of(edit)->SetDigitsOnly(true);
         edit->setFixedWidth(DialogUnits::Width(edit, 20));
     }
+    XmlLineFilter::Install(ui.nameEdit);
+    XmlLineFilter::Install(ui.soundCombo->lineEdit());
     exchange.Text(ui.nameEdit, &name);
     exchange.Text(ui.textEdit, &text);
     exchange.Text(ui.dayEdit, &day, 2);
@@ -53,6 +60,9 @@ void CAlarmDlg::OnInitDialog() {
     ui.dayArrows->SetRange(0, 31);
     FillSoundList();
     ui.soundCombo->setEditText(file);
+    // Typing replaces the name at once, "NewAlarm" of a new alarm included.
+    ui.nameEdit->setFocus();
+    ui.nameEdit->selectAll();
 }
 
 void CAlarmDlg::FillSoundList() {
@@ -112,6 +122,28 @@ void CAlarmDlg::StopTest() {
     if (testVolume == 0)
         volume.SetVolume(0);
     ui.testButton->setText(TestCaption);
+}
+
+void CAlarmDlg::accept() {
+    if (!exchange.Take())
+        return;
+    if (!DateOccurs()) {
+        QMessageBox::warning(this, QStringLiteral("Ошибка"),
+                             QStringLiteral("Введите число и месяц, которые бывают в календаре."));
+        ui.dayEdit->setFocus();
+        ui.dayEdit->selectAll();
+        return;
+    }
+    done(OkResult);
+}
+
+// Read as the caller stores them, the day and month give the alarm a next ring.
+bool CAlarmDlg::DateOccurs() const {
+    Alarm alarm;
+    alarm.day = quint8(ParseDecimal(day));
+    alarm.month = quint8(ParseDecimal(month));
+    alarm.time = time;
+    return NextOccurrence(alarm, DateTime::FromQDateTime(QDateTime::currentDateTime())).IsValid();
 }
 
 void CAlarmDlg::done(int result) {

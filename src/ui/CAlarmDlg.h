@@ -16,6 +16,8 @@ class CAlarmDlg : public ModalDialog {
 public:
     CAlarmDlg(SoundPlayer& player, WaveVolume& volume);
 
+    // OK ends the dialog only with a day and month that give a date (0 for none).
+    void accept() override;
     // A dialog that ends while its test sound plays stops it and puts a raised volume back.
     void done(int result) override;
 
@@ -31,6 +33,7 @@ public:
 private:
     void OnInitDialog() override;
     void FillSoundList();
+    bool DateOccurs() const;
     void OnBrowse();
     void OnZeroDate();
     void OnDatePicked(QDate date);

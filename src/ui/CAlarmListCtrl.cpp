@@ -5,6 +5,7 @@
 #include "MenuResources.h"
 #include "app/CAlarmApp.h"
 #include "app/Commands.h"
+#include "model/Clock.h"
 #include "platform/Devices.h"
 #include "platform/WaveVolume.h"
 #include "storage/DecimalText.h"
@@ -75,29 +76,34 @@ CAlarmListCtrl::CAlarmListCtrl(CAlarmApp& app, QWidget* parent)
     FillList();
 }
 
-// The selected row stays selected; after a delete that is the next alarm, else the last.
+// The selected row stays selected; after a delete that is the next alarm, else the last. Rows
+// are rewritten in place, which costs only what changed; a row more or less rebuilds the list.
 void CAlarmListCtrl::FillList() {
     const int selected = SelectedRow();
-    clear();
-    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     const int count = app.alarms.Count();
+    if (topLevelItemCount() != count) {
+        clear();
+        for (int i = 0; i < count; ++i)
+            // The box is ours to toggle, so the items are not checkable.
+            (new QTreeWidgetItem(this))->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+    const Marks marks{style()->standardIcon(QStyle::SP_MessageBoxWarning), app.ClockOf().Now()};
     for (int i = 0; i < count; ++i)
-        SetRow(new QTreeWidgetItem(this), i, warning);
+        SetRow(topLevelItem(i), i, marks);
     if (selected >= 0 && count > 0)
         setCurrentItem(topLevelItem(std::min(selected, count - 1)));
 }
 
-void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, int index, const QIcon& warning) {
+void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, int index, const Marks& marks) {
     const Alarm& alarm = app.alarms[index];
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // the box is ours to toggle
     item->setCheckState(CheckColumn, alarm.state != Off ? Qt::Checked : Qt::Unchecked);
     item->setText(NameColumn, alarm.name);
     item->setText(WhenColumn, WhenText(alarm));
-    const QString problem = app.AlarmProblem(alarm);
-    if (!problem.isEmpty()) {
-        item->setIcon(WhenColumn, warning);
-        item->setToolTip(WhenColumn, problem);
-    }
+    const QString problem = app.AlarmProblem(alarm, marks.now);
+    if (item->toolTip(WhenColumn) == problem)
+        return;
+    item->setIcon(WhenColumn, problem.isEmpty() ? QIcon() : marks.warning);
+    item->setToolTip(WhenColumn, problem);
 }
 
 int CAlarmListCtrl::RowAt(const QPoint& point) const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/DateTime.h"
+
+#include <QIcon>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -45,7 +48,11 @@ private:
     int SelectedRow() const;
     int RowAt(const QPoint& point) const;
     bool OnCheckBox(const QPoint& point) const;
-    void SetRow(QTreeWidgetItem* item, int index, const QIcon& warning);
+    struct Marks {
+        QIcon warning; // for an alarm that will not ring
+        DateTime now;  // as of which it will not
+    };
+    void SetRow(QTreeWidgetItem* item, int index, const Marks& marks);
 
     CAlarmApp& app;
     QTimer holdTimer;

@@ -4,7 +4,9 @@
 #include "CAlarmListCtrl.h"
 #include "CSettingsDlg.h"
 #include "DialogResult.h"
+#include "MenuBarKeys.h"
 #include "MenuResources.h"
+#include "WindowPlace.h"
 #include "app/CAlarmApp.h"
 #include "app/Commands.h"
 
@@ -50,6 +52,7 @@ CMainFrame::CMainFrame(CAlarmApp& app) : app(app), list(new CAlarmListCtrl(app, 
     setWindowTitle(app.title);
     setWindowIcon(AppIcon::Get());
     resize(280, 360);
+    WindowPlace::Keep(this);
 }
 
 QAction* CMainFrame::CommandAction(int command, const QString& text) {
@@ -61,6 +64,7 @@ QAction* CMainFrame::CommandAction(int command, const QString& text) {
 
 void CMainFrame::BuildMenu() {
     QMenu* options = menuBar()->addMenu(MenuResources::MainMenuTitle());
+    MenuBarKeys::Attach(menuBar());
     for (const MenuResources::Item& item : MenuResources::Menu(MenuResources::MainMenuId)) {
         if (item.command == 0) {
             options->addSeparator();

@@ -7,6 +7,7 @@
 #include "platform/WaveVolume.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
@@ -26,9 +27,12 @@ quint32 BothChannels(quint16 level) {
 
 CReminderDlg::CReminderDlg(const Settings& settings, SoundPlayer& player, WaveVolume& volume,
                            NotificationLed& led, DisplayPower& display)
-    : settings(settings), player(player), volume(volume), led(led), display(display) {
+    : settings(settings), player(player), volume(volume), led(led), display(display),
+      keyGuard(this, KeyGuardMs) {
     ui.setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A key meant for another window must not dismiss or snooze an alarm.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     ResizeToTemplate(135, 122);
     ui.nameLabel->setMinimumHeight(DialogUnits::Size(this, 0, 22).height());
     ui.textLabel->setMinimumHeight(DialogUnits::Size(this, 0, 38).height());
@@ -48,11 +52,25 @@ CReminderDlg::~CReminderDlg() {
     OnDestroy();
 }
 
+// Runs as exec() does but without Qt's modality: a modal window is activated whatever it asks,
+// and would take the keyboard from the window the user types in. The reminder is the only window
+// of its process, so there is nothing for it to block.
+int CReminderDlg::exec() {
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    return result();
+}
+
 // Runs once, after the fields are shown; showing the dialog again is no new ring.
 void CReminderDlg::OnInitDialog() {
     if (phase != Phase::Constructed)
         return;
     phase = Phase::Ringing;
+    keyGuard.Start();
+    ShowNotes();
     FitText();
     WakeDisplay();
     ledOn = led.GetLedCount() > 0;
@@ -65,8 +83,14 @@ void CReminderDlg::OnInitDialog() {
     SetOutput(currentVolume);
     player.PlayLooped(file);
     raise();
-    activateWindow();
     QApplication::alert(this);
+}
+
+// Asked before playing: whether anything can be heard does not depend on the file.
+void CReminderDlg::ShowNotes() {
+    ui.lateLabel->setText(lateNote);
+    ui.lateLabel->setVisible(!lateNote.isEmpty());
+    ui.soundLabel->setVisible(!player.HasOutput());
 }
 
 // A long name or text makes the dialog taller, as far as the screen allows, rather than run
@@ -130,6 +154,14 @@ void CReminderDlg::mousePressEvent(QMouseEvent* event) {
     if (phase == Phase::Ringing)
         StopRinging();
     ModalDialog::mousePressEvent(event);
+}
+
+void CReminderDlg::PressOk() {
+    ui.okButton->click();
+}
+
+void CReminderDlg::PressSnooze() {
+    ui.snoozeButton->click();
 }
 
 // The list always has a selection, so taking the fields cannot fail.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogResult.h"
+#include "KeyGuard.h"
 #include "ModalDialog.h"
 #include "model/Settings.h"
 #include "ui_CReminderDlg.h"
@@ -15,28 +16,37 @@ class WaveVolume;
 // The reminder of one alarm. From the moment it is shown it wakes the display, blinks LED 0,
 // loops the alarm's sound for countSec seconds and raises the output volume once a second from
 // procFrom to procTo percent; a tap on the dialog silences it. It stays above other windows and
-// asks for the user's attention. The caller sets name, text and file, runs exec() and reads the
-// result (OkResult, SnoozeResult, or CancelResult when the window was closed) and snoozeIndex.
-// However it ends, the sound stops, the volume found at the start is put back and the LED goes
-// off. The devices are the caller's and must outlive the dialog.
+// asks for the user's attention without taking the keyboard focus from the window the user types
+// in; keys that reach it in its first KeyGuardMs are ignored, clicks never. Name and text show as
+// plain text. The caller sets name, text and file (and lateNote for a late ring), runs exec() and
+// reads the result (OkResult, SnoozeResult, or CancelResult when the window was closed) and
+// snoozeIndex. However it ends, the sound stops, the volume found at the start is put back and
+// the LED goes off. The devices are the caller's and must outlive the dialog.
 class CReminderDlg : public ModalDialog {
     Q_OBJECT
 
 public:
     enum TimerId { SoundTimer = 1, RampTimer = 2 };
+    static constexpr int KeyGuardMs = 1500;
 
     CReminderDlg(const Settings& settings, SoundPlayer& player, WaveVolume& volume,
                  NotificationLed& led, DisplayPower& display);
     ~CReminderDlg() override;
 
+    int exec() override;
     void done(int result) override;
     void OnTimer(int id);
     bool IsTimerActive(int id) const;
+    bool TakesKeys() const { return !keyGuard.Guarding(); }
+    // What a click on the button does, for the desktop notification's actions.
+    void PressOk();
+    void PressSnooze();
 
     QString name;
     QString text;
     qint32 snoozeIndex = 0; // the item of the snooze list, 0 = "1 мин"
     QString file;           // the sound file, full path
+    QString lateNote;       // when it was due, for a ring that comes late; empty when on time
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -45,6 +55,7 @@ private:
     enum class Phase { Constructed, Ringing, Closed };
 
     void OnInitDialog() override;
+    void ShowNotes();
     void FitText();
     void WakeDisplay();
     void StartRamp();
@@ -62,6 +73,7 @@ private:
     DisplayPower& display;
     QTimer soundTimer;
     QTimer rampTimer;
+    KeyGuard keyGuard;
     Phase phase = Phase::Constructed;
 
     quint16 currentVolume = 0; // the level the ramp set last

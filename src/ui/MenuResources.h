@@ -17,7 +17,8 @@ public:
         QList<QKeySequence> shortcuts;
     };
 
-    static QString MainMenuTitle() { return QStringLiteral("Опции"); }
+    // "&" marks the mnemonic: Alt+О opens the menu, which shows as "Опции".
+    static QString MainMenuTitle() { return QStringLiteral("&Опции"); }
     // Empty for a number that names no menu.
     static QList<Item> Menu(int menuId);
     static QList<int> Bar(int barId);

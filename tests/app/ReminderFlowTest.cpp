@@ -12,6 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 // A start with a handle: the alarm rings, then the dismissal or the snooze is applied, against
 // the file on disk and the service's calls.
@@ -31,6 +34,7 @@ class ReminderFlowTest : public QObject {
     int snoozeIndex = 0;
     std::function<void()> duringRing;
     int reminders = 0;
+    FakeReminderDialog* ringing = nullptr; // while it rings
     QStringList shown;
 
     QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
@@ -70,6 +74,7 @@ class ReminderFlowTest : public QObject {
                            ++reminders;
                            auto dialog = std::make_unique<FakeReminderDialog>(result, snoozeIndex,
                                                                               duringRing);
+                           ringing = dialog.get();
                            return dialog;
                        },
                        [] {}, claimLaunch});
@@ -92,12 +97,78 @@ private slots:
         snoozeIndex = 0;
         duringRing = nullptr;
         reminders = 0;
+        claimLaunch = nullptr;
+    }
+
+    // Whether another process could take the alarm file's lock now.
+    bool LockIsFree() const {
+        const QByteArray path =
+            QFile::encodeName(dir->filePath(QStringLiteral(".alarms.xml.lock")));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return free;
+    }
+
+    // The scheduler started us and the claim takes the occurrence: under the file's lock, before
+    // the alarm is switched off, so no other process can register it anew in between.
+    void claimIsMadeUnderTheLockBeforeTheRing() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        bool lockFreeAtClaim = true;
+        quint8 stateAtClaim = 99;
+        claimLaunch = [&] {
+            lockFreeAtClaim = LockIsFree();
+            stateAtClaim = OnDisk()[0].state;
+            return LaunchClaim{LaunchClaim::Taken, clock.Now()};
+        };
+        QVERIFY(Ring());
+        QVERIFY(!lockFreeAtClaim);
+        QCOMPARE(stateAtClaim, quint8(Once));
+        QCOMPARE(reminders, 1);
+        QCOMPARE(OnDisk()[0].state, quint8(Off));
+        QVERIFY(LockIsFree()); // never held across the dialog or after
+    }
+
+    void lateRingSaysWhenItWasDue_data() {
+        QTest::addColumn<int>("lateSeconds");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("on time") << 0 << false;
+        QTest::newRow("within the minute") << 60 << false;
+        QTest::newRow("ten minutes late") << 600 << true;
+    }
+    void lateRingSaysWhenItWasDue() {
+        QFETCH(int, lateSeconds);
+        QFETCH(bool, told);
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        const DateTime due = clock.Now().AddSpan(0, 0, 0, -lateSeconds);
+        claimLaunch = [due] { return LaunchClaim{LaunchClaim::Taken, due}; };
+        DateTime shownDue;
+        duringRing = [&] { shownDue = ringing->due; };
+        QVERIFY(Ring());
+        QCOMPARE(shownDue.IsValid(), told);
+        if (told)
+            QCOMPARE(shownDue, due);
+    }
+
+    // A second start for an occurrence that another start claimed rings nothing and changes
+    // nothing.
+    void repeatedStartRingsNothing() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        claimLaunch = [] { return LaunchClaim{LaunchClaim::Repeat, {}}; };
+        QVERIFY(!Ring());
+        QCOMPARE(reminders, 0);
+        QCOMPARE(OnDisk()[0].state, quint8(Once));
+        QVERIFY(service.calls.isEmpty());
     }
 
     void dismissedOnceAlarm() {
         Write({At("tea", Once, QTime(7, 0), Fired), At("other", Once, QTime(9, 0), 0)});
         quint8 stateWhileRinging = 99;
-        duringRing = [&] { stateWhileRinging = OnDisk()[0].state; };
+        duringRing = [&] {
+            stateWhileRinging = OnDisk()[0].state;
+            QVERIFY(LockIsFree());
+        };
         QVERIFY(Ring()); // no main window: this process becomes the main instance
         QCOMPARE(stateWhileRinging, quint8(Off));
         QCOMPARE(OnDisk()[0].state, quint8(Off));

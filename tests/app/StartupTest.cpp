@@ -169,8 +169,9 @@ private slots:
         scheduler->SetProblem(QStringLiteral("нет планировщика"));
         QCOMPARE(window->problemShows, shownBefore + 1);
         QCOMPARE(app->ProblemMessages(), QStringList({"нет планировщика"}));
-        QCOMPARE(app->AlarmProblem(app->alarms[0]), QStringLiteral("нет планировщика"));
-        QVERIFY(app->AlarmProblem(app->alarms[1]).isEmpty()); // off: nothing to ring
+        QCOMPARE(app->AlarmProblem(app->alarms[0], clock.Now()),
+                 QStringLiteral("нет планировщика"));
+        QVERIFY(app->AlarmProblem(app->alarms[1], clock.Now()).isEmpty()); // off: nothing to ring
     }
 };
 

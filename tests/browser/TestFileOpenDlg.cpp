@@ -59,6 +59,8 @@ private slots:
     void splitterStaysInsideTheClientArea();
     void splitterIsFixedOutsideSplitView();
     void cancelEndsWithTwo();
+    void namesStandInAFileManagersOrder();
+    void nameColumnTakesTheWidthLeft();
 
 private:
     QTreeWidget* Tree() const { return dialog->findChild<QTreeWidget*>("folderTree"); }
@@ -362,3 +364,42 @@ void TestFileOpenDlg::cancelEndsWithTwo() {
 
 QTEST_MAIN(TestFileOpenDlg)
 #include "TestFileOpenDlg.moc"
+
+// Mixed case, Cyrillic and numbers, created in an order of their own so that the listing's order
+// cannot pass for the sorted one.
+void TestFileOpenDlg::namesStandInAFileManagersOrder() {
+    QTemporaryDir mixed;
+    QDir root(mixed.path());
+    for (const char* name : {"zeta", "Ёлка", "beta", "яблоко", "Alpha", "Гамма", "ALPHA2"})
+        QVERIFY(root.mkpath(QString::fromUtf8(name)));
+    for (const char* name :
+         {"b.wav", "Звонок.wav", "Alarm10.wav", "alarm2.wav", "ёж.wav", "Азбука.wav", "A.wav"})
+        MakeFile(mixed.filePath(QString::fromUtf8(name)), 10);
+    CFileOpenDlg browser(nullptr, mixed.path(), Device);
+    browser.filePattern = QStringLiteral("*.wav");
+    browser.show();
+    auto* tree = browser.findChild<QTreeWidget*>("folderTree");
+    auto* list = browser.findChild<QTreeWidget*>("fileList");
+    QStringList folders;
+    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+        folders << tree->topLevelItem(0)->child(i)->text(0);
+    QStringList files;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        files << list->topLevelItem(i)->text(0);
+
+    // Russian collation puts Cyrillic before Latin; Ё stands with Е.
+    QCOMPARE(folders, QStringList({"Гамма", "Ёлка", "яблоко", "Alpha", "ALPHA2", "beta", "zeta"}));
+    QCOMPARE(files, QStringList({"Азбука.wav", "ёж.wav", "Звонок.wav", "A.wav", "alarm2.wav",
+                                 "Alarm10.wav", "b.wav"}));
+}
+
+void TestFileOpenDlg::nameColumnTakesTheWidthLeft() {
+    dialog->resize(600, 320);
+    QHeaderView* header = List()->header();
+    QTRY_COMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
+                 List()->viewport()->width());
+    QCOMPARE(header->sectionSize(1), 60);
+    QCOMPARE(header->sectionSize(2), 60);
+    const int name = List()->fontMetrics().horizontalAdvance(QStringLiteral("Alarm1.wav"));
+    QVERIFY(header->sectionSize(0) > name + List()->iconSize().width() + 16);
+}

@@ -263,7 +263,6 @@ private slots:
                       AsNobody({probe, root.filePath(QStringLiteral("app/tindrel"))}));
         QVERIFY(program.waitForFinished(WaitMs));
         QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
-        QEXPECT_FAIL("", "the program still makes its data folder with the default mode", Continue);
         QCOMPARE(ModeOf(root.filePath(QStringLiteral("data/tindrel"))), 0700);
     }
 

@@ -221,6 +221,9 @@ private slots:
         const QString dialog = rig.WaitForDialog(handle);
         QVERIFY2(!dialog.isEmpty(), qPrintable(rig.Logs()));
 
+        // A reminder takes keys only after its first moments, lest typing meant for another
+        // window end it.
+        QTest::qWait(2000);
         // From OK, the first control, to the list; down to the span; back to "Отложить".
         QStringList keys{QStringLiteral("Tab"), QStringLiteral("Tab")};
         for (int i = 0; i < index; ++i)

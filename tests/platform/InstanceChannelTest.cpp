@@ -1,18 +1,95 @@
 #include "platform/InstanceChannel.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+constexpr uid_t OtherUid = 65534;
+}
+
+// A process of another user listening on `socketPath`, counting who connects until asked.
+class OtherUsersListener {
+public:
+    explicit OtherUsersListener(const QString& socketPath) {
+        if (pipe(ready) != 0 || pipe(stop) != 0)
+            return;
+        child = fork();
+        if (child == 0)
+            _exit(Listen(socketPath));
+        close(ready[1]);
+        close(stop[0]);
+    }
+    ~OtherUsersListener() {
+        if (child > 0)
+            Connections();
+    }
+
+    bool Ready() {
+        char byte = 0;
+        return child > 0 && read(ready[0], &byte, 1) == 1;
+    }
+    // Ends the listener and answers how many connected, or -1 when it failed.
+    int Connections() {
+        close(stop[1]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        child = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) < 100 ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    int Listen(const QString& socketPath) {
+        close(ready[0]);
+        close(stop[1]);
+        if (setgid(OtherUid) != 0 || setuid(OtherUid) != 0)
+            return 101;
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(socketPath).constData(),
+                 sizeof address.sun_path);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(fd, 8) != 0)
+            return 102;
+        chmod(address.sun_path, 0777);
+        if (write(ready[1], "r", 1) != 1)
+            return 103;
+        int connections = 0;
+        pollfd watched[] = {{fd, POLLIN, 0}, {stop[0], POLLIN, 0}};
+        while (poll(watched, 2, -1) > 0 && !(watched[1].revents & (POLLIN | POLLHUP))) {
+            const int peer = accept(fd, nullptr, nullptr);
+            if (peer >= 0) {
+                ++connections;
+                close(peer);
+            }
+        }
+        return connections;
+    }
+
+    int ready[2] = {-1, -1};
+    int stop[2] = {-1, -1};
+    pid_t child = 0;
+};
+
 class InstanceChannelTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+
+    static void RestoreEnvironment(const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
 
     QString Folder(const char* name) const { return dir.filePath(QLatin1String(name)) + '/'; }
 
@@ -75,6 +152,67 @@ private slots:
         QVERIFY(chmod(QFile::encodeName(Folder("e")).constData(), 0777) == 0);
         InstanceChannel main(Folder("e"));
         QVERIFY(!main.Listen());
+    }
+
+    void folderFailingTheCheckIsNotUsed_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("group may enter") << Folder("g1") << "0750";
+        QTest::newRow("owner may not enter") << Folder("g2") << "0600";
+        QTest::newRow("a link to a private folder") << Folder("g3") << "link";
+        QTest::newRow("a file") << Folder("g4") << "file";
+    }
+    void folderFailingTheCheckIsNotUsed() {
+        QFETCH(QString, folder);
+        QFETCH(QString, setup);
+        const QByteArray path = QFile::encodeName(folder.chopped(1));
+        if (setup == QLatin1String("link")) {
+            QVERIFY(QDir().mkpath(Folder("g3-target")));
+            QVERIFY(chmod(QFile::encodeName(Folder("g3-target")).constData(), 0700) == 0);
+            QVERIFY(symlink(QFile::encodeName(Folder("g3-target").chopped(1)).constData(),
+                            path.constData()) == 0);
+        } else if (setup == QLatin1String("file")) {
+            QFile file(folder.chopped(1));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(chmod(path.constData(), mode_t(setup.toUInt(nullptr, 8))) == 0);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing the instance folder"));
+        InstanceChannel channel(folder);
+        QVERIFY(!channel.MainInstanceRuns());
+        QVERIFY(!channel.Send(InstanceChannel::Message::Front));
+        QVERIFY(!channel.Listen());
+    }
+
+    // Without a runtime folder the channel lives in the temporary folder, where another user
+    // may have made its folder first and listen there: it must hear nothing of ours, and we must
+    // not take its listener for our main instance.
+    void anotherUsersFolderIsNotUsedWithoutARuntimeFolder() {
+        if (getuid() != 0)
+            QSKIP("needs root to make a folder and a listener of another user");
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(dir.path()));
+        const QString folder = InstanceChannel::DefaultFolder();
+        RestoreEnvironment("XDG_RUNTIME_DIR", savedRuntime);
+        RestoreEnvironment("TMPDIR", savedTemp);
+        QCOMPARE(folder, dir.filePath(QStringLiteral("tindrel-0/")));
+
+        chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        const QByteArray path = QFile::encodeName(folder);
+        QVERIFY(mkdir(path.constData(), 0700) == 0);
+        QVERIFY(chown(path.constData(), OtherUid, OtherUid) == 0);
+        OtherUsersListener listener(folder + "main");
+        QVERIFY(listener.Ready());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing the instance folder"));
+        InstanceChannel victim(folder);
+        QVERIFY(!victim.MainInstanceRuns());
+        QVERIFY(!victim.Send(InstanceChannel::Message::Front));
+        QVERIFY(!victim.Listen());
+        QCOMPARE(listener.Connections(), 0);
     }
 
     void anotherUserCannotRaiseTheWindow() {

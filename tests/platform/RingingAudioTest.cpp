@@ -1,6 +1,8 @@
 #include "PulseSink.h"
 #include "SinkMonitor.h"
 #include "ToneFile.h"
+#include "ToolOutput.h"
+#include "model/SoundFolder.h"
 #include "platform/PulseWaveVolume.h"
 #include "platform/QtSoundPlayer.h"
 
@@ -15,6 +17,27 @@ constexpr quint32 Both(quint16 level) {
 constexpr double Audible = 0.01; // RMS; the tones are written at half of full scale
 constexpr int SkipMs = 200;      // what the monitor still held from before a change
 constexpr int ListenMs = 300;
+
+// The properties of this process's streams into the sound server, as `pactl list sink-inputs`
+// prints them ("name = "value""), one map per stream.
+QList<QMap<QString, QString>> OwnStreams() {
+    QList<QMap<QString, QString>> streams;
+    const QString list = QString::fromUtf8(
+        ToolOutput(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")})
+            .value_or(QByteArray()));
+    for (const QString& block : list.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts)) {
+        QMap<QString, QString> properties;
+        for (const QString& line : block.split('\n')) {
+            const qsizetype equals = line.indexOf(QStringLiteral(" = \""));
+            if (equals > 0 && line.endsWith('"'))
+                properties[line.left(equals).trimmed()] = line.mid(equals + 4).chopped(1);
+        }
+        if (properties.value(QStringLiteral("application.process.id")) ==
+            QString::number(QCoreApplication::applicationPid()))
+            streams << properties;
+    }
+    return streams;
+}
 } // namespace
 
 // Real sound through the sound server into the session's null sink, heard on its monitor.
@@ -84,6 +107,22 @@ private slots:
         QCOMPARE(PulseSink::VolumePercent(), 20);
     }
 
+    // Mixers name it and role policies apply to it.
+    void streamAnnouncesItselfAsAnAlarm() {
+        QtSoundPlayer player(fallback);
+        QVERIFY(player.HasOutput());
+        player.PlayLooped(tone);
+        QTRY_VERIFY(player.IsPlaying());
+        QList<QMap<QString, QString>> streams;
+        QTRY_VERIFY((streams = OwnStreams()).size() == 1);
+        QCOMPARE(streams[0].value(QStringLiteral("media.role")), QStringLiteral("alarm"));
+        QCOMPARE(streams[0].value(QStringLiteral("application.name")), QStringLiteral("Tindrel"));
+        QCOMPARE(streams[0].value(QStringLiteral("application.icon_name")),
+                 QStringLiteral("tindrel"));
+        player.Stop();
+        QTRY_VERIFY(OwnStreams().isEmpty());
+    }
+
     void unplayableFileFallsBack_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("missing") << QStringLiteral("missing.wav");
@@ -103,6 +142,16 @@ private slots:
         QTRY_COMPARE(player.Source(), fallback);
         QTRY_VERIFY(player.IsPlaying());
         QVERIFY(Listen() > Audible);
+    }
+
+    // The file keeps the handheld's path as the user's file has it; the sound is ours.
+    void handheldSystemPathPlaysFromTheSoundsFolder() {
+        SoundFolder::Set(dir.path() + QLatin1Char('/'));
+        QtSoundPlayer player(fallback);
+        player.PlayLooped(QStringLiteral("\\WINDOWS\\tone.wav"));
+        QTRY_COMPARE(player.Source(), tone);
+        QTRY_VERIFY(player.IsPlaying());
+        player.Stop();
     }
 
     void ownLevelStandsInWithoutAServer() {

@@ -2,9 +2,12 @@
 
 #include <QDeadlineTimer>
 
-DaemonProcess::DaemonProcess(const QProcessEnvironment& environment, const QStringList& arguments) {
-    process.setProgram(QStringLiteral(TINDREL_SCHEDULER_PATH));
-    process.setArguments(arguments);
+DaemonProcess::DaemonProcess(const QProcessEnvironment& environment, const QStringList& arguments,
+                             const QStringList& wrapper) {
+    const QStringList command =
+        wrapper + QStringList{QStringLiteral(TINDREL_SCHEDULER_PATH)} + arguments;
+    process.setProgram(command.first());
+    process.setArguments(command.mid(1));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());

@@ -10,8 +10,9 @@ class DaemonProcess {
 public:
     static constexpr int WaitMs = 20000; // generous: a loaded two-core machine
 
+    // `wrapper`: a command that runs the daemon, such as setpriv with its options.
     explicit DaemonProcess(const QProcessEnvironment& environment,
-                           const QStringList& arguments = {});
+                           const QStringList& arguments = {}, const QStringList& wrapper = {});
     ~DaemonProcess();
     DaemonProcess(const DaemonProcess&) = delete;
     DaemonProcess& operator=(const DaemonProcess&) = delete;

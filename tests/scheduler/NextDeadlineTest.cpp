@@ -1,8 +1,11 @@
 #include "scheduler/NextDeadline.h"
 
 #include "TimeZoneGuard.h"
+#include "scheduler/StartIndex.h"
 #include "scheduler/SystemTimeZone.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -22,15 +25,23 @@ QString UtcText(std::int64_t instant) {
     return QString::fromStdString(WallTime::FromNaiveSeconds(instant).ToText());
 }
 
-// "7=2025-03-30 02:30:00;9=..." as registrations by handle.
-std::map<std::uint32_t, WallTime> Starts(const QString& text) {
-    std::map<std::uint32_t, WallTime> starts;
+// "7=2025-03-30 02:30:00;9=..." as registrations by handle, placed at `now`, or at the UTC time
+// after an "@" ("7=2025-10-26 02:30:00@2025-10-25 12:00:00").
+StartIndex Starts(const QString& text, std::int64_t now) {
+    StartIndex starts;
     for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(QLatin1Char('='));
-        starts[parts[0].toUInt()] = Wall(parts[1]);
+        const QStringList placed = parts[1].split(QLatin1Char('@'));
+        starts.Put(parts[0].toUInt(), Wall(placed[0]), SystemTimeZone(),
+                   placed.size() > 1 ? Utc(placed[1]) : now);
     }
     return starts;
 }
+
+// A zone whose offset goes back an hour with both offsets standard time, as when a country
+// changes its zone for good: at 2025-06-01 03:00 (+02) the clock goes back to 02:00 (+01).
+const char* const ZoneBack = "Zone Test/Back 2:00 - +02 2025 Jun 1 3:00\n"
+                             "               1:00 - +01\n";
 
 QString DueText(const std::vector<std::uint32_t>& due) {
     QStringList handles;
@@ -43,66 +54,108 @@ QString DueText(const std::vector<std::uint32_t>& due) {
 class NextDeadlineTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir zones;
+    QByteArray back; // TZ for the zone above
+
 private slots:
+    void initTestCase();
     void startInstant_data();
     void startInstant();
     void nextDeadline_data();
     void nextDeadline();
 };
 
+void NextDeadlineTest::initTestCase() {
+    QFile source(zones.filePath(QStringLiteral("back.zi")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(ZoneBack);
+    source.close();
+    QProcess zic;
+    zic.start(QStringLiteral("zic"), {QStringLiteral("-d"), zones.path(), source.fileName()});
+    if (!zic.waitForFinished() || zic.exitCode() != 0)
+        QSKIP("zic, which makes the test zone, is not there or failed");
+    back = ':' + QFile::encodeName(zones.filePath(QStringLiteral("Test/Back")));
+}
+
 void NextDeadlineTest::startInstant_data() {
     QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<QString>("wallTime");
     QTest::addColumn<QString>("expectedUtc");
+    QTest::addColumn<QString>("placedUtc"); // empty: long before
 
     QTest::newRow("winter") << QByteArray("Europe/Berlin") << "2025-01-15 07:00:00"
-                            << "2025-01-15 06:00:00";
+                            << "2025-01-15 06:00:00" << QString();
     QTest::newRow("summer") << QByteArray("Europe/Berlin") << "2025-07-01 07:00:05"
-                            << "2025-07-01 05:00:05";
+                            << "2025-07-01 05:00:05" << QString();
     QTest::newRow("before the gap") << QByteArray("Europe/Berlin") << "2025-03-30 01:59:59"
-                                    << "2025-03-30 00:59:59";
+                                    << "2025-03-30 00:59:59" << QString();
     // Last Sunday of March: 02:00 CET becomes 03:00 CEST; the clock passes 02:xx at the change.
     QTest::newRow("gap 02:30") << QByteArray("Europe/Berlin") << "2025-03-30 02:30:00"
-                               << "2025-03-30 01:00:00";
+                               << "2025-03-30 01:00:00" << QString();
     QTest::newRow("gap first second") << QByteArray("Europe/Berlin") << "2025-03-30 02:00:00"
-                                      << "2025-03-30 01:00:00";
+                                      << "2025-03-30 01:00:00" << QString();
     QTest::newRow("gap last second") << QByteArray("Europe/Berlin") << "2025-03-30 02:59:59"
-                                     << "2025-03-30 01:00:00";
+                                     << "2025-03-30 01:00:00" << QString();
     QTest::newRow("after the gap") << QByteArray("Europe/Berlin") << "2025-03-30 03:00:01"
-                                   << "2025-03-30 01:00:01";
+                                   << "2025-03-30 01:00:01" << QString();
     // Last Sunday of October: 03:00 CEST becomes 02:00 CET; 02:xx comes twice, the first counts.
     QTest::newRow("overlap 02:30") << QByteArray("Europe/Berlin") << "2025-10-26 02:30:00"
-                                   << "2025-10-26 00:30:00";
+                                   << "2025-10-26 00:30:00" << QString();
     QTest::newRow("overlap first second") << QByteArray("Europe/Berlin") << "2025-10-26 02:00:00"
-                                          << "2025-10-26 00:00:00";
+                                          << "2025-10-26 00:00:00" << QString();
     QTest::newRow("after the overlap") << QByteArray("Europe/Berlin") << "2025-10-26 03:00:00"
-                                       << "2025-10-26 02:00:00";
+                                       << "2025-10-26 02:00:00" << QString();
     QTest::newRow("far ahead") << QByteArray("Europe/Berlin") << "2999-07-01 12:00:00"
-                               << "2999-07-01 10:00:00";
+                               << "2999-07-01 10:00:00" << QString();
     QTest::newRow("last second") << QByteArray("Europe/Berlin") << "9999-12-31 23:59:59"
-                                 << "9999-12-31 22:59:59";
+                                 << "9999-12-31 22:59:59" << QString();
     QTest::newRow("past") << QByteArray("Europe/Berlin") << "1999-12-31 23:59:59"
-                          << "1999-12-31 22:59:59";
+                          << "1999-12-31 22:59:59" << QString();
     QTest::newRow("leap day") << QByteArray("Europe/Berlin") << "2024-02-29 12:00:00"
-                              << "2024-02-29 11:00:00";
+                              << "2024-02-29 11:00:00" << QString();
     QTest::newRow("New York gap") << QByteArray("America/New_York") << "2025-03-09 02:30:00"
-                                  << "2025-03-09 07:00:00";
+                                  << "2025-03-09 07:00:00" << QString();
     QTest::newRow("New York overlap") << QByteArray("America/New_York") << "2025-11-02 01:30:00"
-                                      << "2025-11-02 05:30:00";
+                                      << "2025-11-02 05:30:00" << QString();
     // A half-hour change: 02:00 becomes 02:30.
     QTest::newRow("Lord Howe gap") << QByteArray("Australia/Lord_Howe") << "2025-10-05 02:15:00"
-                                   << "2025-10-04 15:30:00";
+                                   << "2025-10-04 15:30:00" << QString();
     QTest::newRow("UTC") << QByteArray("UTC") << "2025-03-30 02:30:00"
-                         << "2025-03-30 02:30:00";
+                         << "2025-03-30 02:30:00" << QString();
+    // Placed in the repeated hour: a time still ahead on the wall clock falls when it shows it,
+    // one already shown fell at its first occurrence.
+    QTest::newRow("overlap, placed ahead of it")
+        << QByteArray("Europe/Berlin") << "2025-10-26 02:30:20"
+        << "2025-10-26 01:30:20"
+        << "2025-10-26 01:30:00";
+    QTest::newRow("overlap, placed after it")
+        << QByteArray("Europe/Berlin") << "2025-10-26 02:30:00"
+        << "2025-10-26 00:30:00"
+        << "2025-10-26 01:45:00";
+    QTest::newRow("overlap, placed in the first pass")
+        << QByteArray("Europe/Berlin") << "2025-10-26 02:30:20"
+        << "2025-10-26 00:30:20"
+        << "2025-10-26 00:30:00";
+    QTest::newRow("standard time back, placed ahead of it") << back << "2025-06-01 02:30:20"
+                                                            << "2025-06-01 01:30:20"
+                                                            << "2025-06-01 01:30:00";
+    QTest::newRow("standard time back, before the change") << back << "2025-06-01 02:30:20"
+                                                           << "2025-06-01 00:30:20" << QString();
+    QTest::newRow("standard time back, after the hour") << back << "2025-06-01 03:00:00"
+                                                        << "2025-06-01 02:00:00"
+                                                        << "2025-06-01 01:30:00";
 }
 
 void NextDeadlineTest::startInstant() {
     QFETCH(QByteArray, zone);
     QFETCH(QString, wallTime);
     QFETCH(QString, expectedUtc);
+    QFETCH(QString, placedUtc);
     const TimeZoneGuard pinned(zone.constData());
+    const std::int64_t placed =
+        placedUtc.isEmpty() ? Wall(wallTime).NaiveSeconds() - 365 * 86400 : Utc(placedUtc);
 
-    QCOMPARE(UtcText(StartInstant(Wall(wallTime), SystemTimeZone())), expectedUtc);
+    QCOMPARE(UtcText(StartInstant(Wall(wallTime), SystemTimeZone(), placed)), expectedUtc);
 }
 
 void NextDeadlineTest::nextDeadline_data() {
@@ -148,7 +201,7 @@ void NextDeadlineTest::nextDeadline_data() {
                                                           << "7"
                                                           << "";
     QTest::newRow("overlap: the second occurrence is not waited for")
-        << berlin << "7=2025-10-26 02:30:00"
+        << berlin << "7=2025-10-26 02:30:00@2025-10-25 12:00:00"
         << "2025-10-26 01:15:00"
         << "7"
         << "";
@@ -165,6 +218,15 @@ void NextDeadlineTest::nextDeadline_data() {
                                        << "2025-06-01 03:00:00"
                                        << ""
                                        << "2025-06-01 12:00:00";
+    // Set during the repeated hour for 20 s later: it waits for the wall clock.
+    QTest::newRow("standard time back: set in the repeated hour") << back << "3=2025-06-01 02:30:20"
+                                                                  << "2025-06-01 01:30:00"
+                                                                  << ""
+                                                                  << "2025-06-01 01:30:20";
+    QTest::newRow("summer time end: set in the repeated hour") << berlin << "3=2025-10-26 02:30:20"
+                                                               << "2025-10-26 01:30:00"
+                                                               << ""
+                                                               << "2025-10-26 01:30:20";
     QTest::newRow("zone changed: Tokyo") << QByteArray("Asia/Tokyo") << "1=2025-06-01 12:00:00"
                                          << "2025-06-01 03:00:00"
                                          << "1"
@@ -179,7 +241,7 @@ void NextDeadlineTest::nextDeadline() {
     QFETCH(QString, expectedNextUtc);
     const TimeZoneGuard pinned(zone.constData());
 
-    const Deadline deadline = NextDeadline(Starts(registrations), Utc(nowUtc), SystemTimeZone());
+    const Deadline deadline = Starts(registrations, Utc(nowUtc)).Next(Utc(nowUtc));
 
     QCOMPARE(DueText(deadline.due), expectedDue);
     QCOMPARE(deadline.next ? UtcText(*deadline.next) : QString(), expectedNextUtc);

@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const WallTime FarAhead{2999, 1, 1, 7, 0, 0};
@@ -27,6 +31,47 @@ Registration MarkStartedOrFail(RegistrationStore& store, std::uint32_t handle) {
     if (!marked.Ok() || marked.Value().outcome != RegistrationStore::MarkOutcome::Started)
         qFatal("marking %u started failed: %s", handle, marked.Message().c_str());
     return marked.Value().registration;
+}
+
+// A small tmpfs mounted for one test and detached again at its end.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString& path) : path(QFile::encodeName(path)) {
+        QDir().mkpath(path);
+        if (::mount("tmpfs", this->path.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            error = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (error.isEmpty())
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    // Empty when it is mounted.
+    const QString& Error() const { return error; }
+    // Writes a file until the file system is full; answers whether it ran full.
+    bool Fill() const {
+        const int fd = ::open((path + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const QByteArray block(4096, 'x');
+        while (fd >= 0 && ::write(fd, block.constData(), std::size_t(block.size())) > 0) {
+        }
+        while (fd >= 0 && ::write(fd, "x", 1) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+    bool Empty() const { return ::unlink((path + "/filler").constData()) == 0; }
+
+private:
+    QByteArray path;
+    QString error;
+};
+
+QByteArray Content(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 ino_t InodeOf(const QString& path) {
@@ -59,6 +104,7 @@ private slots:
     void twoProcessesAtOnce();
     void startedStaysUntilClaimed();
     void twoClaimersOneWins();
+    void fullDiskFailsAndKeepsTheOldFile();
 };
 
 void RegistrationStoreTest::fourOperations() {
@@ -357,6 +403,42 @@ void RegistrationStoreTest::twoClaimersOneWins() {
     for (const auto& entry : claims)
         QVERIFY2(entry.second == 1, entry.first.constData());
     QVERIFY(sandbox.Store().Names().Value().empty());
+}
+
+// Every change on a full disk fails with the reason, and what was there stays byte for byte.
+void RegistrationStoreTest::fullDiskFailsAndKeepsTheOldFile() {
+    SchedulerSandbox sandbox;
+    const SmallFileSystem disk(sandbox.Path(QStringLiteral("state")));
+    if (!disk.Error().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here (%1); mounting needs root")
+                             .arg(disk.Error())));
+    RegistrationStore& store = sandbox.Store();
+    const std::uint32_t handle = sandbox.CreateOrFail(Trigger("before"));
+    const QString path = sandbox.StoreFolder() + '/' + QString::number(handle);
+    const QByteArray before = Content(path);
+    QVERIFY(!before.isEmpty());
+    QVERIFY(disk.Fill());
+
+    const Result<std::uint32_t> created = store.Create(Trigger("new"));
+    QVERIFY(!created.Ok());
+    QVERIFY2(QString::fromStdString(created.Message()).contains(QStringLiteral("No space left")),
+             created.Message().c_str());
+    const Result<Done> updated = store.Update(handle, Trigger("after", {2999, 9, 9, 9, 9, 9}));
+    QVERIFY(!updated.Ok());
+    QVERIFY2(QString::fromStdString(updated.Message()).contains(QStringLiteral("No space left")),
+             updated.Message().c_str());
+    QCOMPARE(Content(path), before);
+    const auto marked =
+        store.MarkStarted(handle, 1900000000, [](const Registration&) { return true; });
+    QVERIFY(!marked.Ok());
+    QCOMPARE(Content(path), before);
+    QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
+    QCOMPARE(store.Names().Value(), std::vector<std::string>{std::to_string(handle)});
+
+    // With room again, the same update goes through.
+    QVERIFY(disk.Empty());
+    QVERIFY(store.Update(handle, Trigger("after", {2999, 9, 9, 9, 9, 9})).Ok());
+    QCOMPARE(store.Read(handle).Value()->trigger.arguments, std::string("after"));
 }
 
 QTEST_GUILESS_MAIN(RegistrationStoreTest)

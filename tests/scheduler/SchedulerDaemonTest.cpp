@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QtTest>
 #include <ctime>
+#include <fcntl.h>
 #include <random>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -56,6 +58,7 @@ private slots:
     void startLostInACrashIsMadeAgain();
     void unclaimedIsStartedAgainThenDropped();
     void killedAtRandomMomentsLosesNoStart();
+    void staleTemporariesRemovedAtStart();
 };
 
 void SchedulerDaemonTest::startsOnceAtItsTime() {
@@ -285,7 +288,9 @@ void SchedulerDaemonTest::changeInTheDueSecondHasOneOutcome() {
             // An update that came after the start left the started registration as it was.
             QCOMPARE(olds.size() + news.size(), std::size_t(1));
             QCOMPARE((olds.empty() ? news : olds)[0], std::string("claimed"));
-            QVERIFY(updated[handle]);
+            // One that failed came after its program had claimed it.
+            if (!updated[handle])
+                QCOMPARE(olds.size(), std::size_t(1));
         } else if (cancelled[handle]) {
             // Cancelled before the start, or after it and before its program claimed it.
             QVERIFY(olds.empty() || olds == std::vector<std::string>{"none"});
@@ -452,6 +457,35 @@ void SchedulerDaemonTest::killedAtRandomMomentsLosesNoStart() {
         QCOMPARE(std::count(answers.begin(), answers.end(), std::string("claimed")), 1);
         QCOMPARE(std::count(answers.begin(), answers.end(), std::string("failed")), 0);
     }
+}
+
+// A writer killed between writing and renaming leaves its hidden file; the daemon removes those
+// older than a minute, and leaves a fresh one that a writer may still be about to rename.
+void SchedulerDaemonTest::staleTemporariesRemovedAtStart() {
+    SchedulerSandbox sandbox;
+    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("ahead", 3600));
+    const QString stale = sandbox.StoreFolder() + QStringLiteral("/.new-7-00000000000000aa");
+    const QString fresh = sandbox.StoreFolder() + QStringLiteral("/.new-8-00000000000000bb");
+    const QString other = sandbox.StoreFolder() + QStringLiteral("/.other");
+    for (const QString& path : {stale, fresh, other}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("tindrel-registration 1\n");
+    }
+    const timespec twoMinutesAgo{std::time_t(SchedulerSandbox::Now() - 120), 0};
+    const timespec times[] = {twoMinutesAgo, twoMinutesAgo};
+    for (const QString& path : {stale, other})
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+
+    DaemonProcess daemon(sandbox.Environment());
+    QVERIFY(daemon.Start());
+    QCOMPARE(daemon.Stop(), 0);
+
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(fresh));
+    QVERIFY(QFile::exists(other));
+    QVERIFY2(daemon.Log().contains(QStringLiteral("removed %1, a temporary file").arg(stale)),
+             qPrintable(daemon.Log()));
 }
 
 QTEST_GUILESS_MAIN(SchedulerDaemonTest)

@@ -42,8 +42,9 @@ bool WriteContent(const QString& path, const QByteArray& content) {
 
 QList<HostileFiles::Kind> HostileFiles::Kinds() {
     return {{"linear entity", false},
-            {"80k attributes", true},
-            {"200k attributes", true},
+            {"10k attributes", true},
+            {"80k attributes", false},
+            {"200k attributes", false},
             {"1M nesting", false},
             {"unclosed nesting", false},
             {"4M empty elements", false},
@@ -59,6 +60,8 @@ bool HostileFiles::Write(const QString& name, const QString& path) {
         return QDir().mkdir(path);
     if (name == QLatin1String("linear entity"))
         return WriteContent(path, LinearEntity());
+    if (name == QLatin1String("10k attributes"))
+        return WriteContent(path, Attributes(10000 - 2)); // handle and state make the limit
     if (name == QLatin1String("80k attributes"))
         return WriteContent(path, Attributes(80000));
     if (name == QLatin1String("200k attributes"))

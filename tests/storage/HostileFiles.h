@@ -6,7 +6,8 @@
 // Inputs that are small on disk, or no file at all, and costly to read without limits; written
 // where a data file is expected. Every one holds at most one alarm, with handle 7, switched off.
 namespace HostileFiles {
-// Each kind, with whether a loader accepts it: the attributes load, all else is refused.
+// Each kind, with whether a loader accepts it: only 10k attributes, the most one element may
+// hold, load.
 struct Kind {
     const char* name;
     bool loads;

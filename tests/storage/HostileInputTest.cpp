@@ -35,7 +35,7 @@ private slots:
     void refused_data() {
         QTest::addColumn<QString>("path");
         for (const char* name : {"truncated.xml", "garbage.bin", "empty.xml", "entity-bomb.xml",
-                                 "external-entity.xml", "non-utf8.xml"})
+                                 "external-entity.xml", "non-utf8.xml", "fuzz-reused-names.xml"})
             QTest::newRow(name) << QFINDTESTDATA(QStringLiteral("../data/hostile/") + name);
         QTest::newRow("50 MB") << Generated("big.xml", "<Alarms>",
                                             QByteArray(1024, ' ') + "<Alarm name=\"x\"/>",
@@ -81,6 +81,39 @@ private slots:
         QCOMPARE(settings.countSec, quint16(loads ? 60 : 7));
     }
 
+    // The attributes are counted before parsing; what looks like one inside quotes, a comment, a
+    // CDATA section or a processing instruction is none.
+    void attributeCount_data() {
+        QTest::addColumn<QByteArray>("markup"); // repeated 10,001 times
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("attributes") << QByteArray(" a%1=\"\"") << false;
+        QTest::newRow("in a value") << QByteArray("=>'") << true;
+        QTest::newRow("in a comment") << QByteArray("<!-- a= -->") << true;
+        QTest::newRow("in CDATA") << QByteArray("<![CDATA[ a= ]]>") << true;
+        QTest::newRow("in a processing instruction") << QByteArray("<?p a=\"\"?>") << true;
+    }
+    void attributeCount() {
+        QFETCH(QByteArray, markup);
+        QFETCH(bool, loads);
+        QByteArray content;
+        if (markup.contains("%1")) {
+            content = "<Alarms><Alarm";
+            for (int i = 0; i <= XmlTreeReader::MaxAttributes; ++i)
+                content += QString::fromLatin1(markup).arg(i).toLatin1();
+            content += "/></Alarms>";
+        } else if (markup.startsWith('=')) {
+            content = "<Alarms><Alarm name=\"" + QByteArray("=>").repeated(10001) + "\" text='" +
+                      QByteArray("=\"").repeated(10001) + "'/></Alarms>";
+        } else {
+            content = "<Alarms>" + markup.repeated(XmlTreeReader::MaxAttributes + 1) +
+                      "<Alarm/></Alarms>";
+        }
+        const QString path = Generated("count.xml", content, QByteArray(), 0, QByteArray());
+        AlarmTable alarms;
+        QCOMPARE(LoadAlarms(document, path, alarms, clock), loads);
+        QCOMPARE(alarms.Count(), loads ? 1 : 0);
+    }
+
     // Alarms nested in other elements are read down to a depth no file of ours comes near.
     void nestingIsReadUpToTheDepthLimit_data() {
         QTest::addColumn<int>("depth"); // of the Alarm element, the document element being 1
@@ -101,6 +134,22 @@ private slots:
         if (loads) {
             QCOMPARE(alarms[0].name, QStringLiteral("deep"));
             QCOMPARE(alarms[0].state, quint8(Always));
+        }
+    }
+
+    // Found by fuzzing: names kept by reference into the parser's buffers changed under the
+    // document as the parser reused them.
+    void namesStayRightWhileTheParserReusesItsBuffers() {
+        QByteArray content = "<Alarms>";
+        for (int i = 0; i < 2000; ++i)
+            content += "<E" + QByteArray::number(i) + " a" + QByteArray::number(i) + "=\"v\"/>";
+        const QString path = Generated("names.xml", content, "</Alarms>", 1, QByteArray());
+        QVERIFY(document.Load(path));
+        const auto& children = document.DocumentElement()->Children();
+        QCOMPARE(children.size(), size_t(2000));
+        for (size_t i = 0; i < children.size(); ++i) {
+            QCOMPARE(children[i]->TagName(), QStringLiteral("E%1").arg(i));
+            QCOMPARE(children[i]->Attribute(QStringLiteral("a%1").arg(i)), QStringLiteral("v"));
         }
     }
 

@@ -9,13 +9,21 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+namespace {
+#ifdef __SANITIZE_ADDRESS__
+constexpr int Slowdown = 4; // the sanitized debug build of the program runs several times slower
+#else
+constexpr int Slowdown = 1;
+#endif
+} // namespace
+
 // The real program started as the scheduler starts it, for an alarm, with a costly input under
 // one of the data file names: it ends within bounds, does not crash and leaves the input as it
 // was. The bounds are failure bounds, far above what a sound run takes.
 class HostileStartTest : public QObject {
     Q_OBJECT
 
-    static constexpr int EndWithinMs = 5000;
+    static constexpr int EndWithinMs = 5000 * Slowdown;
     static constexpr long PeakKiB = 512 * 1024;
 
     struct Run {
@@ -86,7 +94,8 @@ private slots:
         environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
 
         const Run run = RunReminder(tindrel, QStringLiteral("7"), environment);
-        QVERIFY2(run.ended, "still running after 5 s");
+        QVERIFY2(run.ended,
+                 qPrintable(QStringLiteral("still running after %1 ms").arg(EndWithinMs)));
         QVERIFY2(WIFEXITED(run.status),
                  qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(run.status))));
         QVERIFY2(run.peakKiB <= PeakKiB,

@@ -14,6 +14,7 @@ public:
     void SetAlarm(const QString& name, const QString& text, const QString& file) override {
         shown = {name, text, file};
     }
+    void SetDue(const DateTime& when) override { due = when; }
     int Run() override {
         if (duringRing)
             duringRing();
@@ -21,7 +22,8 @@ public:
     }
     int SnoozeIndex() const override { return snoozeIndex; }
 
-    QStringList shown; // name, text and file, as set
+    QStringList shown;                  // name, text and file, as set
+    DateTime due = DateTime::Invalid(); // invalid: never set
     int result;
     int snoozeIndex;
     std::function<void()> duringRing;

@@ -15,7 +15,9 @@ public:
         playing.clear();
         calls << QStringLiteral("stop");
     }
+    bool HasOutput() const override { return output; }
 
     QString playing; // empty when silent
     QStringList calls;
+    bool output = true;
 };

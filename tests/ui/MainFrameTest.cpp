@@ -1,6 +1,7 @@
 #include "CountingNotificationService.h"
 #include "FakeDevices.h"
 #include "FakeSchedulerWatch.h"
+#include "FileSizeLimit.h"
 #include "PinnedClock.h"
 #include "WhenShown.h"
 #include "app/CAlarmApp.h"
@@ -10,11 +11,13 @@
 #include "ui/CAlarmListCtrl.h"
 #include "ui/CMainFrame.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,6 +75,15 @@ class MainFrameTest : public QObject {
         Frame()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Frame()));
         service.calls.clear();
+    }
+
+    QByteArray FileBytes() const {
+        QFile file(DataFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QList<QMessageBox*> Boxes() const {
+        return Frame()->findChildren<QMessageBox*>(QStringLiteral("problems"));
     }
 
     CMainFrame* Frame() const { return static_cast<CMainFrame*>(app->Window()); }
@@ -302,6 +314,60 @@ private slots:
         QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, Cell(0, 0));
         QCOMPARE(service.calls, QStringList({"cancel 3"}));
         QVERIFY(List()->selectedItems().isEmpty());
+    }
+
+    // A failed save tells its cause once, however often it fails, and the box it brings up takes
+    // the rest of the press: the hold under it opens no menu.
+    void failedSaveIsToldOnceAndHoldsNoMenuUnderItsBox() {
+        Start({{"a", Once, 3}});
+        const QByteArray before = FileBytes();
+        const FileSizeLimit nothingMore(0);
+        QTest::mousePress(List()->viewport(), Qt::LeftButton, {}, Cell(0, 0));
+        // Past the hold's time, the menu would be open by now.
+        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+        QVERIFY(!QApplication::activePopupWidget());
+        QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, Cell(0, 0));
+        QCOMPARE(Boxes().size(), 1);
+        QVERIFY(Boxes().first()->text().startsWith(
+            QStringLiteral("Не удалось сохранить изменения на диск: ")));
+        Click(0, 0);
+        QCOMPARE(Boxes().size(), 1); // the same cause again: no second box
+        QCOMPARE(FileBytes(), before);
+        // The list shows the file as it is: the alarm still on, its registration untouched.
+        QCOMPARE(List()->topLevelItem(0)->checkState(0), Qt::Checked);
+        QVERIFY(service.calls.isEmpty());
+    }
+
+    void spaceTogglesTheSelectedAlarmAsATapOnItsBox() {
+        Start({{"a", Once, 3}, {"b", Off, 0}});
+        Click(0, 1);
+        QTest::keyClick(List(), Qt::Key_Space);
+        QCOMPARE(int(OnDisk()[0].state), int(Off));
+        QCOMPARE(service.calls, QStringList({"cancel 3"}));
+        QCOMPARE(List()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(List()->selectedItems(), {List()->topLevelItem(0)});
+    }
+
+    void deleteLeavesTheNextRowSelected_data() {
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("middle: the next") << 1 << QStringLiteral("c");
+        QTest::newRow("last: the new last") << 2 << QStringLiteral("b");
+    }
+    void deleteLeavesTheNextRowSelected() {
+        QFETCH(int, deleted);
+        QFETCH(QString, selected);
+        Start({{"a", Off, 0}, {"b", Off, 0}, {"c", Off, 0}}, 0);
+        Click(deleted, 1);
+        QTest::keyClick(List(), Qt::Key_Delete);
+        QCOMPARE(OnDisk().Count(), 2);
+        QCOMPARE(List()->selectedItems().size(), 1);
+        QCOMPARE(List()->selectedItems().first()->text(1), selected);
+    }
+
+    void boxColumnIsTwentyPixelsWide() {
+        Start({{"a", Once, 3}});
+        QCOMPARE(List()->columnWidth(0), 20);
     }
 
     void contextMenuCommandReachesTheList() {

@@ -20,9 +20,18 @@ private slots:
         QVERIFY2(lines[1].endsWith(QStringLiteral(TINDREL_VERSION)), qPrintable(lines[1]));
         QVERIFY2(QDate::fromString(lines[2], QStringLiteral("dd.MM.yyyy")).isValid(),
                  qPrintable(lines[2]));
-        QVERIFY(!dlg.findChild<QLabel*>("rightsLabel")->text().isEmpty());
         QVERIFY(!dlg.findChild<QLabel*>("contactLabel")->text().isEmpty());
         QVERIFY(!dlg.findChild<QLabel*>("iconLabel")->pixmap().isNull());
+    }
+
+    // The licence of LICENSE, and a contact that leads somewhere.
+    void rightsNameTheLicence() {
+        CAboutDlg dlg;
+        const QString rights = dlg.findChild<QLabel*>("rightsLabel")->text();
+        QVERIFY2(rights.contains(QStringLiteral("GNU GPL версии 3 или новее")), qPrintable(rights));
+        QVERIFY2(!rights.contains(QStringLiteral("Все права защищены")), qPrintable(rights));
+        const QString contact = dlg.findChild<QLabel*>("contactLabel")->text();
+        QVERIFY2(!contact.contains(QStringLiteral("example.")), qPrintable(contact));
     }
 
     void iconIsTheProgramsOwn() {

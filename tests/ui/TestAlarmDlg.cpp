@@ -6,11 +6,15 @@
 #include "ui/CAlarmDlg.h"
 #include "ui/DialogResult.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -246,9 +250,6 @@ private slots:
         QTest::keyClicks(editor.Edit("monthEdit"), QStringLiteral("-45"));
         QCOMPARE(editor.Edit("dayEdit")->text(), QStringLiteral("99"));
         QCOMPARE(editor.Edit("monthEdit")->text(), QStringLiteral("45"));
-        editor.Click("okButton");
-        QCOMPARE(editor.dlg.day, QStringLiteral("99"));
-        QCOMPARE(editor.dlg.month, QStringLiteral("45"));
     }
 
     void longerStoredDayShownInFull() {
@@ -256,8 +257,137 @@ private slots:
         editor.dlg.day = QStringLiteral("255");
         editor.dlg.show();
         QCOMPARE(editor.Edit("dayEdit")->text(), QStringLiteral("255"));
-        editor.Click("okButton");
+        WhenModal([](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
+        editor.Click("okButton"); // taken in full, then refused: day 255 never comes
         QCOMPARE(editor.dlg.day, QStringLiteral("255"));
+    }
+
+    void refusesADayAndMonthThatNeverOccur_data() {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("31 February") << "31"
+                                     << "2" << false;
+        QTest::newRow("day 5 of month 50") << "5"
+                                           << "50" << false;
+        QTest::newRow("day 32 of every month") << "32"
+                                               << "0" << false;
+        QTest::newRow("29 February: leap years") << "29"
+                                                 << "2" << true;
+        QTest::newRow("31st of every month") << "31"
+                                             << "0" << true;
+        QTest::newRow("every day, whatever the month") << "0"
+                                                       << "50" << true;
+        QTest::newRow("empty: every day") << ""
+                                          << "" << true;
+    }
+    void refusesADayAndMonthThatNeverOccur() {
+        QFETCH(QString, day);
+        QFETCH(QString, month);
+        QFETCH(bool, accepted);
+        Editor editor;
+        editor.dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.dlg));
+        editor.Edit("dayEdit")->setText(day);
+        editor.Edit("monthEdit")->setText(month);
+        QString message;
+        if (!accepted)
+            WhenModal([&](QWidget* shown) {
+                auto* box = qobject_cast<QMessageBox*>(shown);
+                QVERIFY(box);
+                message = box->text();
+                box->accept();
+            });
+
+        editor.Click("okButton");
+
+        QCOMPARE(editor.dlg.isVisible(), !accepted);
+        if (accepted) {
+            QCOMPARE(editor.dlg.result(), int(OkResult));
+            return;
+        }
+        QCOMPARE(message, QStringLiteral("Введите число и месяц, которые бывают в календаре."));
+        QCOMPARE(editor.dlg.focusWidget(), editor.Edit("dayEdit"));
+        editor.Click("cancelButton");
+    }
+
+    void tabOrderFollowsTheScreen() {
+        Editor editor;
+        editor.dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.dlg));
+        const QStringList expected{"nameEdit",       "dayEdit",      "monthEdit",  "zeroButton",
+                                   "calendarButton", "timeEdit",     "stateCombo", "textEdit",
+                                   "soundCombo",     "browseButton", "testButton", "okButton",
+                                   "cancelButton",   "nameEdit"};
+        QStringList visited;
+        for (int i = 0; i < 3 * expected.size() && visited.size() < expected.size(); ++i) {
+            // A spin or combo box passes the focus to its own line edit; Tab steps through the
+            // time's hours, minutes and seconds before it leaves the time.
+            QWidget* focus = QApplication::focusWidget();
+            while (focus && !expected.contains(focus->objectName()))
+                focus = focus->parentWidget();
+            const QString name = focus ? focus->objectName() : QStringLiteral("?");
+            if (visited.isEmpty() || visited.last() != name)
+                visited << name;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    void theNameIsSelectedWhenOpened() {
+        Editor editor;
+        editor.dlg.name = QStringLiteral("NewAlarm");
+        editor.dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.dlg));
+        QCOMPARE(QApplication::focusWidget(), editor.Edit("nameEdit"));
+        QCOMPARE(editor.Edit("nameEdit")->selectedText(), QStringLiteral("NewAlarm"));
+        QTest::keyClicks(editor.Edit("nameEdit"), QStringLiteral("Tea"));
+        QCOMPARE(editor.Edit("nameEdit")->text(), QStringLiteral("Tea"));
+    }
+
+    void dropsWhatXmlCannotCarry_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("pasted"); // else committed by an input method
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("kept");
+        const QString lone = QString(QChar(0xD800));
+        const QString pair = QString::fromUtf8("\xF0\x9F\x94\x94"); // a bell, outside the BMP
+        const QString bad =
+            QStringLiteral("a\x01") + lone + QStringLiteral("b\x1B") + QChar(0xFFFE) + pair;
+        const QString good = QStringLiteral("ab") + pair;
+        QTest::newRow("name, pasted") << "nameEdit" << true << bad << good;
+        QTest::newRow("name, input method") << "nameEdit" << false << bad << good;
+        QTest::newRow("sound, pasted") << "soundCombo" << true << "/x" + bad << "/x" + good;
+        QTest::newRow("text, pasted") << "textEdit" << true << QStringLiteral("1\t2\n3\r") + bad
+                                      << QStringLiteral("1\t2\n3\n") + good;
+        QTest::newRow("text, input method") << "textEdit" << false << bad << good;
+    }
+    void dropsWhatXmlCannotCarry() {
+        QFETCH(QString, box);
+        QFETCH(bool, pasted);
+        QFETCH(QString, input);
+        Editor editor;
+        editor.dlg.show();
+        QWidget* target = editor.Find<QWidget>(box.toLatin1().constData());
+        if (auto* combo = qobject_cast<QComboBox*>(target))
+            target = combo->lineEdit();
+        if (auto* line = qobject_cast<QLineEdit*>(target))
+            line->clear();
+        target->setFocus();
+        if (pasted) {
+            QApplication::clipboard()->setText(input);
+            QMetaObject::invokeMethod(target, "paste");
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(input);
+            QApplication::sendEvent(target, &commit);
+        }
+        editor.Click("zeroButton"); // takes the fields and shows them again
+        editor.Click("cancelButton");
+        const QString shown = box == QLatin1String("textEdit")
+                                  ? static_cast<QPlainTextEdit*>(target)->toPlainText()
+                                  : static_cast<QLineEdit*>(target)->text();
+        QTEST(shown, "kept");
     }
 
     void soundListHoldsTheFolderSounds() {

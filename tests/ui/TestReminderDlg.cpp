@@ -1,3 +1,4 @@
+#include "DateTimeTestSupport.h"
 #include "FakeDisplayPower.h"
 #include "FakeNotificationLed.h"
 #include "FakeSoundPlayer.h"
@@ -5,7 +6,9 @@
 #include "WhenShown.h"
 #include "ui/CReminderDlg.h"
 #include "ui/DialogResult.h"
+#include "ui/LateNote.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -59,12 +62,22 @@ struct Ringing {
         return levels;
     }
 
+    bool Rings() const { return dlg->isVisible() && !player.playing.isEmpty(); }
+
     FakeSoundPlayer player;
     FakeWaveVolume volume{SavedVolume};
     FakeNotificationLed led;
     FakeDisplayPower screen;
     std::unique_ptr<CReminderDlg> dlg;
 };
+bool WaitUntilItTakesKeys(const CReminderDlg& dlg) {
+    return QTest::qWaitFor([&] { return dlg.TakesKeys(); }, CReminderDlg::KeyGuardMs * 4);
+}
+
+// What a reader of the screen gets from the label: its text as shown, markup taken as such.
+QString ShownText(QLabel* label) {
+    return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+}
 } // namespace
 
 class TestReminderDlg : public QObject {
@@ -91,6 +104,131 @@ private slots:
         QCOMPARE(items, (QStringList{"1 мин", "5 мин", "10 мин", "30 мин", "1 час", "1 день"}));
         QCOMPARE(list->currentIndex(), 0);
         QVERIFY(!list->isEditable());
+    }
+
+    void markupAndLineBreaksShowAsTyped() {
+        Ringing ringing;
+        ringing.dlg->name = QStringLiteral("<b>bold?</b> & more");
+        ringing.dlg->text = QStringLiteral("первая строка\n<i>вторая</i> &amp; <br>третья");
+        ringing.dlg->show();
+        QLabel* name = ringing.Find<QLabel>("nameLabel");
+        QLabel* text = ringing.Find<QLabel>("textLabel");
+        QCOMPARE(ShownText(name), QStringLiteral("<b>bold?</b> & more"));
+        QCOMPARE(ShownText(text), QStringLiteral("первая строка\n<i>вторая</i> &amp; <br>третья"));
+        // The break makes a second line; the tag makes none. Measured without the template's
+        // height, which holds several lines.
+        text->setMinimumHeight(0);
+        const int shown = text->heightForWidth(4000);
+        text->setText(QStringLiteral("первая строка вторая третья"));
+        const int oneLine = text->heightForWidth(4000);
+        text->setText(QStringLiteral("первая строка\nвторая третья"));
+        QCOMPARE(shown, text->heightForWidth(4000));
+        QVERIFY(shown > oneLine);
+    }
+
+    void notesUnderTheText_data() {
+        QTest::addColumn<QString>("late");
+        QTest::addColumn<bool>("output");
+        QTest::newRow("on time, with sound") << QString() << true;
+        QTest::newRow("late") << QStringLiteral("должен был прозвенеть в 07:00") << true;
+        QTest::newRow("no sound") << QString() << false;
+        QTest::newRow("late, no sound") << QStringLiteral("должен был прозвенеть в 07:00") << false;
+    }
+
+    void notesUnderTheText() {
+        QFETCH(QString, late);
+        QFETCH(bool, output);
+        Ringing ringing;
+        ringing.player.output = output;
+        ringing.dlg->lateNote = late;
+        ringing.dlg->show();
+        const QLabel* lateLabel = ringing.Find<QLabel>("lateLabel");
+        const QLabel* soundLabel = ringing.Find<QLabel>("soundLabel");
+        QCOMPARE(lateLabel->isVisible(), !late.isEmpty());
+        QCOMPARE(lateLabel->text(), late);
+        QCOMPARE(soundLabel->isVisible(), !output);
+        QCOMPARE(soundLabel->text(),
+                 QStringLiteral("Звук не воспроизводится: нет устройства вывода"));
+        // Rings visibly all the same, and the notes stay above the buttons.
+        QCOMPARE(ringing.player.calls, QStringList{"play /sounds/Alarm2.wav"});
+        QCOMPARE(ringing.led.calls, QStringList{"set 0 2"});
+        const int buttons = ringing.Find<QPushButton>("snoozeButton")->y();
+        QVERIFY(ringing.Find<QLabel>("textLabel")->geometry().bottom() < buttons);
+        for (const QLabel* note : {lateLabel, soundLabel})
+            QVERIFY(!note->isVisible() || note->geometry().bottom() < buttons);
+    }
+
+    void lateNote_data() {
+        QTest::addColumn<DateTime>("due");
+        QTest::addColumn<DateTime>("now");
+        QTest::addColumn<QString>("note");
+        const DateTime now = DateTime::FromFields(2026, 12, 22, 7, 12, 30);
+        QTest::newRow("the same day") << DateTime::FromFields(2026, 12, 22, 7, 0, 0) << now
+                                      << QStringLiteral("должен был прозвенеть в 07:00");
+        QTest::newRow("the day before, later in the day")
+            << DateTime::FromFields(2026, 12, 21, 23, 5, 59) << now
+            << QStringLiteral("должен был прозвенеть 21.12.2026 в 23:05");
+        QTest::newRow("another year") << DateTime::FromFields(2025, 1, 2, 7, 12, 30) << now
+                                      << QStringLiteral("должен был прозвенеть 02.01.2025 в 07:12");
+    }
+
+    void lateNote() {
+        QFETCH(DateTime, due);
+        QFETCH(DateTime, now);
+        QFETCH(QString, note);
+        QCOMPARE(LateNote::Text(due, now), note);
+    }
+
+    void keysAtFirstPressNothing_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result"); // what the key does once the dialog takes keys
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(CancelResult);
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(OkResult);
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << int(OkResult);
+        QTest::newRow("space on the focused OK") << int(Qt::Key_Space) << int(OkResult);
+    }
+
+    void keysAtFirstPressNothing() {
+        QFETCH(int, key);
+        QFETCH(int, result);
+        Ringing ringing;
+        CReminderDlg& dlg = *ringing.dlg;
+        int ended = 0;
+        QObject::connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
+        dlg.show();
+        ringing.Find<QPushButton>("okButton")->setFocus();
+        QVERIFY(!dlg.TakesKeys());
+        QTest::keyClicks(ringing.Find<QPushButton>("okButton"), QStringLiteral("hello there"));
+        for (QWidget* target : {static_cast<QWidget*>(&dlg), dlg.focusWidget()})
+            QTest::keyClick(target, Qt::Key(key));
+        QVERIFY(ringing.Rings());
+        QCOMPARE(ended, 0);
+
+        QVERIFY(WaitUntilItTakesKeys(dlg));
+        QTest::keyClick(dlg.focusWidget(), Qt::Key(key));
+        QCOMPARE(ended, result);
+        QVERIFY(!ringing.Rings());
+    }
+
+    void clicksCountAtOnce_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK") << "okButton" << int(OkResult);
+        QTest::newRow("Отложить") << "snoozeButton" << int(SnoozeResult);
+    }
+
+    void clicksCountAtOnce() {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        Ringing ringing;
+        CReminderDlg& dlg = *ringing.dlg;
+        WhenShown([&] { return dlg.isVisible() ? &dlg : nullptr; },
+                  [&](QWidget*) {
+                      QVERIFY(!dlg.TakesKeys());
+                      QTest::mouseClick(ringing.Find<QPushButton>(qPrintable(button)),
+                                        Qt::LeftButton);
+                  });
+        QCOMPARE(dlg.exec(), result);
     }
 
     void longTextRanUnderTheButtons() {
@@ -227,18 +365,20 @@ private slots:
         QFETCH(int, snoozeIndex);
         Ringing ringing;
         CReminderDlg& dlg = *ringing.dlg;
-        WhenModal([&](QWidget*) {
-            if (chosen >= 0)
-                ringing.Find<QComboBox>("snoozeList")->setCurrentIndex(chosen);
-            if (how == QLatin1String("snooze"))
-                QTest::mouseClick(ringing.Find<QPushButton>("snoozeButton"), Qt::LeftButton);
-            else if (how == QLatin1String("ok"))
-                QTest::mouseClick(ringing.Find<QPushButton>("okButton"), Qt::LeftButton);
-            else if (how == QLatin1String("escape"))
-                QTest::keyClick(&dlg, Qt::Key_Escape);
-            else
-                dlg.close();
-        });
+        WhenShown([&] { return dlg.isVisible() ? &dlg : nullptr; },
+                  [&](QWidget*) {
+                      if (chosen >= 0)
+                          ringing.Find<QComboBox>("snoozeList")->setCurrentIndex(chosen);
+                      if (how == QLatin1String("snooze"))
+                          QTest::mouseClick(ringing.Find<QPushButton>("snoozeButton"),
+                                            Qt::LeftButton);
+                      else if (how == QLatin1String("ok"))
+                          QTest::mouseClick(ringing.Find<QPushButton>("okButton"), Qt::LeftButton);
+                      else if (how == QLatin1String("escape") && WaitUntilItTakesKeys(dlg))
+                          QTest::keyClick(&dlg, Qt::Key_Escape);
+                      else
+                          dlg.close();
+                  });
         QCOMPARE(dlg.exec(), result);
         QCOMPARE(dlg.snoozeIndex, snoozeIndex);
         QCOMPARE(ringing.player.calls, (QStringList{"play /sounds/Alarm2.wav", "stop"}));

@@ -7,6 +7,7 @@
 #include "ui/CReminderDlg.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,14 +35,18 @@ private slots:
         CReminderDlg dlg(settings, player, volume, led, display);
         dlg.name = QStringLiteral("Будильник");
         dlg.file = tone;
-        WhenModal([&](QWidget*) {
-            QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(2, 2));
-            QTimer::singleShot(2500, &dlg, [&] {
-                QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("snoozeButton")),
-                                  Qt::LeftButton);
-            });
-        });
+        WhenShown([&] { return dlg.isVisible() ? &dlg : nullptr; },
+                  [&](QWidget*) {
+                      QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(2, 2));
+                      QTimer::singleShot(2500, &dlg, [&] {
+                          QTest::mouseClick(
+                              dlg.findChild<QPushButton*>(QStringLiteral("snoozeButton")),
+                              Qt::LeftButton);
+                      });
+                  });
+        QVERIFY(!player.HasOutput());
         QCOMPARE(dlg.exec(), SnoozeResult);
+        QVERIFY(dlg.findChild<QLabel*>(QStringLiteral("soundLabel"))->isVisibleTo(&dlg));
         QVERIFY(!player.IsPlaying());
         QCOMPARE(player.Level(), 1.0); // put back to the level found at the start
     }

@@ -1,0 +1,13 @@
+#include "DesktopIdentity.h"
+
+#include <QGuiApplication>
+
+QString DesktopIdentity::AppName() {
+    return QStringLiteral("Tindrel");
+}
+
+// Read each time, so that it follows the desktop file name the program sets at its start.
+QString DesktopIdentity::DesktopId() {
+    const QString id = QGuiApplication::desktopFileName();
+    return id.isEmpty() ? QStringLiteral("tindrel") : id;
+}

@@ -1,0 +1,124 @@
+#include "FreedesktopNotification.h"
+
+#include "DesktopIdentity.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QLoggingCategory>
+#include <QVariantMap>
+
+Q_LOGGING_CATEGORY(lcNotification, "tindrel.notification")
+
+namespace {
+constexpr int AnswerMs = 2000;
+constexpr uchar Critical = 2;
+constexpr int ServerDefaultTimeout = -1;
+
+const QString Service = QStringLiteral("org.freedesktop.Notifications");
+const QString Path = QStringLiteral("/org/freedesktop/Notifications");
+
+QDBusMessage Call(const QString& method) {
+    return QDBusMessage::createMethodCall(Service, Path, Service, method);
+}
+} // namespace
+
+FreedesktopNotification::FreedesktopNotification(QDBusConnection bus) : bus(std::move(bus)) {
+    // Named by the server's well-known name, so only the server's own signals arrive.
+    this->bus.connect(Service, Path, Service, QStringLiteral("ActionInvoked"), this,
+                      SLOT(OnActionInvoked(uint, QString)));
+    this->bus.connect(Service, Path, Service, QStringLiteral("NotificationClosed"), this,
+                      SLOT(OnClosed(uint, uint)));
+}
+
+FreedesktopNotification::~FreedesktopNotification() {
+    Close();
+}
+
+// The server's capabilities first: whether the body is read as markup decides its escaping.
+void FreedesktopNotification::Show(const QString& summary, const QString& body,
+                                   const QList<Action>& actions) {
+    if (pending || id != 0 || !bus.isConnected())
+        return;
+    this->summary = summary;
+    this->body = body;
+    this->actions = actions;
+    Ask(Asking::Capabilities, Call(QStringLiteral("GetCapabilities")));
+}
+
+void FreedesktopNotification::Ask(Asking what, const QDBusMessage& call) {
+    asking = what;
+    pending = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, AnswerMs));
+    connect(pending.get(), &QDBusPendingCallWatcher::finished, this,
+            &FreedesktopNotification::OnFinished);
+}
+
+// The watcher is still emitting here, so it goes later.
+void FreedesktopNotification::OnFinished() {
+    const QDBusPendingCall answer = *pending;
+    pending.release()->deleteLater();
+    Answered(answer);
+}
+
+void FreedesktopNotification::Answered(const QDBusPendingCall& answer) {
+    if (asking == Asking::Capabilities) {
+        const QDBusPendingReply<QStringList> reply = answer;
+        if (reply.isError())
+            qCInfo(lcNotification) << "no notification server:" << reply.error().message();
+        else
+            Notify(reply.value().contains(QStringLiteral("body-markup")));
+        return;
+    }
+    const QDBusPendingReply<uint> reply = answer;
+    if (reply.isError())
+        qCWarning(lcNotification) << "notification not shown:" << reply.error().message();
+    else
+        id = reply.value();
+}
+
+void FreedesktopNotification::Notify(bool markup) {
+    QStringList actionList;
+    for (const Action& action : std::as_const(actions))
+        actionList << action.key << action.label;
+    const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(Critical)},
+                            {QStringLiteral("desktop-entry"), DesktopIdentity::DesktopId()}};
+    QDBusMessage call = Call(QStringLiteral("Notify"));
+    call << DesktopIdentity::AppName() << uint(0) << DesktopIdentity::DesktopId() << summary
+         << (markup ? body.toHtmlEscaped() : body) << actionList << hints << ServerDefaultTimeout;
+    Ask(Asking::Notification, call);
+}
+
+// The capabilities' answer is followed by the notification itself, waited for too, so that what
+// the server shows can be closed.
+void FreedesktopNotification::Wait() {
+    while (pending) {
+        const QDBusPendingCallWatcher* waiting = pending.get();
+        pending->waitForFinished();
+        // Qt hands the answer to OnFinished from within the wait; where it would not, we do.
+        if (pending.get() == waiting)
+            OnFinished();
+    }
+}
+
+void FreedesktopNotification::Close() {
+    Wait();
+    if (id == 0)
+        return;
+    QDBusMessage call = Call(QStringLiteral("CloseNotification"));
+    call << id;
+    id = 0;
+    const QDBusMessage answer = bus.call(call, QDBus::Block, AnswerMs);
+    if (answer.type() == QDBusMessage::ErrorMessage)
+        qCWarning(lcNotification) << "notification not closed:" << answer.errorMessage();
+}
+
+void FreedesktopNotification::OnActionInvoked(uint notification, const QString& key) {
+    if (notification != 0 && notification == id)
+        emit actionInvoked(key);
+}
+
+// Closed by the user or the server: nothing to close at the end.
+void FreedesktopNotification::OnClosed(uint notification, uint) {
+    if (notification != 0 && notification == id)
+        id = 0;
+}

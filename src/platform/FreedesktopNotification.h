@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QDBusMessage;
+class QDBusPendingCall;
+class QDBusPendingCallWatcher;
+
+// One critical desktop notification with actions, through the desktop's notification server,
+// shown while it is wanted: Show() puts it up, Close() takes it down, and each action the user
+// invokes on it is told by actionInvoked with the action's key. Plain text only: where the server
+// reads markup in the body, the text is escaped. Asked without waiting, so a slow server cannot
+// stall a ring; without a session bus or a server nothing shows and nothing fails.
+class FreedesktopNotification : public QObject {
+    Q_OBJECT
+
+public:
+    struct Action {
+        QString key;
+        QString label;
+    };
+
+    explicit FreedesktopNotification(QDBusConnection bus = QDBusConnection::sessionBus());
+    ~FreedesktopNotification() override;
+
+    void Show(const QString& summary, const QString& body, const QList<Action>& actions);
+    // Waits for an answer still on its way and for the closing itself, so that the notification
+    // does not outlive its use, nor the process.
+    void Close();
+    bool Shown() const { return id != 0; }
+
+signals:
+    void actionInvoked(const QString& key);
+
+private slots:
+    void OnActionInvoked(uint notification, const QString& key);
+    void OnClosed(uint notification, uint reason);
+
+private:
+    enum class Asking { Capabilities, Notification };
+
+    void Ask(Asking what, const QDBusMessage& call);
+    void OnFinished();
+    void Answered(const QDBusPendingCall& answer);
+    void Notify(bool markup);
+    void Wait();
+
+    QDBusConnection bus;
+    QString summary;
+    QString body;
+    QList<Action> actions;
+    std::unique_ptr<QDBusPendingCallWatcher> pending;
+    Asking asking = Asking::Capabilities; // what `pending` will answer
+    uint id = 0;                          // the server's number for it; 0 = not shown
+};

@@ -1,0 +1,12 @@
+// Any bytes as a registration file, up to the size the store reads: decoding refuses them or
+// gives a registration, without a crash or undefined behaviour.
+#include "scheduler/RegistrationCodec.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > RegistrationCodec::MaxFileSize)
+        return 0;
+    RegistrationCodec::Decode(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}

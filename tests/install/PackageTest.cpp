@@ -1,0 +1,93 @@
+#include "Run.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
+
+// The Debian package that scripts/package.sh built (scripts/test.sh names it in $TINDREL_DEB).
+class PackageTest : public QObject {
+    Q_OBJECT
+
+    QString deb;
+    QByteArray contents;
+
+    QByteArray ControlFile(const QString& name) const {
+        const Ran ran = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--info"), deb, name});
+        return ran.code == 0 ? ran.output : QByteArray();
+    }
+
+private slots:
+    void initTestCase() {
+        deb = qEnvironmentVariable("TINDREL_DEB");
+        if (deb.isEmpty())
+            QSKIP("no package to check: scripts/test.sh builds one and names it in TINDREL_DEB");
+        QVERIFY2(QFileInfo(deb).isFile(), qPrintable(deb));
+        QVERIFY(QFileInfo(deb).fileName().startsWith(QStringLiteral("tindrel_")));
+        const Ran listing = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
+        QVERIFY2(listing.code == 0, listing.output.constData());
+        contents = listing.output;
+    }
+
+    void holdsEveryFile_data() {
+        QTest::addColumn<QString>("path");
+        for (const char* path :
+             {"./usr/bin/tindrel", "./usr/bin/tindrel-scheduler",
+              "./usr/share/applications/io.github.tindrel.Tindrel.desktop",
+              "./usr/share/metainfo/io.github.tindrel.Tindrel.metainfo.xml",
+              "./usr/share/icons/hicolor/scalable/apps/io.github.tindrel.Tindrel.svg",
+              "./usr/share/tindrel/sounds/Alarm1.wav", "./usr/share/tindrel/sounds/Chimes.wav",
+              "./etc/xdg/autostart/tindrel-scheduler.desktop",
+              "./usr/lib/systemd/user/tindrel-scheduler.service",
+              "./usr/share/doc/tindrel/copyright"})
+            QTest::newRow(path) << QString::fromLatin1(path);
+    }
+    void holdsEveryFile() {
+        QFETCH(QString, path);
+        QVERIFY2(contents.contains(' ' + path.toUtf8() + '\n'), contents.constData());
+    }
+
+    void postinstGrantsTheWakeCapabilityAndEnablesTheUnit() {
+        const QByteArray postinst = ControlFile(QStringLiteral("postinst"));
+        QVERIFY2(postinst.contains("setcap cap_wake_alarm+ep /usr/bin/tindrel-scheduler"),
+                 postinst.constData());
+        QVERIFY(postinst.contains("enable tindrel-scheduler.service"));
+        for (const char* script : {"postinst", "postrm"}) {
+            const Ran syntax =
+                Run(QStringLiteral("sh"),
+                    {QStringLiteral("-nc"), QString::fromUtf8(ControlFile(QLatin1String(script)))});
+            QVERIFY2(syntax.code == 0, syntax.output.constData());
+        }
+        QVERIFY(ControlFile(QStringLiteral("conffiles"))
+                    .contains("/etc/xdg/autostart/tindrel-scheduler.desktop"));
+    }
+
+    // The package enables the unit, so systemd's autostart generator must skip the login entry.
+    void loginEntryLeftToTheUnit() {
+        const Ran entry = Run(QStringLiteral("sh"),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("dpkg-deb --fsys-tarfile \"$0\" | tar -xO "
+                                              "./etc/xdg/autostart/tindrel-scheduler.desktop"),
+                               deb});
+        QVERIFY2(entry.output.contains("\nX-systemd-skip=true\n"), entry.output.constData());
+        QVERIFY(entry.output.contains("Exec=\"/usr/bin/tindrel-scheduler\" --replace\n"));
+    }
+
+    void dependsOnTheWaylandPlugin() {
+        const QByteArray control = ControlFile(QStringLiteral("control"));
+        QVERIFY2(control.contains("qt6-wayland") && control.contains("libqt6widgets6"),
+                 control.constData());
+    }
+
+    void lintianFindsNoError() {
+        if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
+            QFAIL("no lintian: scripts/deps.sh installs it");
+        const Ran ran = Run(QStringLiteral("lintian"),
+                            {QStringLiteral("--fail-on"), QStringLiteral("error"), deb},
+                            QProcessEnvironment::systemEnvironment(), 600000);
+        QVERIFY2(ran.code == 0 && !ran.output.contains("\nE: ") && !ran.output.startsWith("E: "),
+                 ran.output.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(PackageTest)
+#include "PackageTest.moc"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// What a finished command said: its exit code (-1 when it could not start, crashed or timed out)
+// and its standard output and error together.
+struct Ran {
+    int code = -1;
+    QByteArray output;
+};
+
+Ran Run(const QString& program, const QStringList& arguments,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+        int timeoutMs = 120000);

@@ -1,0 +1,160 @@
+#include "FakeDisplayPower.h"
+#include "FakeNotificationLed.h"
+#include "FakeSoundPlayer.h"
+#include "FakeWaveVolume.h"
+#include "ToolOutput.h"
+#include "XdoTool.h"
+#include "ui/CReminderDlg.h"
+#include "ui/DialogResult.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+const QString TypingTitle = QStringLiteral("Текст пользователя");
+const QStringList Typed{"h", "e", "l", "l", "o", "space", "t", "h", "e", "r", "e"};
+const QStringList Ending{"Escape", "Return", "space"};
+constexpr int WaitMs = 10000;
+
+std::optional<QByteArray> Xdo(const QStringList& arguments) {
+    return ToolOutput(QStringLiteral("xdotool"), arguments);
+}
+
+// Keys as the keyboard sends them: to whichever window has the focus.
+bool Press(const QStringList& keys) {
+    return Xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")} +
+               keys)
+        .has_value();
+}
+
+QString FocusedWindow() {
+    return QString::fromLatin1(Xdo({QStringLiteral("getwindowfocus")}).value_or("").trimmed());
+}
+
+// The other program the user types in: a line edit that prints its text on every change.
+int RunTypingWindow(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QLineEdit edit;
+    edit.setWindowTitle(TypingTitle);
+    QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) {
+        std::printf("%s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    edit.show();
+    return QApplication::exec();
+}
+} // namespace
+
+// The reminder on an X display under a window manager, while the user types in another program:
+// it must come up on top without taking the keyboard, and keys that reach it at first must end
+// nothing.
+class TestReminderFocus : public QObject {
+    Q_OBJECT
+
+    FakeSoundPlayer player;
+    FakeWaveVolume volume;
+    FakeNotificationLed led{1};
+    FakeDisplayPower display{true};
+    QProcess typing;
+    QString typingWindow;
+
+    QByteArray typed; // what the typing window printed so far
+
+    // The window's text as it printed it last.
+    QString TypedText() {
+        typing.waitForReadyRead(100);
+        typed += typing.readAll();
+        const qsizetype end = typed.lastIndexOf('\n');
+        if (end < 0)
+            return {};
+        const qsizetype start = end == 0 ? 0 : typed.lastIndexOf('\n', end - 1) + 1;
+        return QString::fromUtf8(typed.mid(start, end - start));
+    }
+
+    // Shown as exec() shows it, and up on the display.
+    static bool Ring(CReminderDlg& dlg) {
+        dlg.show();
+        return QTest::qWaitForWindowExposed(&dlg, WaitMs);
+    }
+
+private slots:
+    void initTestCase() {
+        if (!XdoTool::DisplayAnswers())
+            QSKIP("no X display reachable through xdotool; run the tests through "
+                  "scripts/session.sh, which starts Xvfb");
+        if (!Xdo({QStringLiteral("get_num_desktops")}))
+            QSKIP("no window manager on the display; scripts/session.sh starts openbox");
+        typing.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--typing-window")});
+        QVERIFY(typing.waitForStarted());
+        typingWindow = XdoTool::WaitForWindow(typing.processId(), TypingTitle, WaitMs);
+        QVERIFY(!typingWindow.isEmpty());
+    }
+
+    void cleanupTestCase() {
+        if (typing.state() == QProcess::NotRunning)
+            return;
+        typing.terminate();
+        typing.waitForFinished();
+    }
+
+    void typingInAnotherWindowGoesOnThere() {
+        QVERIFY(Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), typingWindow}));
+        QVERIFY(Press({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}));
+        CReminderDlg dlg(Settings(), player, volume, led, display);
+        dlg.name = QStringLiteral("Планёрка");
+        int ended = 0;
+        connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
+        QVERIFY(Ring(dlg));
+        QVERIFY(Press(Typed + Ending));
+        QTRY_COMPARE_WITH_TIMEOUT(TypedText(), QStringLiteral("hello there "), WaitMs);
+        QCOMPARE(FocusedWindow(), typingWindow);
+        // Past its first moments too, keys typed elsewhere stay elsewhere.
+        QTest::qWait(CReminderDlg::KeyGuardMs);
+        QVERIFY(Press(Ending));
+        QTest::qWait(200);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(ended, 0);
+        QCOMPARE(player.playing, QString());
+        QCOMPARE(player.calls.size(), 1);
+        dlg.done(OkResult);
+    }
+
+    // A window manager that hands it the focus at once: the keys in flight end nothing, the same
+    // keys later do.
+    void focusedAtOnceItIgnoresTheFirstKeys() {
+        CReminderDlg dlg(Settings(), player, volume, led, display);
+        int ended = 0;
+        connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
+        QVERIFY(Ring(dlg));
+        const QString window = QString::number(dlg.winId());
+        QVERIFY(Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+        QVERIFY(Press(Typed + Ending));
+        QTest::qWait(100);
+        if (dlg.TakesKeys())
+            QSKIP("the machine took longer than the guard to deliver the keys");
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(ended, 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesKeys(), WaitMs);
+        QVERIFY(Press({QStringLiteral("Return")}));
+        QTRY_COMPARE_WITH_TIMEOUT(ended, int(OkResult), WaitMs);
+    }
+};
+
+// On the X display, not the offscreen platform the tests run on by default.
+int main(int argc, char* argv[]) {
+    if (argc > 1 && qstrcmp(argv[1], "--typing-window") == 0) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return RunTypingWindow(argc, argv);
+    }
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    TestReminderFocus test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestReminderFocus.moc"
