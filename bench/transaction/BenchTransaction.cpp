@@ -95,14 +95,24 @@ void MeasureChanges(int count) {
         MedianMs(times, [&] { (void)SaveAlarms(document, alarmsPath, app.alarms); });
     int n = 0;
     bool allSaved = true;
-    const double change = MedianMs(times, [&] {
+    const auto changeOne = [&] {
         allSaved = app.ChangeAlarms([&](AlarmTable& table) {
             table[count / 2].text = QString::number(++n);
             return true;
         }) && allSaved;
-    });
-    std::printf("%6d alarms: one change %8.2f ms (lock %.3f, reload %.2f, save %.2f)%s\n", count,
-                change, lock, reload, save, allSaved ? "" : "  SOME CHANGES FAILED");
+    };
+    // As when another process saved since: the change must read the file again.
+    std::vector<double> afterOthers;
+    XmlDocument other;
+    for (int i = 0; i < times; ++i) {
+        allSaved = SaveAlarms(other, alarmsPath, alarms) && allSaved;
+        afterOthers.push_back(MedianMs(1, changeOne));
+    }
+    const double alone = MedianMs(times, changeOne); // the file as this process left it
+    std::printf("%6d alarms: one change %8.2f ms after another process saved, %.2f ms after "
+                "its own save (lock %.3f, reload %.2f, save %.2f)%s\n",
+                count, Median(afterOthers), alone, lock, reload, save,
+                allSaved ? "" : "  SOME CHANGES FAILED");
 }
 
 struct RingFigures {
