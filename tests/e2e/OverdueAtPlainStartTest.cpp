@@ -47,8 +47,8 @@ class OverdueAtPlainStartTest : public QObject {
         QCOMPARE(home.StartedPids(handle).size(), 1);
         QCOMPARE(home.SavedAlarms()[0].state, quint8(Off));
 
-        QVERIFY(XdoTool::Type(window, {QStringLiteral("Return")}));
         const qint64 reminder = home.StartedPids(handle).first();
+        QVERIFY(ProgramHome::Dismiss(reminder, window));
         QTRY_VERIFY_WITH_TIMEOUT(!ProgramHome::Runs(reminder, home.Tindrel()), ProgramHome::WaitMs);
         const AlarmTable saved = home.SavedAlarms();
         QCOMPARE(saved.Count(), 1);

@@ -107,7 +107,9 @@ class SameSecondRingsTest : public QObject {
         bool typed = true;
         std::thread typist([&] {
             for (int i : order)
-                typed = XdoTool::Type(windows[i], {QStringLiteral("Return")}) && typed;
+                typed =
+                    ProgramHome::Dismiss(home.StartedPids(alarms[i].handle).first(), windows[i]) &&
+                    typed;
             done = true;
         });
         const bool finished = QTest::qWaitFor([&] { return done.load(); }, order.size() * WaitMs);

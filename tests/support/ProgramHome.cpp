@@ -185,6 +185,19 @@ QStringList ProgramHome::ReminderWindows() const {
     return windows;
 }
 
+bool ProgramHome::Dismiss(qint64 pid, const QString& window) {
+    constexpr int Tries = 5;
+    constexpr int GoneMs = 2000;
+    for (int i = 0; i < Tries; ++i) {
+        if (!XdoTool::Type(window, {QStringLiteral("Return")}))
+            return false;
+        const auto gone = [&] { return XdoTool::WaitForWindow(pid, ReminderTitle, 1).isEmpty(); };
+        if (PollUntil(QDeadlineTimer(GoneMs), gone, nullptr, 50))
+            return true;
+    }
+    return false;
+}
+
 QString ProgramHome::LedTrigger() const {
     QFile trigger(LedFolder() + QStringLiteral("/trigger"));
     return trigger.open(QIODevice::ReadOnly) ? QString::fromLatin1(trigger.readAll()).trimmed()

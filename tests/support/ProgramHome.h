@@ -48,6 +48,9 @@ public:
     QString WaitForReminder(quint32 handle, int timeoutMs = WaitMs) const;
     // Each visible reminder window of a program started here.
     QStringList ReminderWindows() const;
+    // Presses Return in the reminder window of the program until the window goes: a reminder
+    // ignores keys for its first moments, and on a loaded machine those may come late.
+    static bool Dismiss(qint64 pid, const QString& window);
 
     QString Path(const QString& relative) const { return home.Path(relative); }
     QString AppFolder() const { return home.AppFolder(); }
