@@ -9,7 +9,8 @@ TINDREL_BUILD_DIR=$build TINDREL_BUILD_TYPE=Release "$root/scripts/build.sh"
 # shellcheck source=session.sh
 . "$root/scripts/session.sh"
 
-for bench in bench_scheduler bench_main_window bench_browser_open bench_ringing bench_loading; do
+for bench in bench_scheduler bench_main_window bench_browser_open bench_ringing bench_loading \
+    bench_transaction; do
     echo "== $bench"
     "$build/bin/$bench"
 done

@@ -33,8 +33,12 @@ int main(int argc, char* argv[]) {
     CAlarmApp app(QString(), executable,
                   {notifications, SystemClock::Instance(), channel, devices, watch, nullptr,
                    nullptr, [] {}, nullptr});
-    if (!app.PrepareStart())
+    // The start's own change of the file (registering every alarm) must have reached it too.
+    if (!app.PrepareStart() || !app.ProblemMessages().isEmpty()) {
+        std::fprintf(stderr, "the start failed: %s\n",
+                     app.ProblemMessages().join(QStringLiteral("; ")).toUtf8().constData());
         return 1;
+    }
     for (int n = 0; n < changes; ++n) {
         const bool saved = app.ChangeAlarms([&](AlarmTable& table) {
             if (index >= table.Count())
@@ -46,7 +50,8 @@ int main(int argc, char* argv[]) {
             return true;
         });
         if (!saved) {
-            std::fprintf(stderr, "change %d of alarm %d did not reach the file\n", n, index);
+            std::fprintf(stderr, "change %d of alarm %d did not reach the file: %s\n", n, index,
+                         app.ProblemMessages().join(QStringLiteral("; ")).toUtf8().constData());
             return 1;
         }
     }

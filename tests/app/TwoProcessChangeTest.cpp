@@ -1,6 +1,7 @@
 #include "DateTimeTestSupport.h"
 #include "model/AlarmTable.h"
 #include "model/SystemClock.h"
+#include "platform/FileLock.h"
 #include "scheduler/RegistrationStore.h"
 #include "storage/AlarmFile.h"
 
@@ -13,6 +14,7 @@ constexpr int Changes = 1000;
 constexpr int Workers = 2;
 constexpr int Others = 50; // alarms no worker touches
 constexpr int WaitMs = 300000;
+constexpr int SlowHolderMs = 6000; // longer than a change once waited for the lock
 } // namespace
 
 // Two processes change the same alarm file at once, each its own alarm, a thousand times, every
@@ -21,6 +23,20 @@ constexpr int WaitMs = 300000;
 // at the end, and each alarm's registration in the store where its last change moved it.
 class TwoProcessChangeTest : public QObject {
     Q_OBJECT
+
+    static QProcess* StartWorker(QObject* parent, const QTemporaryDir& dir, int index,
+                                 int changes) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        auto* worker = new QProcess(parent);
+        worker->setProcessEnvironment(environment);
+        worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        worker->start(QStringLiteral(TINDREL_TABLE_WORKER_PATH),
+                      {dir.filePath(QStringLiteral("tindrel")), QString::number(index),
+                       QString::number(changes)});
+        return worker;
+    }
 
 private slots:
     void everyChangeOfBothSurvives() {
@@ -40,19 +56,9 @@ private slots:
         XmlDocument document;
         QVERIFY(SaveAlarms(document, alarmsPath, alarms));
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QList<QProcess*> workers;
-        for (int i = 0; i < Workers; ++i) {
-            auto* worker = new QProcess(this);
-            worker->setProcessEnvironment(environment);
-            worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            worker->start(QStringLiteral(TINDREL_TABLE_WORKER_PATH),
-                          {dir.filePath(QStringLiteral("tindrel")), QString::number(i),
-                           QString::number(Changes)});
-            workers << worker;
-        }
+        for (int i = 0; i < Workers; ++i)
+            workers << StartWorker(this, dir, i, Changes);
         for (QProcess* worker : workers) {
             QVERIFY(worker->waitForFinished(WaitMs));
             QCOMPARE(worker->exitStatus(), QProcess::NormalExit);
@@ -76,6 +82,30 @@ private slots:
             QCOMPARE(alarms[i].name, QStringLiteral("alarm %1").arg(i));
         }
         QCOMPARE(store.Names().Value().size(), size_t(Workers));
+    }
+
+    // On a busy disk another process's fsyncs can hold the lock for seconds; a change waits for
+    // it rather than fail (a reminder that failed here would not ring).
+    void changeWaitsOutASlowHolder() {
+        QTemporaryDir dir;
+        const QString alarmsPath = dir.filePath(QStringLiteral("alarms.xml"));
+        AlarmTable alarms;
+        Alarm alarm;
+        alarm.state = Off;
+        alarm.text = QStringLiteral("0");
+        alarms.Append(alarm);
+        XmlDocument document;
+        QVERIFY(SaveAlarms(document, alarmsPath, alarms));
+        auto holder = std::make_unique<FileLock>(dir.filePath(QStringLiteral(".alarms.xml.lock")));
+        QVERIFY(holder->Held());
+        QProcess* worker = StartWorker(this, dir, 0, 1);
+        QTest::qWait(SlowHolderMs);
+        QCOMPARE(worker->state(), QProcess::Running); // still waiting
+        holder.reset();
+        QVERIFY(worker->waitForFinished(WaitMs));
+        QCOMPARE(worker->exitCode(), 0);
+        QVERIFY(LoadAlarms(document, alarmsPath, alarms, SystemClock::Instance()));
+        QCOMPARE(alarms[0].text, QStringLiteral("1"));
     }
 };
 

@@ -176,9 +176,16 @@ private slots:
         QCOMPARE(home.LedTrigger(), QStringLiteral("timer"));
     }
 
+    void readOnlyDataFolder_data() {
+        QTest::addColumn<bool>("lockFileThere");
+        QTest::newRow("the lock file cannot be made") << false;
+        QTest::newRow("the lock is taken, the save fails") << true;
+    }
+
     // As a user who may not write the data folder: a start that must save new handles leaves no
     // registration behind, says so once, and marks the alarm.
     void readOnlyDataFolder() {
+        QFETCH(bool, lockFileThere);
         if (!CanSwitchUser())
             QSKIP("needs root and setpriv to run the program as another user (CI runs as root)");
         QTemporaryDir root;
@@ -194,6 +201,9 @@ private slots:
         XmlDocument document;
         QVERIFY(SaveAlarms(document, alarmsPath, OnceAlarms(1)));
         QVERIFY(Chown(alarmsPath, Nobody));
+        const QString lock = data + QStringLiteral("/.alarms.xml.lock");
+        if (lockFileThere)
+            QVERIFY(QFile(lock).open(QIODevice::WriteOnly) && Chown(lock, Nobody));
         QVERIFY(Chown(data, Nobody));
         QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
         const QByteArray before = Bytes(alarmsPath);

@@ -1,7 +1,9 @@
+#include "DateTimeTestSupport.h"
 #include "ProgramHome.h"
 #include "XdoTool.h"
 #include "model/SystemClock.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -45,8 +47,8 @@ class OverdueAtPlainStartTest : public QObject {
         QCOMPARE(home.StartedPids(handle).size(), 1);
         QCOMPARE(home.SavedAlarms()[0].state, quint8(Off));
 
-        QVERIFY(XdoTool::Type(window, {QStringLiteral("Return")}));
         const qint64 reminder = home.StartedPids(handle).first();
+        QVERIFY(ProgramHome::Dismiss(reminder, window));
         QTRY_VERIFY_WITH_TIMEOUT(!ProgramHome::Runs(reminder, home.Tindrel()), ProgramHome::WaitMs);
         const AlarmTable saved = home.SavedAlarms();
         QCOMPARE(saved.Count(), 1);
@@ -61,6 +63,34 @@ private slots:
         if (!XdoTool::DisplayAnswers())
             QSKIP("no X display reachable through xdotool; run the tests through "
                   "scripts/session.sh, which starts Xvfb");
+    }
+
+    // The plain start registers every alarm before the daemon it started got to the missed one
+    // (a loaded machine): here no daemon comes until the start is done. The missed alarm's
+    // registration must not be moved to its next occurrence, or it never rings.
+    void missedAlarmWaitsForALateScheduler() {
+        ProgramHome home;
+        QVERIFY(home.Prepare());
+        const QString later = home.Path(QStringLiteral("tindrel-scheduler"));
+        QVERIFY(QFile::rename(home.Daemon(), later)); // none for the program to start
+        AlarmTable alarms;
+        Alarm alarm;
+        alarm.state = Once;
+        alarm.time = SystemClock::Instance().Now().AddSpan(0, 0, -1, 0);
+        alarms.Append(alarm);
+        QVERIFY(home.WriteAlarms(alarms, alarm.time));
+        const quint32 handle = alarms[0].handle;
+
+        // Its window listens only after the start registered every alarm.
+        QVERIFY2(home.StartProgram(), "logs on standard error");
+        const auto read = home.Store().Read(handle);
+        QVERIFY2(read.Ok() && read.Value(), read.Message().c_str());
+        QCOMPARE(FromWallTime(read.Value()->trigger.start), alarm.time);
+
+        QVERIFY(QFile::rename(later, home.Daemon()));
+        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(!home.WaitForReminder(handle).isEmpty(), "logs on standard error");
+        QCOMPARE(home.SavedAlarms()[0].state, quint8(Off));
     }
 
     void ringsOnceEveryTime() {

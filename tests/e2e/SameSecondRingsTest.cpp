@@ -11,7 +11,6 @@
 #include "ui/CMainFrame.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -87,7 +86,7 @@ class SameSecondRingsTest : public QObject {
         for (int i = 0; i < count; ++i) {
             windows << home.WaitForReminder(alarms[i].handle);
             if (windows.last().isEmpty())
-                qWarning("no reminder for alarm %d\n%s", i, "logs on standard error");
+                qWarning("no reminder for alarm %d; the logs follow on standard error", i);
         }
         return windows;
     }
@@ -102,11 +101,15 @@ class SameSecondRingsTest : public QObject {
                 QCOMPARE(::kill(pid_t(home.StartedPids(alarms[i].handle).first()), SIGTERM), 0);
             return;
         }
+        if (order.isEmpty())
+            return;
         std::atomic<bool> done{false};
         bool typed = true;
         std::thread typist([&] {
             for (int i : order)
-                typed = XdoTool::Type(windows[i], {QStringLiteral("Return")}) && typed;
+                typed =
+                    ProgramHome::Dismiss(home.StartedPids(alarms[i].handle).first(), windows[i]) &&
+                    typed;
             done = true;
         });
         const bool finished = QTest::qWaitFor([&] { return done.load(); }, order.size() * WaitMs);

@@ -35,8 +35,9 @@ QList<qint64> PidsIn(const QString& log, const QString& handle) {
     return pids;
 }
 
-bool EndPid(qint64 pid, const QString& executable, int signal) {
-    return ProgramHome::Runs(pid, executable) && ::kill(pid_t(pid), signal) == 0;
+void EndPid(qint64 pid, const QString& executable, int signal) {
+    if (ProgramHome::Runs(pid, executable))
+        ::kill(pid_t(pid), signal);
 }
 } // namespace
 
@@ -184,6 +185,19 @@ QStringList ProgramHome::ReminderWindows() const {
     return windows;
 }
 
+bool ProgramHome::Dismiss(qint64 pid, const QString& window) {
+    constexpr int Tries = 5;
+    constexpr int GoneMs = 2000;
+    for (int i = 0; i < Tries; ++i) {
+        if (!XdoTool::Type(window, {QStringLiteral("Return")}))
+            return false;
+        const auto gone = [&] { return XdoTool::WaitForWindow(pid, ReminderTitle, 1).isEmpty(); };
+        if (PollUntil(QDeadlineTimer(GoneMs), gone, nullptr, 50))
+            return true;
+    }
+    return false;
+}
+
 QString ProgramHome::LedTrigger() const {
     QFile trigger(LedFolder() + QStringLiteral("/trigger"));
     return trigger.open(QIODevice::ReadOnly) ? QString::fromLatin1(trigger.readAll()).trimmed()
@@ -197,9 +211,10 @@ bool ProgramHome::Runs(qint64 pid, const QString& executable) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return false;
+    // Empty when it ended between the open and the read.
     const QByteArray text = stat.readAll();
-    const char state = text.mid(text.lastIndexOf(')') + 2, 1).at(0);
-    return state != 'Z' && state != 'X' &&
+    const QByteArray state = text.mid(text.lastIndexOf(')') + 2, 1);
+    return !state.isEmpty() && state != "Z" && state != "X" &&
            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == executable;
 }
 

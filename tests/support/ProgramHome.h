@@ -35,11 +35,9 @@ public:
 
     // The test's own daemon, its output in scheduler.log.
     bool StartScheduler();
-    SchedulerProcess& Scheduler() { return *scheduler; }
     // A plain start of the program, on the X display; its output, and that of a daemon it
     // starts, in main.log.
     bool StartProgram();
-    QProcess& Program() { return program; }
     // The daemon that serves the store now, 0 when none.
     qint64 DaemonPid() const;
 
@@ -50,6 +48,9 @@ public:
     QString WaitForReminder(quint32 handle, int timeoutMs = WaitMs) const;
     // Each visible reminder window of a program started here.
     QStringList ReminderWindows() const;
+    // Presses Return in the reminder window of the program until the window goes: a reminder
+    // ignores keys for its first moments, and on a loaded machine those may come late.
+    static bool Dismiss(qint64 pid, const QString& window);
 
     QString Path(const QString& relative) const { return home.Path(relative); }
     QString AppFolder() const { return home.AppFolder(); }
@@ -65,10 +66,10 @@ public:
 
     // True while the process runs this home's copy of `executable`.
     static bool Runs(qint64 pid, const QString& executable);
-    // Ends each process started for a registration that still runs the program.
-    void EndReminders() const;
 
 private:
+    // Ends each process started for a registration that still runs the program.
+    void EndReminders() const;
     QString LedFolder() const { return home.Path(QStringLiteral("leds/tindrel::notify")); }
     QString ReadLog(const QString& name) const;
 

@@ -88,12 +88,12 @@ QString RingingHome::Logs() const {
     return (scheduler ? scheduler->Log() : QString()) + QStringLiteral("main instance:\n") + main;
 }
 
-quint32 RingingHome::Ring(Alarm alarm, const DateTime& start) {
+quint32 RingingHome::Ring(Alarm alarm, const DateTime& start, AlarmTable others) {
     const Result<std::uint32_t> created = store.Create(Unfinished(Tindrel()));
     if (!created.Ok())
         return 0;
     alarm.handle = created.Value();
-    AlarmTable alarms;
+    AlarmTable alarms = std::move(others);
     alarms.Append(alarm);
     XmlDocument document;
     const RegistrationTrigger trigger{Tindrel().toStdString(), std::to_string(alarm.handle),

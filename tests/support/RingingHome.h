@@ -3,6 +3,7 @@
 #include "SchedulerProcess.h"
 #include "TestHome.h"
 #include "model/Alarm.h"
+#include "model/AlarmTable.h"
 #include "model/Settings.h"
 #include "scheduler/RegistrationStore.h"
 
@@ -38,10 +39,10 @@ public:
     SchedulerProcess& Scheduler() { return *scheduler; }
     QString Logs() const; // what the daemon, the reminders and the main instance wrote
 
-    // Makes the alarm the only one of the alarm file, under a new registration that starts at
-    // `start` with its handle as the argument, as the program registers; answers the handle, 0
-    // when the store failed.
-    quint32 Ring(Alarm alarm, const DateTime& start);
+    // Makes the alarm the only one of the alarm file (after `others`, which are saved as they
+    // are), under a new registration that starts at `start` with its handle as the argument, as
+    // the program registers; answers the handle, 0 when the store failed.
+    quint32 Ring(Alarm alarm, const DateTime& start, AlarmTable others = AlarmTable());
     // The only alarm of the alarm file; nullopt when the file holds not exactly one.
     std::optional<Alarm> SavedAlarm() const;
     // The reminder started for the registration and its dialog once it shows; empty when either
