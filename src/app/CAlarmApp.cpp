@@ -88,6 +88,7 @@ bool CAlarmApp::RegisterEach(AlarmTable& table) {
 
 bool CAlarmApp::ChangeAlarms(const Change& change) {
     const FileLock lock(lockPath);
+    lastChangeLocked = lock.Held();
     if (!lock.Held()) {
         problems.SetSaveError(lock.Error(), alarmsPath);
         LoadAlarms();
@@ -235,6 +236,13 @@ std::optional<CAlarmApp::Ring> CAlarmApp::TakeRing(quint32 handle, const DateTim
         return true;
     });
     // A failed save still rings: the user must hear the alarm; the file keeps it switched on.
+    // So does a lock that did not come: the alarm rings as the file holds it, unclaimed, which
+    // lets the scheduler start it again rather than lose it.
+    if (!ring && !lastChangeLocked) {
+        const int index = handle == 0 ? AlarmTable::NotFound : alarms.FindByHandle(handle);
+        if (index != AlarmTable::NotFound && alarms[index].state != Off)
+            ring = Ring{handle, alarms[index].name, alarms[index].text, alarms[index].file, {}};
+    }
     return ring;
 }
 

@@ -109,6 +109,7 @@ private:
     AlarmScheduler scheduler;
     std::unique_ptr<MainWindow> mainWindow;
     QString lockPath;
+    bool lastChangeLocked = true;
     FileStamp tableStamp; // the version of the alarm file that `alarms` holds; empty: unknown
     AlarmProblems problems;
 };

@@ -9,6 +9,7 @@
 #include "platform/InstanceChannel.h"
 #include "storage/AlarmFile.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,6 +150,14 @@ private slots:
         QCOMPARE(shownDue.IsValid(), told);
         if (told)
             QCOMPARE(shownDue, due);
+    }
+
+    // The file's lock cannot be had: the alarm still rings, as the file holds it.
+    void ringsWhenTheLockCannotBeTaken() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral(".alarms.xml.lock")));
+        Ring();
+        QCOMPARE(reminders, 1);
     }
 
     // A second start for an occurrence that another start claimed rings nothing and changes
