@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds Tindrel for speed and runs every benchmark; each prints its own figures.
+# Builds Tindrel for speed (the release preset, into build-release/) and runs every benchmark;
+# each prints its own figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TINDREL_BENCH_BUILD_DIR:-$root/build-release}
 "$root/scripts/deps.sh"
-TINDREL_BUILD_DIR=$build TINDREL_BUILD_TYPE=Release "$root/scripts/build.sh"
+"$root/scripts/build.sh" release
 
 # shellcheck source=session.sh
 . "$root/scripts/session.sh"
@@ -12,5 +12,5 @@ TINDREL_BUILD_DIR=$build TINDREL_BUILD_TYPE=Release "$root/scripts/build.sh"
 for bench in bench_scheduler bench_main_window bench_browser_open bench_ringing bench_loading \
     bench_transaction; do
     echo "== $bench"
-    "$build/bin/$bench"
+    "$root/build-release/bin/$bench"
 done

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds Tindrel into build/ (or $TINDREL_BUILD_DIR).
+# Configures and builds Tindrel with a preset of CMakePresets.json, by default "default" into
+# build/; the others: sanitize, fuzz, release, package. Usage: build.sh [PRESET] [-DNAME=VALUE...],
+# the options going to the configure step.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TINDREL_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${TINDREL_BUILD_TYPE:-RelWithDebInfo}" "$@"
-cmake --build "$build" --parallel
+cd "$(dirname "$0")/.."
+preset=default
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+    preset=$1
+    shift
+fi
+cmake --preset "$preset" "$@"
+cmake --build --preset "$preset"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs each libFuzzer target of a fuzz build (scripts/test.sh makes one in build-fuzz/) for
+# Runs each libFuzzer target of a fuzz build (the fuzz preset, in build-fuzz/) for
 # TINDREL_FUZZ_SECONDS (60) at once, seeded from the test fixtures, under the limits that make a
 # costly input count as a failure. An input that fails is printed in hex, to become a fixture.
 set -euo pipefail

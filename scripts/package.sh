@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package tindrel_<version>_<arch>.deb into build-package/ (or
-# $TINDREL_PACKAGE_BUILD_DIR) and prints its path, alone, on standard output. The release date
-# in it is the last commit's.
+# Builds the Debian package tindrel_<version>_<arch>.deb into build-package/ (the package preset)
+# and prints its path, alone, on standard output. The release date in it is the last commit's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TINDREL_PACKAGE_BUILD_DIR:-$root/build-package}
+build=$root/build-package
 "$root/scripts/deps.sh" >&2
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
 fi
 export SOURCE_DATE_EPOCH
-TINDREL_BUILD_DIR=$build TINDREL_BUILD_TYPE=Release "$root/scripts/build.sh" \
-    -DTINDREL_TESTS=OFF -DTINDREL_BENCH=OFF -DTINDREL_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr >&2
+"$root/scripts/build.sh" package >&2
 (cd "$build" && cpack -G DEB >&2)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb="$build/tindrel_${version}_$(dpkg --print-architecture).deb"
