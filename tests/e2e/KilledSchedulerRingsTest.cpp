@@ -4,10 +4,13 @@
 #include "storage/AlarmFile.h"
 
 #include <QDateTime>
-#include <QHash>
+#include <QDir>
+#include <QFile>
+#include <QMultiHash>
 #include <QProcess>
 #include <QTest>
 #include <random>
+#include <signal.h>
 #include <thread>
 
 namespace {
@@ -25,25 +28,45 @@ constexpr int TrialsSeconds = 6;  // killing goes on this long, past the last du
 class KilledSchedulerRingsTest : public QObject {
     Q_OBJECT
 
-    // Whether each program started shows a reminder window (it rang) or has ended without one (a
-    // repeat that found its registration claimed); until every one is one or the other.
-    static QHash<qint64, bool> Outcomes(const ProgramHome& home) {
-        QHash<qint64, bool> rang;
+    // The home's programs that run now, by the handle on their command line. Read from /proc
+    // rather than from the daemons' logs: a daemon killed between starting a program and logging
+    // it leaves a program that no log names.
+    static QMultiHash<quint32, qint64> RunningPrograms(const ProgramHome& home) {
+        QMultiHash<quint32, qint64> programs;
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+        for (const QString& entry : entries) {
+            const qint64 pid = entry.toLongLong();
+            if (!ProgramHome::Runs(pid, home.Tindrel()))
+                continue;
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (cmdline.open(QIODevice::ReadOnly))
+                programs.insert(cmdline.readAll().split('\0').value(1).toUInt(), pid);
+        }
+        return programs;
+    }
+
+    // The programs that rang, by handle: once every program of the home shows a reminder window
+    // (it rang) or has ended without one (a repeat that found its registration claimed).
+    static QMultiHash<quint32, qint64> Rang(const ProgramHome& home) {
+        QMultiHash<quint32, qint64> rang;
         const auto settled = [&] {
-            const QList<qint64> pids = home.AllStartedPids();
-            for (qint64 pid : pids) {
-                if (rang.contains(pid))
-                    continue;
-                if (!XdoTool::WaitForWindow(pid, ProgramHome::ReminderTitle, 1).isEmpty())
-                    rang[pid] = true;
-                else if (!ProgramHome::Runs(pid, home.Tindrel()))
-                    rang[pid] = false;
+            rang.clear();
+            const QMultiHash<quint32, qint64> running = RunningPrograms(home);
+            for (auto it = running.begin(); it != running.end(); ++it) {
+                if (XdoTool::WaitForWindow(it.value(), ProgramHome::ReminderTitle, 1).isEmpty())
+                    return false;
+                rang.insert(it.key(), it.value());
             }
-            return rang.size() == pids.size();
+            return true;
         };
         if (!QTest::qWaitFor(settled, WaitMs))
             qWarning("some started programs neither rang nor ended");
         return rang;
+    }
+
+    static void EndPrograms(const QMultiHash<quint32, qint64>& programs) {
+        for (qint64 pid : programs)
+            ::kill(pid_t(pid), SIGKILL);
     }
 
 private slots:
@@ -96,17 +119,18 @@ private slots:
         QVERIFY2(home.StartScheduler(), "logs on standard error");
         QTRY_VERIFY_WITH_TIMEOUT(home.Store().Names().Value().empty(), WaitMs);
 
-        const QHash<qint64, bool> rang = Outcomes(home);
-        qInfo("%lld programs started for %lld alarms; %lld starts lost to a kill were made again",
+        const QMultiHash<quint32, qint64> rang = Rang(home);
+        qInfo("%lld programs rang for %lld alarms; %lld starts lost to a kill were made again",
               qlonglong(rang.size()), qlonglong(handles.size()),
               qlonglong(home.Logs().count(QStringLiteral("never claimed by its program"))));
         for (int i = 0; i < handles.size(); ++i) {
-            int rings = 0;
-            for (qint64 pid : home.StartedPids(handles[i]))
-                rings += rang.value(pid);
+            const int rings = int(rang.count(handles[i]));
+            if (rings != 1)
+                EndPrograms(RunningPrograms(home));
             QVERIFY2(rings == 1,
                      qPrintable(QStringLiteral("alarm %1 rang %2 times").arg(i).arg(rings)));
         }
+        EndPrograms(RunningPrograms(home));
         const AlarmTable saved = home.SavedAlarms();
         QCOMPARE(saved.Count(), handles.size());
         for (int i = 0; i < saved.Count(); ++i)
