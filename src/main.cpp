@@ -52,6 +52,7 @@ int main(int argc, char* argv[]) {
     if (!app.PrepareStart())
         return 0;
     LoginAutostart::Report(LoginAutostart::Ensure(executable, LoginAutostart::Places::Current()));
-    app.OpenMainWindow();
+    if (!app.OpenMainWindow())
+        return 0;
     return app.ShutDown(QApplication::exec());
 }

@@ -53,6 +53,13 @@ void CAlarmApp::BuildPaths() {
 }
 
 bool CAlarmApp::OpenMainWindow() {
+    // Two reminders dismissed at once may both have found no main window: the one that did not
+    // get to listen tells the other, rather than open a second window that hears nothing.
+    if (!services.channel.Listen() && FindMainWindow()) {
+        services.channel.Send(InstanceChannel::Message::AlarmsChanged);
+        services.channel.Send(InstanceChannel::Message::Front);
+        return false;
+    }
     mainWindow = services.makeMainWindow(*this);
     QObject::connect(&services.channel, &InstanceChannel::FrontRequested,
                      [this] { mainWindow->BringToFront(); });
@@ -60,7 +67,6 @@ bool CAlarmApp::OpenMainWindow() {
                      [this] { mainWindow->ReloadAlarms(); });
     QObject::connect(&services.scheduler, &SchedulerWatch::ProblemChanged,
                      [this] { RefreshProblems(); });
-    services.channel.Listen();
     mainWindow->Show();
     RefreshProblems();
     return true;

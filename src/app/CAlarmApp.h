@@ -45,8 +45,8 @@ public:
     CAlarmApp(QString commandLine, QString executablePath, Services services);
     ~CAlarmApp();
 
-    bool PrepareStart(); // false: end the process without a window
-    bool OpenMainWindow();
+    bool PrepareStart();   // false: end the process without a window
+    bool OpenMainWindow(); // false: another main window runs, and was told to come forward
     int ShutDown(int exitCode);
 
     void RegisterAllAlarms();

@@ -108,6 +108,21 @@ private slots:
         QCOMPARE(scheduler->starts, 0);
     }
 
+    // Another main window came up between this start's check and its window: it is told, and
+    // this start opens none.
+    void mainWindowThatLostTheRaceTellsTheOther() {
+        auto app = App();
+        QVERIFY(app->PrepareStart());
+        InstanceChannel running(dir->filePath(QStringLiteral("run/")));
+        QVERIFY(running.Listen());
+        QSignalSpy front(&running, &InstanceChannel::FrontRequested);
+        QSignalSpy changed(&running, &InstanceChannel::AlarmsChanged);
+        QVERIFY(!app->OpenMainWindow());
+        QVERIFY(window == nullptr);
+        QTRY_COMPARE(front.count(), 1);
+        QTRY_COMPARE(changed.count(), 1);
+    }
+
     void mainWindowAnswersTheChannel() {
         auto app = App();
         QVERIFY(app->PrepareStart());
