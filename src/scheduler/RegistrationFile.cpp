@@ -51,6 +51,14 @@ bool ReadCapped(int fd, std::size_t size, std::string& text) {
     return true;
 }
 
+// Without O_NOATIME the first read of a file just written dirties its inode, a sixth of the
+// start of a large store. Only the owner may ask for it; anyone else's file is refused later.
+int OpenForReading(int folderFd, const std::string& name) {
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::openat(folderFd, name.c_str(), flags | O_NOATIME);
+    return fd >= 0 || errno != EPERM ? fd : ::openat(folderFd, name.c_str(), flags);
+}
+
 bool WriteAll(int fd, const std::string& text) {
     for (std::size_t done = 0; done < text.size();) {
         const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
@@ -136,8 +144,7 @@ ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
     std::string refusal = listedRegular ? std::string() : Refusal(status);
     if (!refusal.empty())
         return ReadResult::Failure(path + ": " + refusal);
-    FileDescriptor file(::openat(folderFd, name.c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(OpenForReading(folderFd, name));
     if (!file.IsOpen())
         return errno == ENOENT ? ReadResult::Success(std::nullopt)
                                : ReadResult::Failure(path + ": " + std::strerror(errno));
