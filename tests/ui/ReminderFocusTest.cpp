@@ -51,7 +51,7 @@ int RunTypingWindow(int argc, char* argv[]) {
 // The reminder on an X display under a window manager, while the user types in another program:
 // it must come up on top without taking the keyboard, and keys that reach it at first must end
 // nothing.
-class TestReminderFocus : public QObject {
+class ReminderFocusTest : public QObject {
     Q_OBJECT
 
     FakeSoundPlayer player;
@@ -169,8 +169,8 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
-    TestReminderFocus test;
+    ReminderFocusTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TestReminderFocus.moc"
+#include "ReminderFocusTest.moc"

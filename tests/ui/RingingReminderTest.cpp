@@ -1,3 +1,5 @@
+#include "ui/RingingReminder.h"
+
 #include "DateTimeTestSupport.h"
 #include "FakeDevices.h"
 #include "FakeInhibitServices.h"
@@ -5,7 +7,6 @@
 #include "ToolOutput.h"
 #include "WhenShown.h"
 #include "ui/DialogResult.h"
-#include "ui/RingingReminder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,7 +48,7 @@ int DisplayedNotifications() {
 
 // The reminder on the test session's desktop: a real notification server (dunst), which shows
 // it with its two actions, and recording services that keep the computer awake.
-class TestRingingReminder : public QObject {
+class RingingReminderTest : public QObject {
     Q_OBJECT
 
     QProcess monitor;
@@ -166,8 +167,8 @@ int main(int argc, char* argv[]) {
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(DesktopId);
-    TestRingingReminder test;
+    RingingReminderTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TestRingingReminder.moc"
+#include "RingingReminderTest.moc"
