@@ -19,6 +19,9 @@ public:
     QString RecordFile() const { return Path(QStringLiteral("record.txt")); }
     // For the daemon, `--list` and client processes: HOME, XDG_STATE_HOME, TZ, TINDREL_RECORD.
     QProcessEnvironment Environment() const;
+    static QString Daemon() { return QStringLiteral(TINDREL_SCHEDULER_PATH); }
+    // A log file no daemon of this sandbox has written yet.
+    QString NewLog() { return Path(QStringLiteral("scheduler-%1.log").arg(++logs)); }
 
     RegistrationStore& Store() { return store; }
     // A trigger that starts the recorder with `arguments` at the current second plus `seconds`.
@@ -33,4 +36,5 @@ public:
 private:
     QTemporaryDir root;
     RegistrationStore store;
+    int logs = 0;
 };
