@@ -2,13 +2,12 @@
 #include "PulseSink.h"
 #include "RingingHome.h"
 #include "SinkRecording.h"
+#include "WaitUntil.h"
 #include "XdoTool.h"
 #include "model/SystemClock.h"
 
-#include <QDeadlineTimer>
 #include <QSet>
 #include <QTest>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +16,6 @@ constexpr int WaitMs = RingingHome::WaitMs;
 constexpr int BlockMs = 100;
 constexpr int TailMs = 500;      // recorded after the reminder ended
 constexpr double Silence = 1e-6; // the null sink's monitor holds exact zeros when nothing plays
-constexpr int PollMs = 20;
 constexpr double ToneRms = 0.5 / M_SQRT2; // the tones are written at half of full scale
 
 // procFrom 10 to procTo 100 over countSecUp 4 s: the levels 6553, 21298, 36043, 50788, 65533 and
@@ -68,13 +66,15 @@ DateTime SecondsAhead(int seconds) {
 // reaches full or the time is up.
 QList<int> SinkPercentsUntilFull(int before) {
     QList<int> seen;
-    QDeadlineTimer deadline(WaitMs);
-    while (!deadline.hasExpired() && (seen.isEmpty() || seen.last() != 100)) {
-        const int percent = PulseSink::VolumePercent().value_or(-1);
-        if ((!seen.isEmpty() || percent != before) && (seen.isEmpty() || seen.last() != percent))
-            seen << percent;
-        QThread::msleep(PollMs);
-    }
+    WaitUntil(
+        [&] {
+            const int percent = PulseSink::VolumePercent().value_or(-1);
+            if ((!seen.isEmpty() || percent != before) &&
+                (seen.isEmpty() || seen.last() != percent))
+                seen << percent;
+            return !seen.isEmpty() && seen.last() == 100;
+        },
+        WaitMs);
     return seen;
 }
 

@@ -1,6 +1,6 @@
 #include "SchedulerProcess.h"
 
-#include "PollUntil.h"
+#include "WaitUntil.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -62,9 +62,8 @@ int SchedulerProcess::CountInLog(const QString& text) const {
 }
 
 bool SchedulerProcess::WaitForLog(const QString& text, int count, int timeoutMs) const {
-    return PollUntil(
-        QDeadlineTimer(timeoutMs), [&] { return CountInLog(text) >= count; },
-        [this] { return !IsRunning(); });
+    return WaitUntil([&] { return CountInLog(text) >= count; }, timeoutMs,
+                     [this] { return !IsRunning(); });
 }
 
 // "started registration 12 at 2030-01-01 07:00:00: "/…/tindrel" "12" (pid 345)"
@@ -94,7 +93,7 @@ bool SchedulerProcess::HasEnded(qint64 pid) const {
 
 bool SchedulerProcess::WaitForExit(quint32 handle, int timeoutMs) const {
     const QString exited = QStringLiteral("(registration %1) exited with status 0").arg(handle);
-    return PollUntil(QDeadlineTimer(timeoutMs), [&] { return HasEnded(StartedPid(handle)); }) &&
+    return WaitUntil([&] { return HasEnded(StartedPid(handle)); }, timeoutMs) &&
            Log().contains(exited);
 }
 
@@ -124,7 +123,7 @@ int SchedulerProcess::Stop() {
         const QList<qint64> pids = AllStartedPids();
         return std::all_of(pids.begin(), pids.end(), [this](qint64 pid) { return HasEnded(pid); });
     };
-    PollUntil(QDeadlineTimer(WaitMs), allEnded, [this] { return !IsRunning(); });
+    WaitUntil(allEnded, WaitMs, [this] { return !IsRunning(); });
     process.terminate();
     if (!process.waitForFinished(WaitMs)) {
         Kill();

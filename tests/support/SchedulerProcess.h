@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -10,7 +12,7 @@
 // still runs is ended by pid, then the daemon itself.
 class SchedulerProcess {
 public:
-    static constexpr int WaitMs = 30000; // generous: a loaded two-core machine
+    static constexpr int WaitMs = TestWaitMs;
 
     // `logPath`: a file of this process alone. `wrapper`: a command that runs the daemon, such as
     // setpriv with its options.

@@ -1,12 +1,11 @@
 #include "XdoTool.h"
 
-#include "PollUntil.h"
 #include "ToolOutput.h"
+#include "WaitUntil.h"
 
 #include <QRegularExpression>
 
 namespace {
-constexpr int PollMs = 20;
 constexpr int KeyDelayMs = 50;
 } // namespace
 
@@ -35,7 +34,7 @@ QString XdoTool::WaitForWindow(qint64 pid, const QString& title, int timeoutMs) 
             window = QString::fromLatin1(windows->trimmed().split('\n').first());
         return !window.isEmpty();
     };
-    PollUntil(QDeadlineTimer(timeoutMs), found, nullptr, PollMs);
+    WaitUntil(found, timeoutMs);
     return window;
 }
 

@@ -5,6 +5,7 @@
 #include "FakeInhibitServices.h"
 #include "PinnedClock.h"
 #include "ToolOutput.h"
+#include "WaitUntil.h"
 #include "WhenShown.h"
 #include "ui/DialogResult.h"
 
@@ -21,7 +22,7 @@
 namespace {
 const QString DesktopId = QStringLiteral("tindrel-test-entry");
 const QString Text = QStringLiteral("Взять <b>отчёт</b> & ручку");
-constexpr int WaitMs = 10000;
+constexpr int WaitMs = TestWaitMs;
 constexpr int ChosenSpan = 2; // "10 мин", picked in the dialog before the action
 
 // What dbus-monitor printed, its runs of blanks and line breaks made one space.
