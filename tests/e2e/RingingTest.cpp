@@ -16,6 +16,7 @@ constexpr int WaitMs = RingingHome::WaitMs;
 constexpr int BlockMs = 100;
 constexpr int TailMs = 500;      // recorded after the reminder ended
 constexpr double Silence = 1e-6; // the null sink's monitor holds exact zeros when nothing plays
+constexpr int PollMs = 20;
 constexpr double ToneRms = 0.5 / M_SQRT2; // the tones are written at half of full scale
 
 // procFrom 10 to procTo 100 over countSecUp 4 s: the levels 6553, 21298, 36043, 50788, 65533 and
@@ -74,7 +75,7 @@ QList<int> SinkPercentsUntilFull(int before) {
                 seen << percent;
             return !seen.isEmpty() && seen.last() == 100;
         },
-        WaitMs);
+        WaitMs, nullptr, PollMs);
     return seen;
 }
 

@@ -193,7 +193,7 @@ bool ProgramHome::Dismiss(qint64 pid, const QString& window) {
         if (!XdoTool::Type(window, {QStringLiteral("Return")}))
             return false;
         const auto gone = [&] { return XdoTool::WaitForWindow(pid, ReminderTitle, 1).isEmpty(); };
-        if (WaitUntil(gone, GoneMs))
+        if (WaitUntil(gone, GoneMs, nullptr, 50))
             return true;
     }
     return false;

@@ -7,6 +7,6 @@
 inline constexpr int TestWaitMs = 30000;
 
 // Runs the event loop until `done` holds (true), or until the time is up or `gaveUp` holds
-// (false). `done` is asked once more at the end, so what came with the last events counts.
+// (false), looking every pollMs: a look that runs a tool should not crowd a loaded machine.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = TestWaitMs,
-               const std::function<bool()>& gaveUp = nullptr);
+               const std::function<bool()>& gaveUp = nullptr, int pollMs = 10);

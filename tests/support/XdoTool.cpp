@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 namespace {
+constexpr int PollMs = 20;
 constexpr int KeyDelayMs = 50;
 } // namespace
 
@@ -34,7 +35,7 @@ QString XdoTool::WaitForWindow(qint64 pid, const QString& title, int timeoutMs) 
             window = QString::fromLatin1(windows->trimmed().split('\n').first());
         return !window.isEmpty();
     };
-    WaitUntil(found, timeoutMs);
+    WaitUntil(found, timeoutMs, nullptr, PollMs);
     return window;
 }
 
