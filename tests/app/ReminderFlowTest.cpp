@@ -1,17 +1,11 @@
-#include "CountingNotificationService.h"
+#include "AppFixture.h"
 #include "DateTimeTestSupport.h"
-#include "FakeDevices.h"
 #include "FakeMainWindow.h"
 #include "FakeReminderDialog.h"
-#include "FakeSchedulerWatch.h"
-#include "PinnedClock.h"
-#include "app/CAlarmApp.h"
-#include "platform/InstanceChannel.h"
 #include "storage/AlarmFile.h"
 
 #include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,27 +13,18 @@
 
 // A start with a handle: the alarm rings, then the dismissal or the snooze is applied, against
 // the file on disk and the service's calls.
-class ReminderFlowTest : public QObject {
+class ReminderFlowTest : public AppFixture {
     Q_OBJECT
 
     static constexpr quint32 Fired = 40; // the registration the daemon took as it started us
 
-    PinnedClock clock;
-    CountingNotificationService service;
-    FakeDevices devices;
-    FakeSchedulerWatch scheduler;
     std::function<LaunchClaim()> claimLaunch; // empty: started by hand
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<InstanceChannel> channel;
     int result = 1;
     int snoozeIndex = 0;
     std::function<void()> duringRing;
     int reminders = 0;
     FakeReminderDialog* ringing = nullptr; // while it rings
     QStringList shown;
-
-    QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
-    QString RunFolder() const { return dir->filePath(QStringLiteral("run/")); }
 
     static Alarm At(const QString& name, quint8 state, QTime time, quint32 handle) {
         Alarm alarm;
@@ -55,30 +40,21 @@ class ReminderFlowTest : public QObject {
         AlarmTable table;
         for (const Alarm& alarm : list)
             table.Append(alarm);
-        XmlDocument document;
-        QVERIFY(SaveAlarms(document, DataFile(), table));
-    }
-
-    AlarmTable OnDisk() const {
-        XmlDocument document;
-        AlarmTable table;
-        LoadAlarms(document, DataFile(), table, clock);
-        return table;
+        QVERIFY(SaveFile(table));
     }
 
     // Runs the start with `commandLine`; answers whether this process goes on as the main one.
     bool Ring(const QString& commandLine = QString::number(Fired)) {
-        CAlarmApp app(commandLine, dir->filePath(QStringLiteral("tindrel")),
-                      {service, clock, *channel, devices, scheduler,
-                       [](CAlarmApp&) { return std::make_unique<FakeMainWindow>(); },
-                       [this](CAlarmApp&) {
-                           ++reminders;
-                           auto dialog = std::make_unique<FakeReminderDialog>(result, snoozeIndex,
-                                                                              duringRing);
-                           ringing = dialog.get();
-                           return dialog;
-                       },
-                       [] {}, claimLaunch});
+        CAlarmApp app(commandLine, ExecutablePath(),
+                      Services([](CAlarmApp&) { return std::make_unique<FakeMainWindow>(); },
+                               [this](CAlarmApp&) {
+                                   ++reminders;
+                                   auto dialog = std::make_unique<FakeReminderDialog>(
+                                       result, snoozeIndex, duringRing);
+                                   ringing = dialog.get();
+                                   return dialog;
+                               },
+                               [] {}, claimLaunch));
         const bool goesOn = app.PrepareStart();
         return goesOn;
     }
@@ -89,11 +65,9 @@ class ReminderFlowTest : public QObject {
 
 private slots:
     void init() {
+        Reset();
         clock.Set(DateTime::FromFields(2026, 5, 4, 7, 0, 0));
-        service = CountingNotificationService();
         service.nextHandle = 100;
-        dir = std::make_unique<QTemporaryDir>();
-        channel = std::make_unique<InstanceChannel>(RunFolder());
         result = 1;
         snoozeIndex = 0;
         duringRing = nullptr;

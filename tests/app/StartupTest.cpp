@@ -1,40 +1,24 @@
-#include "CountingNotificationService.h"
-#include "FakeDevices.h"
+#include "AppFixture.h"
 #include "FakeMainWindow.h"
-#include "FakeSchedulerWatch.h"
-#include "PinnedClock.h"
-#include "app/CAlarmApp.h"
-#include "platform/InstanceChannel.h"
-#include "storage/AlarmFile.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-class StartupTest : public QObject {
+class StartupTest : public AppFixture {
     Q_OBJECT
 
-    PinnedClock clock{DateTime::FromFields(2026, 5, 4, 6, 0, 0)};
-    CountingNotificationService service;
-    FakeDevices devices;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<InstanceChannel> channel;
     FakeMainWindow* window = nullptr;
-    std::unique_ptr<FakeSchedulerWatch> scheduler;
     int aboutBoxes = 0;
 
-    QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
-
     std::unique_ptr<CAlarmApp> App(const QString& commandLine = QString()) {
-        return std::make_unique<CAlarmApp>(
-            commandLine, dir->filePath(QStringLiteral("tindrel")),
-            CAlarmApp::Services{service, clock, *channel, devices, *scheduler,
-                                [this](CAlarmApp&) {
-                                    auto made = std::make_unique<FakeMainWindow>();
-                                    window = made.get();
-                                    return made;
-                                },
-                                nullptr, [this] { ++aboutBoxes; }, nullptr});
+        return std::make_unique<CAlarmApp>(commandLine, ExecutablePath(),
+                                           Services(
+                                               [this](CAlarmApp&) {
+                                                   auto made = std::make_unique<FakeMainWindow>();
+                                                   window = made.get();
+                                                   return made;
+                                               },
+                                               nullptr, [this] { ++aboutBoxes; }));
     }
 
     void WriteAlarms(const QList<QPair<quint8, quint32>>& stateAndHandle) {
@@ -45,24 +29,13 @@ class StartupTest : public QObject {
             alarm.handle = handle;
             table.Append(alarm);
         }
-        XmlDocument document;
-        QVERIFY(SaveAlarms(document, DataFile(), table));
-    }
-
-    AlarmTable OnDisk() {
-        XmlDocument document;
-        AlarmTable table;
-        LoadAlarms(document, DataFile(), table, clock);
-        return table;
+        QVERIFY(SaveFile(table));
     }
 
 private slots:
     void init() {
-        service = CountingNotificationService();
-        dir = std::make_unique<QTemporaryDir>();
-        channel = std::make_unique<InstanceChannel>(dir->filePath(QStringLiteral("run/")));
+        Reset();
         window = nullptr;
-        scheduler = std::make_unique<FakeSchedulerWatch>();
     }
 
     void firstStartWithoutAFile() {

@@ -2,13 +2,12 @@
 #include "PulseSink.h"
 #include "RingingHome.h"
 #include "SinkRecording.h"
+#include "WaitUntil.h"
 #include "XdoTool.h"
 #include "model/SystemClock.h"
 
-#include <QDeadlineTimer>
 #include <QSet>
 #include <QTest>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -68,13 +67,15 @@ DateTime SecondsAhead(int seconds) {
 // reaches full or the time is up.
 QList<int> SinkPercentsUntilFull(int before) {
     QList<int> seen;
-    QDeadlineTimer deadline(WaitMs);
-    while (!deadline.hasExpired() && (seen.isEmpty() || seen.last() != 100)) {
-        const int percent = PulseSink::VolumePercent().value_or(-1);
-        if ((!seen.isEmpty() || percent != before) && (seen.isEmpty() || seen.last() != percent))
-            seen << percent;
-        QThread::msleep(PollMs);
-    }
+    WaitUntil(
+        [&] {
+            const int percent = PulseSink::VolumePercent().value_or(-1);
+            if ((!seen.isEmpty() || percent != before) &&
+                (seen.isEmpty() || seen.last() != percent))
+                seen << percent;
+            return !seen.isEmpty() && seen.last() == 100;
+        },
+        WaitMs, nullptr, PollMs);
     return seen;
 }
 

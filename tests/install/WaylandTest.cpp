@@ -1,5 +1,6 @@
 #include "Run.h"
 #include "TestHome.h"
+#include "WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,7 @@
 #include <QTest>
 
 namespace {
-constexpr int WaitMs = 30000;
+constexpr int WaitMs = TestWaitMs;
 
 // A headless weston of the test's own, on a socket in the home's runtime folder.
 class Compositor {

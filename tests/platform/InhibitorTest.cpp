@@ -78,6 +78,7 @@ private slots:
         ScreenSaverInhibitor screenSaver(Client());
         sleep.Hold(Reason);
         screenSaver.Hold(Reason);
+        // The failed calls send nothing to wait for: a hold taken by mistake would show by now.
         QTest::qWait(200);
         QVERIFY(!sleep.Holds() && !screenSaver.Holds());
         sleep.Release();

@@ -231,7 +231,10 @@ private slots:
         int status = 0;
         waitpid(child, &status, 0);
         QCOMPARE(WEXITSTATUS(status), 0);
-        QTest::qWait(200);
+        // Ours goes after the other user's, so once it has come the other one would have too.
+        QSignalSpy changed(&main, &InstanceChannel::AlarmsChanged);
+        QVERIFY(InstanceChannel(Folder("f")).Send(InstanceChannel::Message::AlarmsChanged));
+        QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(front.count(), 0);
     }
 };

@@ -1,4 +1,4 @@
-#include "DaemonProcess.h"
+#include "SchedulerProcess.h"
 #include "SchedulerSandbox.h"
 #include "SmallFileSystem.h"
 #include "scheduler/RegistrationCodec.h"
@@ -65,13 +65,13 @@ private slots:
 
 void SchedulerDaemonTest::startsOnceAtItsTime() {
     SchedulerSandbox sandbox;
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     const RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("exactly this", 2);
 
     const std::uint32_t handle = sandbox.CreateOrFail(trigger);
     QVERIFY(sandbox.Store().Exists(handle).Value());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     QCOMPARE(daemon.Stop(), 0);
 
     const std::vector<RecordedStart> records = sandbox.Records();
@@ -90,7 +90,7 @@ void SchedulerDaemonTest::startsOnceAtItsTime() {
 
 void SchedulerDaemonTest::updateMovesAndKeepsTheHandle() {
     SchedulerSandbox sandbox;
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     const std::uint32_t handle =
         sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("an hour ahead", 3600));
@@ -98,7 +98,7 @@ void SchedulerDaemonTest::updateMovesAndKeepsTheHandle() {
 
     QVERIFY(sandbox.Store().Update(handle, moved).Ok());
     QVERIFY(sandbox.Store().Exists(handle).Value());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     daemon.Stop();
 
     const RecordedStart record = sandbox.Records()[0];
@@ -110,14 +110,14 @@ void SchedulerDaemonTest::updateMovesAndKeepsTheHandle() {
 
 void SchedulerDaemonTest::cancelBeforeItsTimeStartsNothing() {
     SchedulerSandbox sandbox;
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     const std::uint32_t cancelled = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("no", 2));
     sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("later one", 3));
 
     QVERIFY(sandbox.Store().Cancel(cancelled).Value());
     // The later registration starting shows that the daemon went past the cancelled one's time.
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     daemon.Stop();
 
     QCOMPARE(sandbox.Records()[0].arguments, std::vector<std::string>{"later one"});
@@ -130,9 +130,9 @@ void SchedulerDaemonTest::missedWhileStoppedStartsAtStart() {
     sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("yesterday", -86400));
     sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("ahead", 3600));
 
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), SchedulerProcess::WaitMs);
     daemon.Stop();
 
     const std::map<std::string, int> counts = CountByArguments(sandbox.Records());
@@ -164,9 +164,9 @@ void SchedulerDaemonTest::argumentsArriveUnchanged() {
     SchedulerSandbox sandbox;
     sandbox.CreateOrFail(SchedulerSandbox::RecorderAt(arguments.toStdString(), 0));
 
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     daemon.Stop();
 
     QCOMPARE(sandbox.Records()[0].arguments, std::vector<std::string>{arguments.toStdString()});
@@ -176,16 +176,16 @@ void SchedulerDaemonTest::argumentsArriveUnchanged() {
 
 void SchedulerDaemonTest::secondDaemonExitsAndEachStartsOnce() {
     SchedulerSandbox sandbox;
-    DaemonProcess first(sandbox.Environment());
-    DaemonProcess second(sandbox.Environment());
+    SchedulerProcess first(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    SchedulerProcess second(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     first.Launch();
     second.Launch();
     // One of them gives way at once; which one is up to the race.
     const bool firstServes = first.WaitUntilServing();
-    DaemonProcess& winner = firstServes ? first : second;
-    DaemonProcess& loser = firstServes ? second : first;
+    SchedulerProcess& winner = firstServes ? first : second;
+    SchedulerProcess& loser = firstServes ? second : first;
     QVERIFY(winner.WaitUntilServing());
-    QCOMPARE(loser.WaitForExit(), 1);
+    QCOMPARE(loser.WaitForEnd(), 1);
     QVERIFY(winner.IsRunning());
     QVERIFY2(loser.Log().contains(QStringLiteral("already serves %1").arg(sandbox.StoreFolder())),
              qPrintable(loser.Log()));
@@ -194,9 +194,9 @@ void SchedulerDaemonTest::secondDaemonExitsAndEachStartsOnce() {
     constexpr int Count = 20;
     for (int i = 0; i < Count; ++i)
         sandbox.CreateOrFail(SchedulerSandbox::RecorderAt(std::to_string(i), 2));
-    DaemonProcess third(sandbox.Environment());
+    SchedulerProcess third(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(!third.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(Count), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(Count), SchedulerProcess::WaitMs);
     QCOMPARE(winner.Stop(), 0);
 
     const std::map<std::string, int> counts = CountByArguments(sandbox.Records());
@@ -208,19 +208,20 @@ void SchedulerDaemonTest::secondDaemonExitsAndEachStartsOnce() {
 // A new login's daemon takes over, so that programs start with that session's environment.
 void SchedulerDaemonTest::replacingTakesOverFromTheRunningDaemon() {
     SchedulerSandbox sandbox;
-    DaemonProcess old(sandbox.Environment());
+    SchedulerProcess old(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(old.Start());
-    DaemonProcess replacement(sandbox.Environment(), {QStringLiteral("--replace")});
+    SchedulerProcess replacement(SchedulerSandbox::Daemon(), sandbox.Environment(),
+                                 sandbox.NewLog(), {QStringLiteral("--replace")});
     QVERIFY(replacement.Start());
-    QCOMPARE(old.WaitForExit(), 0);
+    QCOMPARE(old.WaitForEnd(), 0);
     sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("after", 1));
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     QCOMPARE(replacement.Stop(), 0);
 }
 
 void SchedulerDaemonTest::twoHundredInTheSameSecond() {
     SchedulerSandbox sandbox;
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     constexpr int Count = 200;
     const WallTime start = SchedulerSandbox::UtcWallTime(SchedulerSandbox::Now() + 4);
@@ -242,7 +243,7 @@ void SchedulerDaemonTest::twoHundredInTheSameSecond() {
 
 void SchedulerDaemonTest::changeInTheDueSecondHasOneOutcome() {
     SchedulerSandbox sandbox;
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     constexpr int Count = 40;
     const std::int64_t due = SchedulerSandbox::Now() + 3;
@@ -275,8 +276,8 @@ void SchedulerDaemonTest::changeInTheDueSecondHasOneOutcome() {
             count += updated.count(std::uint32_t(std::stoul(record.registration)));
         return count;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(updatedStarts(), updated.size(), DaemonProcess::WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(sandbox.Store().Names().Value().empty(), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(updatedStarts(), updated.size(), SchedulerProcess::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(sandbox.Store().Names().Value().empty(), SchedulerProcess::WaitMs);
     daemon.Stop();
 
     std::map<std::string, std::vector<std::string>> claims; // by arguments
@@ -309,7 +310,7 @@ void SchedulerDaemonTest::zoneFileReplacedMovesStartTimes() {
     QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/UTC"), zone));
     QProcessEnvironment environment = sandbox.Environment();
     environment.insert(QStringLiteral("TZ"), QLatin1Char(':') + zone);
-    DaemonProcess daemon(environment);
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
     QVERIFY(daemon.Start());
     QVERIFY(daemon.Log().contains(zone));
     // An hour and three seconds ahead on a UTC clock: three seconds ahead on a UTC+1 clock.
@@ -322,7 +323,7 @@ void SchedulerDaemonTest::zoneFileReplacedMovesStartTimes() {
     QVERIFY(::rename(QFile::encodeName(replacement).constData(),
                      QFile::encodeName(zone).constData()) == 0);
     QVERIFY(daemon.WaitForLog(QStringLiteral("time zone changed")));
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     daemon.Stop();
 
     QVERIFY(sandbox.Records()[0].seconds >= Instant(trigger.start) - 3600);
@@ -343,7 +344,7 @@ void SchedulerDaemonTest::listPrintsTheRegistrations() {
     QProcess list;
     list.setProcessEnvironment(sandbox.Environment());
     list.start(QStringLiteral(TINDREL_SCHEDULER_PATH), {QStringLiteral("--list")});
-    QVERIFY(list.waitForFinished(DaemonProcess::WaitMs));
+    QVERIFY(list.waitForFinished(SchedulerProcess::WaitMs));
     const QString output = QString::fromUtf8(list.readAllStandardOutput());
     const QString errors = QString::fromUtf8(list.readAllStandardError());
 
@@ -368,9 +369,9 @@ void SchedulerDaemonTest::startLostInACrashIsMadeAgain() {
     const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("lost", -30));
     MarkStarted(sandbox.Store(), handle);
 
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     QCOMPARE(daemon.Stop(), 0);
 
     QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
@@ -388,7 +389,7 @@ void SchedulerDaemonTest::unclaimedIsStartedAgainThenDropped() {
     SchedulerSandbox sandbox;
     QProcessEnvironment environment = sandbox.Environment();
     environment.insert(QStringLiteral("TINDREL_RECORD_CLAIM"), QStringLiteral("no"));
-    DaemonProcess daemon(environment);
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
     QVERIFY(daemon.Start());
     const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("never", 1));
 
@@ -426,14 +427,15 @@ void SchedulerDaemonTest::killedAtRandomMomentsLosesNoStart() {
     std::mt19937 random(seed);
     int killedWhileStarting = 0;
     for (int trial = 0; trial < Trials; ++trial) {
-        DaemonProcess daemon(sandbox.Environment());
+        SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(),
+                                sandbox.NewLog());
         daemon.Launch();
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
         daemon.Kill();
         killedWhileStarting += daemon.CountInLog(QStringLiteral("started ")) > 0;
     }
     qInfo("%d of %d daemons were killed after starting something", killedWhileStarting, Trials);
-    DaemonProcess last(sandbox.Environment());
+    SchedulerProcess last(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(last.Start());
     // Programs of killed daemons may still be writing down their claims.
     const auto claims = [&] {
@@ -479,7 +481,7 @@ void SchedulerDaemonTest::staleTemporariesRemovedAtStart() {
     for (const QString& path : {stale, other})
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
 
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     QCOMPARE(daemon.Stop(), 0);
 
@@ -497,11 +499,11 @@ void SchedulerDaemonTest::startsOnAFullDisk() {
         QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here (%1); mounting needs root")
                              .arg(disk.Error())));
     const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("full", 2));
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     QVERIFY(disk.Fill());
 
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     QCOMPARE(daemon.Stop(), 0);
     QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
     QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));

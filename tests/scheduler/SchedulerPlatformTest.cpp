@@ -1,4 +1,4 @@
-#include "DaemonProcess.h"
+#include "SchedulerProcess.h"
 #include "SchedulerSandbox.h"
 #include "TimeZoneGuard.h"
 #include "platform/SchedulerDaemon.h"
@@ -58,7 +58,7 @@ private slots:
 void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
     const TimeZoneGuard utc("UTC"); // the sandbox's daemons keep UTC too
     SchedulerSandbox sandbox;
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     SchedulerNotificationService service(sandbox.StoreFolder());
     const DateTime start =
@@ -70,7 +70,7 @@ void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
     QVERIFY(service.NotificationExists(handle));
     trigger.arguments = QString::number(qint32(handle));
     QVERIFY(service.UpdateNotification(handle, trigger));
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     daemon.Stop();
 
     QCOMPARE(sandbox.Records()[0].arguments,
@@ -131,7 +131,7 @@ void SchedulerPlatformTest::keepRunningStartsOneDaemonWithoutWaiting() {
     SchedulerDaemon watch(BinFolder() + QStringLiteral("/tindrel"));
     auto stop = StopDaemonAtEnd(home);
     watch.KeepRunning();
-    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, DaemonProcess::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, SchedulerProcess::WaitMs);
     const pid_t daemon = home.Holder();
     QVERIFY(getsid(daemon) != getsid(0));
     QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/0").arg(daemon)),
@@ -148,7 +148,7 @@ void SchedulerPlatformTest::endedDaemonIsStartedAgain() {
     SchedulerDaemon watch(BinFolder() + QStringLiteral("/tindrel"));
     auto stop = StopDaemonAtEnd(home);
     watch.KeepRunning();
-    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, DaemonProcess::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, SchedulerProcess::WaitMs);
     // Served for longer than a daemon that refuses its store would live.
     QTest::qWait(1100);
     const pid_t first = home.Holder();

@@ -1,4 +1,4 @@
-#include "DaemonProcess.h"
+#include "SchedulerProcess.h"
 #include "SchedulerSandbox.h"
 #include "scheduler/RegistrationCodec.h"
 
@@ -121,9 +121,9 @@ void SchedulerSafetyTest::badFileBesideGoodOnes() {
         QSKIP("this defect cannot be made here (giving a file away needs root)");
     sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("good after", 0));
 
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), SchedulerProcess::WaitMs);
     QVERIFY2(daemon.WaitForLog(path + QStringLiteral(": ") + message), qPrintable(daemon.Log()));
     daemon.Stop();
 
@@ -165,9 +165,9 @@ void SchedulerSafetyTest::unsafeStoreStartsNothing() {
         QVERIFY(::chmod(store, mode_t(defect.toUInt(nullptr, 8))) == 0);
     }
 
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(!daemon.Start());
-    QCOMPARE(daemon.WaitForExit(), 1);
+    QCOMPARE(daemon.WaitForEnd(), 1);
 
     QVERIFY2(daemon.Log().contains(sandbox.StoreFolder() + QStringLiteral(": ") + message),
              qPrintable(daemon.Log()));
@@ -191,7 +191,7 @@ void SchedulerSafetyTest::fileSpoiledWhileWaiting() {
     QFETCH(QString, change);
     QFETCH(QString, message);
     SchedulerSandbox sandbox;
-    DaemonProcess daemon(sandbox.Environment());
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     const std::uint32_t spoiled = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("spoiled", 3));
     sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("later one", 4));
@@ -206,14 +206,14 @@ void SchedulerSafetyTest::fileSpoiledWhileWaiting() {
         QVERIFY(::chmod(Native(sandbox.StoreFolder()), 0777) == 0);
 
     if (change == QLatin1String("store")) {
-        QCOMPARE(daemon.WaitForExit(), 1);
+        QCOMPARE(daemon.WaitForEnd(), 1);
         QVERIFY2(daemon.Log().contains(sandbox.StoreFolder() + QStringLiteral(": ") + message),
                  qPrintable(daemon.Log()));
         QCOMPARE(sandbox.RecordCount(), std::size_t(0));
         return;
     }
     QVERIFY2(daemon.WaitForLog(path + QStringLiteral(": ") + message), qPrintable(daemon.Log()));
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     daemon.Stop();
     QCOMPARE(sandbox.Records()[0].arguments, std::vector<std::string>{"later one"});
 }

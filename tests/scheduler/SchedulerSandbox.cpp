@@ -1,21 +1,16 @@
 #include "SchedulerSandbox.h"
 
-#include <QDir>
 #include <ctime>
 
 SchedulerSandbox::SchedulerSandbox()
-    : store(root.filePath(QStringLiteral("state/tindrel/registrations")).toStdString()) {
-    QDir(root.path()).mkpath(QStringLiteral("home"));
-}
+    : store((StateFolder() + QStringLiteral("/tindrel/registrations")).toStdString()) {}
 
 QString SchedulerSandbox::StoreFolder() const {
     return QString::fromStdString(store.Folder());
 }
 
 QProcessEnvironment SchedulerSandbox::Environment() const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), Path(QStringLiteral("state")));
+    QProcessEnvironment environment = TestHome::Environment();
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     environment.insert(QStringLiteral("TINDREL_RECORD"), RecordFile());
     return environment;

@@ -1,24 +1,26 @@
 #pragma once
 
 #include "RecordedStart.h"
+#include "TestHome.h"
 #include "scheduler/RegistrationStore.h"
 
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <vector>
 
-// A temporary HOME and XDG state folder for one test, a registration store in it, and the record
-// file of the recorder program. Its daemons run with TZ=UTC, so the wall clock is UTC.
-class SchedulerSandbox {
+// A test home with a registration store in its state folder and the record file of the recorder
+// program. Its daemons run with TZ=UTC, so the wall clock is UTC.
+class SchedulerSandbox : public TestHome {
 public:
     SchedulerSandbox();
 
-    QString Path(const QString& relative) const { return root.filePath(relative); }
     QString StoreFolder() const;
     QString RecordFile() const { return Path(QStringLiteral("record.txt")); }
-    // For the daemon, `--list` and client processes: HOME, XDG_STATE_HOME, TZ, TINDREL_RECORD.
+    // For the daemon, `--list` and client processes: the home's, with TZ and TINDREL_RECORD.
     QProcessEnvironment Environment() const;
+    static QString Daemon() { return QStringLiteral(TINDREL_SCHEDULER_PATH); }
+    // A log file no daemon of this sandbox has written yet.
+    QString NewLog() { return Path(QStringLiteral("scheduler-%1.log").arg(++logs)); }
 
     RegistrationStore& Store() { return store; }
     // A trigger that starts the recorder with `arguments` at the current second plus `seconds`.
@@ -31,6 +33,6 @@ public:
     std::size_t RecordCount() const { return Records().size(); }
 
 private:
-    QTemporaryDir root;
     RegistrationStore store;
+    int logs = 0;
 };

@@ -1,4 +1,4 @@
-#include "DaemonProcess.h"
+#include "SchedulerProcess.h"
 #include "SchedulerSandbox.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ QString List(const SchedulerSandbox& sandbox) {
     QProcess list;
     list.setProcessEnvironment(sandbox.Environment());
     list.start(QStringLiteral(TINDREL_SCHEDULER_PATH), {QStringLiteral("--list")});
-    list.waitForFinished(DaemonProcess::WaitMs);
+    list.waitForFinished(SchedulerProcess::WaitMs);
     return QString::fromUtf8(list.readAllStandardOutput());
 }
 } // namespace
@@ -60,7 +60,8 @@ void SchedulerWakeTest::timerWakesWhereItMay() {
                          : QStringList{QStringLiteral("setpriv"), QStringLiteral("--inh-caps=-all"),
                                        QStringLiteral("--bounding-set=-wake_alarm")};
     SchedulerSandbox sandbox;
-    DaemonProcess daemon(sandbox.Environment(), {}, wrapper);
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog(), {},
+                            wrapper);
     QVERIFY2(daemon.Start(), qPrintable(daemon.Log()));
 
     QCOMPARE(TimerClock(daemon.Pid()), capable ? CLOCK_REALTIME_ALARM : CLOCK_REALTIME);
@@ -73,7 +74,7 @@ void SchedulerWakeTest::timerWakesWhereItMay() {
 
     const RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("on time", 2);
     sandbox.CreateOrFail(trigger);
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
     QCOMPARE(daemon.Stop(), 0);
     const qint64 due = trigger.start.NaiveSeconds();
     const RecordedStart record = sandbox.Records()[0];

@@ -16,7 +16,7 @@ class AtomicSaveTest : public QObject {
     const PinnedClock clock;
 
     static QString SaveLoop() {
-        return qEnvironmentVariable("TINDREL_BIN_DIR") + QStringLiteral("/tindrel_save_loop");
+        return qEnvironmentVariable("TINDREL_BIN_DIR") + QStringLiteral("/tindrel_test_save_loop");
     }
 
     // Loads the file and answers which of the save loop's two tables it holds.

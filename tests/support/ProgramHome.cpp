@@ -1,14 +1,15 @@
 #include "ProgramHome.h"
 
-#include "PollUntil.h"
 #include "ToneFile.h"
 #include "ToolOutput.h"
+#include "WaitUntil.h"
 #include "XdoTool.h"
 #include "model/SystemClock.h"
 #include "scheduler/DaemonLock.h"
 #include "storage/AlarmFile.h"
 #include "storage/SettingsFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,9 +126,8 @@ bool ProgramHome::StartProgram() {
     program.setStandardErrorFile(home.Path(QStringLiteral("main.log")), QIODevice::Append);
     program.start(Tindrel(), {});
     const QString socket = home.RuntimeFolder() + QStringLiteral("/tindrel/main");
-    return PollUntil(
-        QDeadlineTimer(WaitMs), [&] { return QFile::exists(socket); },
-        [this] { return program.state() == QProcess::NotRunning; });
+    return WaitUntil([&] { return QFile::exists(socket); }, WaitMs,
+                     [this] { return program.state() == QProcess::NotRunning; });
 }
 
 QString ProgramHome::StoreFolder() const {
@@ -161,7 +161,8 @@ QList<qint64> ProgramHome::AllStartedPids() const {
 QString ProgramHome::WaitForReminder(quint32 handle, int timeoutMs) const {
     const QDeadlineTimer deadline(timeoutMs);
     QList<qint64> pids;
-    if (!PollUntil(deadline, [&] { return !(pids = StartedPids(handle)).isEmpty(); }))
+    if (!WaitUntil([&] { return !(pids = StartedPids(handle)).isEmpty(); },
+                   int(deadline.remainingTime())))
         return {};
     return XdoTool::WaitForWindow(pids.first(), ReminderTitle,
                                   int(qMax<qint64>(1, deadline.remainingTime())));
@@ -192,7 +193,7 @@ bool ProgramHome::Dismiss(qint64 pid, const QString& window) {
         if (!XdoTool::Type(window, {QStringLiteral("Return")}))
             return false;
         const auto gone = [&] { return XdoTool::WaitForWindow(pid, ReminderTitle, 1).isEmpty(); };
-        if (PollUntil(QDeadlineTimer(GoneMs), gone, nullptr, 50))
+        if (WaitUntil(gone, GoneMs, nullptr, 50))
             return true;
     }
     return false;

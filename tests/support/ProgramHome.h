@@ -2,6 +2,7 @@
 
 #include "SchedulerProcess.h"
 #include "TestHome.h"
+#include "WaitUntil.h"
 #include "model/AlarmTable.h"
 #include "model/Settings.h"
 #include "scheduler/RegistrationStore.h"
@@ -17,7 +18,7 @@
 // /proc/<pid>/exe shows it is this home's copy.
 class ProgramHome {
 public:
-    static constexpr int WaitMs = 30000; // generous: a loaded machine running 50 reminders
+    static constexpr int WaitMs = TestWaitMs;
     static const QString ReminderTitle;
 
     explicit ProgramHome(const Settings& settings = Settings());

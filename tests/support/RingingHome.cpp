@@ -1,13 +1,14 @@
 #include "RingingHome.h"
 
-#include "PollUntil.h"
 #include "ToneFile.h"
+#include "WaitUntil.h"
 #include "XdoTool.h"
 #include "model/AlarmTable.h"
 #include "model/SystemClock.h"
 #include "storage/AlarmFile.h"
 #include "storage/SettingsFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -70,9 +71,8 @@ bool RingingHome::Start() {
         return false;
     mainInstance.start(Tindrel(), {});
     const QString socket = home.RuntimeFolder() + QStringLiteral("/tindrel/main");
-    return PollUntil(
-        QDeadlineTimer(WaitMs), [&] { return QFile::exists(socket); },
-        [this] { return mainInstance.state() == QProcess::NotRunning; });
+    return WaitUntil([&] { return QFile::exists(socket); }, WaitMs,
+                     [this] { return mainInstance.state() == QProcess::NotRunning; });
 }
 
 QString RingingHome::LedTrigger() const {
@@ -114,7 +114,8 @@ std::optional<Alarm> RingingHome::SavedAlarm() const {
 QString RingingHome::WaitForDialog(quint32 handle) {
     const QDeadlineTimer deadline(WaitMs);
     qint64 pid = 0;
-    if (!PollUntil(deadline, [&] { return (pid = scheduler->StartedPid(handle)) != 0; }))
+    if (!WaitUntil([&] { return (pid = scheduler->StartedPid(handle)) != 0; },
+                   int(deadline.remainingTime())))
         return {};
     return XdoTool::WaitForWindow(pid, ReminderTitle,
                                   int(qMax<qint64>(1, deadline.remainingTime())));

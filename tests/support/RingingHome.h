@@ -2,6 +2,7 @@
 
 #include "SchedulerProcess.h"
 #include "TestHome.h"
+#include "WaitUntil.h"
 #include "model/Alarm.h"
 #include "model/AlarmTable.h"
 #include "model/Settings.h"
@@ -18,7 +19,7 @@
 // main window offscreen. Whatever it started is ended by pid at the end.
 class RingingHome {
 public:
-    static constexpr int WaitMs = 30000; // generous: a loaded two-core machine
+    static constexpr int WaitMs = TestWaitMs;
     static const QString ReminderTitle;
 
     explicit RingingHome(const Settings& settings);

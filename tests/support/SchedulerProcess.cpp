@@ -1,9 +1,10 @@
 #include "SchedulerProcess.h"
 
-#include "PollUntil.h"
+#include "WaitUntil.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -20,9 +21,12 @@ qint64 ParentOf(qint64 pid) {
 } // namespace
 
 SchedulerProcess::SchedulerProcess(const QString& program, const QProcessEnvironment& environment,
-                                   QString logPath)
+                                   QString logPath, const QStringList& arguments,
+                                   const QStringList& wrapper)
     : logPath(std::move(logPath)) {
-    process.setProgram(program);
+    const QStringList command = wrapper + QStringList{program} + arguments;
+    process.setProgram(command.first());
+    process.setArguments(command.mid(1));
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(this->logPath, QIODevice::Append);
@@ -31,12 +35,20 @@ SchedulerProcess::SchedulerProcess(const QString& program, const QProcessEnviron
 
 SchedulerProcess::~SchedulerProcess() {
     EndStartedPrograms();
-    if (process.state() != QProcess::NotRunning)
+    if (IsRunning())
         Stop();
 }
 
 bool SchedulerProcess::Start() {
+    Launch();
+    return WaitUntilServing();
+}
+
+void SchedulerProcess::Launch() {
     process.start();
+}
+
+bool SchedulerProcess::WaitUntilServing() {
     return process.waitForStarted(WaitMs) && WaitForLog(QStringLiteral("serving "));
 }
 
@@ -45,10 +57,13 @@ QString SchedulerProcess::Log() const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool SchedulerProcess::WaitForLog(const QString& text, int timeoutMs) const {
-    return PollUntil(
-        QDeadlineTimer(timeoutMs), [&] { return Log().contains(text); },
-        [this] { return process.state() == QProcess::NotRunning; });
+int SchedulerProcess::CountInLog(const QString& text) const {
+    return int(Log().count(text));
+}
+
+bool SchedulerProcess::WaitForLog(const QString& text, int count, int timeoutMs) const {
+    return WaitUntil([&] { return CountInLog(text) >= count; }, timeoutMs,
+                     [this] { return !IsRunning(); });
 }
 
 // "started registration 12 at 2030-01-01 07:00:00: "/…/tindrel" "12" (pid 345)"
@@ -57,6 +72,16 @@ qint64 SchedulerProcess::StartedPid(quint32 handle) const {
         QStringLiteral("started registration %1 at .* \\(pid (\\d+)\\)\\n").arg(handle));
     const QRegularExpressionMatch match = started.match(Log());
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// Every start, the first ones and those of "started again (start 2): registration 12 at …".
+QList<qint64> SchedulerProcess::AllStartedPids() const {
+    const QRegularExpression started(
+        QStringLiteral("started (again \\(start \\d+\\): )?registration .* \\(pid (\\d+)\\)\\n"));
+    QList<qint64> pids;
+    for (const QRegularExpressionMatch& match : started.globalMatch(Log()))
+        pids << match.captured(2).toLongLong();
+    return pids;
 }
 
 // "pid 345 (registration 12) exited with status 0", or "... was ended by SIGKILL"
@@ -68,27 +93,40 @@ bool SchedulerProcess::HasEnded(qint64 pid) const {
 
 bool SchedulerProcess::WaitForExit(quint32 handle, int timeoutMs) const {
     const QString exited = QStringLiteral("(registration %1) exited with status 0").arg(handle);
-    return PollUntil(QDeadlineTimer(timeoutMs), [&] { return HasEnded(StartedPid(handle)); }) &&
+    return WaitUntil([&] { return HasEnded(StartedPid(handle)); }, timeoutMs) &&
            Log().contains(exited);
 }
 
 // A child that has ended but is not yet reaped keeps its pid, so the parent's check names
 // exactly the program started, never another process that took its number.
 void SchedulerProcess::EndStartedPrograms() const {
-    const QRegularExpression started(QStringLiteral("started registration .* \\(pid (\\d+)\\)\\n"));
-    const qint64 daemon = process.processId();
-    for (const QRegularExpressionMatch& match : started.globalMatch(Log())) {
-        const qint64 pid = match.captured(1).toLongLong();
+    const qint64 daemon = Pid();
+    for (const qint64 pid : AllStartedPids()) {
         if (daemon != 0 && !HasEnded(pid) && ParentOf(pid) == daemon)
             ::kill(pid_t(pid), SIGKILL);
     }
 }
 
+int SchedulerProcess::WaitForEnd(int timeoutMs) {
+    if (IsRunning() && !process.waitForFinished(timeoutMs))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void SchedulerProcess::Kill() {
+    process.kill();
+    process.waitForFinished(WaitMs);
+}
+
 int SchedulerProcess::Stop() {
+    const auto allEnded = [this] {
+        const QList<qint64> pids = AllStartedPids();
+        return std::all_of(pids.begin(), pids.end(), [this](qint64 pid) { return HasEnded(pid); });
+    };
+    WaitUntil(allEnded, WaitMs, [this] { return !IsRunning(); });
     process.terminate();
     if (!process.waitForFinished(WaitMs)) {
-        process.kill();
-        process.waitForFinished(WaitMs);
+        Kill();
         return -1;
     }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

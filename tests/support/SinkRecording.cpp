@@ -1,7 +1,7 @@
 #include "SinkRecording.h"
 
-#include "PollUntil.h"
 #include "SinkMonitor.h"
+#include "WaitUntil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,9 +25,8 @@ qint64 SinkRecording::Milliseconds() const {
 
 bool SinkRecording::WaitForMore(int milliseconds, int timeoutMs) {
     const qint64 wanted = Milliseconds() + milliseconds;
-    return PollUntil(
-        QDeadlineTimer(timeoutMs), [&] { return Milliseconds() >= wanted; },
-        [this] { return !IsRunning(); });
+    return WaitUntil([&] { return Milliseconds() >= wanted; }, timeoutMs,
+                     [this] { return !IsRunning(); });
 }
 
 void SinkRecording::Stop() {

@@ -1,7 +1,7 @@
 #include "XdoTool.h"
 
-#include "PollUntil.h"
 #include "ToolOutput.h"
+#include "WaitUntil.h"
 
 #include <QRegularExpression>
 
@@ -35,7 +35,7 @@ QString XdoTool::WaitForWindow(qint64 pid, const QString& title, int timeoutMs) 
             window = QString::fromLatin1(windows->trimmed().split('\n').first());
         return !window.isEmpty();
     };
-    PollUntil(QDeadlineTimer(timeoutMs), found, nullptr, PollMs);
+    WaitUntil(found, timeoutMs, nullptr, PollMs);
     return window;
 }
 

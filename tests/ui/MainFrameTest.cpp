@@ -1,13 +1,7 @@
-#include "CountingNotificationService.h"
-#include "FakeDevices.h"
-#include "FakeSchedulerWatch.h"
+#include "AppFixture.h"
 #include "FileSizeLimit.h"
-#include "PinnedClock.h"
 #include "WhenShown.h"
-#include "app/CAlarmApp.h"
 #include "app/Commands.h"
-#include "platform/InstanceChannel.h"
-#include "storage/AlarmFile.h"
 #include "ui/CAlarmListCtrl.h"
 #include "ui/CMainFrame.h"
 
@@ -18,19 +12,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleHints>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The main window on real widgets, checked against the file on disk and the service's calls.
-class MainFrameTest : public QObject {
+class MainFrameTest : public AppFixture {
     Q_OBJECT
 
-    PinnedClock clock{DateTime::FromFields(2026, 5, 4, 6, 0, 0)};
-    CountingNotificationService service;
-    FakeDevices devices;
-    FakeSchedulerWatch scheduler;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<InstanceChannel> channel;
     std::unique_ptr<CAlarmApp> app;
 
     struct Row {
@@ -38,8 +25,6 @@ class MainFrameTest : public QObject {
         quint8 state;
         quint32 handle;
     };
-
-    QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
 
     void WriteFile(const QList<Row>& rows) {
         AlarmTable table;
@@ -51,8 +36,7 @@ class MainFrameTest : public QObject {
             alarm.time = DateTime::FromFields(2026, 1, 1, 7, 30, 0);
             table.Append(alarm);
         }
-        XmlDocument document;
-        QVERIFY(SaveAlarms(document, DataFile(), table));
+        QVERIFY(SaveFile(table));
     }
 
     void Start(const QList<Row>& rows, int confirmDelete = 1) {
@@ -62,11 +46,8 @@ class MainFrameTest : public QObject {
                 service.registrations.insert(row.handle, {});
         }
         app = std::make_unique<CAlarmApp>(
-            QString(), dir->filePath(QStringLiteral("tindrel")),
-            CAlarmApp::Services{
-                service, clock, *channel, devices, scheduler,
-                [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, nullptr,
-                [] {}, nullptr});
+            QString(), ExecutablePath(),
+            Services([](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }));
         QVERIFY(app->PrepareStart());
         app->settings.confirmDelete = confirmDelete;
         app->OpenMainWindow();
@@ -97,13 +78,6 @@ class MainFrameTest : public QObject {
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, Cell(row, column));
     }
 
-    AlarmTable OnDisk() const {
-        XmlDocument document;
-        AlarmTable table;
-        LoadAlarms(document, DataFile(), table, clock);
-        return table;
-    }
-
     static QStringList Texts(QWidget* menu) {
         QStringList texts;
         for (QAction* action : menu->actions())
@@ -127,11 +101,8 @@ class MainFrameTest : public QObject {
 
 private slots:
     void init() {
-        service = CountingNotificationService();
+        Reset();
         service.nextHandle = 100;
-        devices.player.calls.clear();
-        dir = std::make_unique<QTemporaryDir>();
-        channel = std::make_unique<InstanceChannel>(dir->filePath(QStringLiteral("run/")));
     }
     void cleanup() { app.reset(); }
 

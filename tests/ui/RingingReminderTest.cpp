@@ -1,11 +1,13 @@
+#include "ui/RingingReminder.h"
+
 #include "DateTimeTestSupport.h"
 #include "FakeDevices.h"
 #include "FakeInhibitServices.h"
 #include "PinnedClock.h"
 #include "ToolOutput.h"
+#include "WaitUntil.h"
 #include "WhenShown.h"
 #include "ui/DialogResult.h"
-#include "ui/RingingReminder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,7 +22,7 @@
 namespace {
 const QString DesktopId = QStringLiteral("tindrel-test-entry");
 const QString Text = QStringLiteral("Взять <b>отчёт</b> & ручку");
-constexpr int WaitMs = 10000;
+constexpr int WaitMs = TestWaitMs;
 constexpr int ChosenSpan = 2; // "10 мин", picked in the dialog before the action
 
 // What dbus-monitor printed, its runs of blanks and line breaks made one space.
@@ -47,7 +49,7 @@ int DisplayedNotifications() {
 
 // The reminder on the test session's desktop: a real notification server (dunst), which shows
 // it with its two actions, and recording services that keep the computer awake.
-class TestRingingReminder : public QObject {
+class RingingReminderTest : public QObject {
     Q_OBJECT
 
     QProcess monitor;
@@ -166,8 +168,8 @@ int main(int argc, char* argv[]) {
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(DesktopId);
-    TestRingingReminder test;
+    RingingReminderTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TestRingingReminder.moc"
+#include "RingingReminderTest.moc"

@@ -37,7 +37,7 @@ QStringList ChildNames(const QTreeWidgetItem* item) {
 }
 } // namespace
 
-class TestFileOpenDlg : public QObject {
+class FileOpenDlgTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -81,7 +81,7 @@ private:
 
 // Alpha/Beta/Gamma with a link from Beta back up to Alpha, a link from Links to Alpha, a folder
 // named like a sound, sizes on both sides of the unit limits, and hidden entries.
-void TestFileOpenDlg::init() {
+void FileOpenDlgTest::init() {
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
     QDir root(folder->path());
@@ -103,12 +103,12 @@ void TestFileOpenDlg::init() {
     dialog->show();
 }
 
-void TestFileOpenDlg::cleanup() {
+void FileOpenDlgTest::cleanup() {
     dialog.reset();
     folder.reset();
 }
 
-QAction* TestFileOpenDlg::Button(int command) const {
+QAction* FileOpenDlgTest::Button(int command) const {
     for (QAction* action : dialog->findChild<QToolBar*>()->actions()) {
         if (action->data().toInt() == command)
             return action;
@@ -117,7 +117,7 @@ QAction* TestFileOpenDlg::Button(int command) const {
 }
 
 // Expands each folder on the way down, as a user does, and returns the last one.
-QTreeWidgetItem* TestFileOpenDlg::Expand(const QStringList& names) const {
+QTreeWidgetItem* FileOpenDlgTest::Expand(const QStringList& names) const {
     QTreeWidgetItem* item = Root();
     for (const QString& name : names) {
         Tree()->expandItem(item);
@@ -128,7 +128,7 @@ QTreeWidgetItem* TestFileOpenDlg::Expand(const QStringList& names) const {
     return item;
 }
 
-QStringList TestFileOpenDlg::ListedNames() const {
+QStringList FileOpenDlgTest::ListedNames() const {
     QStringList names;
     for (int i = 0; i < List()->topLevelItemCount(); ++i)
         names << List()->topLevelItem(i)->text(0);
@@ -136,25 +136,25 @@ QStringList TestFileOpenDlg::ListedNames() const {
     return names;
 }
 
-QTreeWidgetItem* TestFileOpenDlg::Listed(const QString& name) const {
+QTreeWidgetItem* FileOpenDlgTest::Listed(const QString& name) const {
     const QList<QTreeWidgetItem*> found = List()->findItems(name, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
 }
 
-void TestFileOpenDlg::Click(const QString& file) {
+void FileOpenDlgTest::Click(const QString& file) {
     QTreeWidgetItem* item = Listed(file);
     QVERIFY(item);
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
                       List()->visualItemRect(item).center());
 }
 
-void TestFileOpenDlg::Drag(int fromY, int toY) {
+void FileOpenDlgTest::Drag(int fromY, int toY) {
     QTest::mousePress(dialog.get(), Qt::LeftButton, {}, QPoint(100, fromY));
     QTest::mouseMove(dialog.get(), QPoint(100, toY));
     QTest::mouseRelease(dialog.get(), Qt::LeftButton, {}, QPoint(100, toY));
 }
 
-void TestFileOpenDlg::sizeText_data() {
+void FileOpenDlgTest::sizeText_data() {
     QTest::addColumn<quint64>("size");
     QTest::addColumn<QString>("text");
 
@@ -167,7 +167,7 @@ void TestFileOpenDlg::sizeText_data() {
     QTest::newRow("above 4 GiB") << quint64(5) * 1024 * 1024 * 1024 << "5120M";
 }
 
-void TestFileOpenDlg::sizeText() {
+void FileOpenDlgTest::sizeText() {
     QFETCH(quint64, size);
     QFETCH(QString, text);
     QCOMPARE(CFileOpenDlg::SizeText(size), text);
@@ -175,7 +175,7 @@ void TestFileOpenDlg::sizeText() {
 
 // Folders never stand in the list, not even one named like a sound; hidden entries stand
 // nowhere; the pattern matches without regard to case.
-void TestFileOpenDlg::rootIsTheDeviceAndListsItsMatchingFiles() {
+void FileOpenDlgTest::rootIsTheDeviceAndListsItsMatchingFiles() {
     QCOMPARE(Tree()->topLevelItemCount(), 1);
     QCOMPARE(Root()->text(0), Device);
     QCOMPARE(Tree()->currentItem(), Root());
@@ -188,7 +188,7 @@ void TestFileOpenDlg::rootIsTheDeviceAndListsItsMatchingFiles() {
     QCOMPARE(Listed("tiny.wav")->text(2), QStringLiteral("15.03.2021"));
 }
 
-void TestFileOpenDlg::folderPathAndFileNameGiveTheChosenFile() {
+void FileOpenDlgTest::folderPathAndFileNameGiveTheChosenFile() {
     QTreeWidgetItem* gamma = Expand({"Alpha", "Beta", "Gamma"});
     QVERIFY(gamma);
     Tree()->setCurrentItem(gamma);
@@ -201,7 +201,7 @@ void TestFileOpenDlg::folderPathAndFileNameGiveTheChosenFile() {
     QCOMPARE(dialog->fileName, QStringLiteral("ring.wav"));
 }
 
-void TestFileOpenDlg::treeIsReadOneLevelAheadOfWhatIsShown() {
+void FileOpenDlgTest::treeIsReadOneLevelAheadOfWhatIsShown() {
     QTreeWidgetItem* beta = Child(Child(Root(), "Alpha"), "Beta");
     QVERIFY(beta);
     QCOMPARE(beta->childCount(), 0);
@@ -211,7 +211,7 @@ void TestFileOpenDlg::treeIsReadOneLevelAheadOfWhatIsShown() {
 
 // Beta/up leads back to Alpha, which stands on its own path: it shows, but as a leaf. Reached
 // through Links/toAlpha, Alpha's folders are there once more, with the same loop cut.
-void TestFileOpenDlg::linkLoopIsFollowedOncePerPath() {
+void FileOpenDlgTest::linkLoopIsFollowedOncePerPath() {
     QTreeWidgetItem* up = Expand({"Alpha", "Beta", "up"});
     QVERIFY(up);
     Tree()->expandItem(up);
@@ -228,7 +228,7 @@ void TestFileOpenDlg::linkLoopIsFollowedOncePerPath() {
 }
 
 // A narrow tree scrolls sideways to show a deep folder's whole name.
-void TestFileOpenDlg::deepFolderNamesWereCutShort() {
+void FileOpenDlgTest::deepFolderNamesWereCutShort() {
     Tree()->resize(120, Tree()->height());
     QTreeWidgetItem* gamma = Expand({"Alpha", "Beta", "Gamma"});
     QVERIFY(gamma);
@@ -236,7 +236,7 @@ void TestFileOpenDlg::deepFolderNamesWereCutShort() {
     QVERIFY(Tree()->columnWidth(0) > Tree()->viewport()->width());
 }
 
-void TestFileOpenDlg::unreadableFolderIsEmpty() {
+void FileOpenDlgTest::unreadableFolderIsEmpty() {
     QVERIFY(QDir(Root("Doomed/Inner")).removeRecursively());
     QTreeWidgetItem* inner = Expand({"Doomed", "Inner"});
     QVERIFY(inner);
@@ -247,7 +247,7 @@ void TestFileOpenDlg::unreadableFolderIsEmpty() {
 
 // While only the tree shows, a new folder changes the folder path but not the list; the list
 // is refilled for that folder when it shows again.
-void TestFileOpenDlg::viewModesRefillTheListWhenItComesBack() {
+void FileOpenDlgTest::viewModesRefillTheListWhenItComesBack() {
     const QRect whole(Tree()->geometry().topLeft(), List()->geometry().bottomRight());
     QVERIFY(Button(CFileOpenDlg::CommandSplit)->isChecked());
 
@@ -275,7 +275,7 @@ void TestFileOpenDlg::viewModesRefillTheListWhenItComesBack() {
 
 // Moving the list's selection with the keys chooses nothing; a click that leaves no file
 // selected takes the choice back but keeps the last name.
-void TestFileOpenDlg::okIsEnabledOnlyByAClickOnAFile() {
+void FileOpenDlgTest::okIsEnabledOnlyByAClickOnAFile() {
     QAction* ok = Button(CFileOpenDlg::CommandOk);
     QVERIFY(!ok->isEnabled());
     List()->setFocus();
@@ -298,7 +298,7 @@ void TestFileOpenDlg::okIsEnabledOnlyByAClickOnAFile() {
 }
 
 // Keeping the name would let OK return the new folder joined with a file of the old one.
-void TestFileOpenDlg::folderChangeDropsTheChosenFile() {
+void FileOpenDlgTest::folderChangeDropsTheChosenFile() {
     Click("tiny.wav");
     QVERIFY(Button(CFileOpenDlg::CommandOk)->isEnabled());
     Tree()->setCurrentItem(Child(Root(), "Alpha"));
@@ -307,7 +307,7 @@ void TestFileOpenDlg::folderChangeDropsTheChosenFile() {
 }
 
 // The band is 7 pixels: a line at its first and at its last row, the dialog's surface between.
-void TestFileOpenDlg::splitterDragKeepsTheGap() {
+void FileOpenDlgTest::splitterDragKeepsTheGap() {
     const QRect tree = Tree()->geometry();
     const QRect list = List()->geometry();
     QCOMPARE(tree.top(), 23);
@@ -330,7 +330,7 @@ void TestFileOpenDlg::splitterDragKeepsTheGap() {
     }
 }
 
-void TestFileOpenDlg::splitterStaysInsideTheClientArea() {
+void FileOpenDlgTest::splitterStaysInsideTheClientArea() {
     const int listBottom = List()->geometry().bottom();
     Drag(155, 2000);
     QCOMPARE(List()->height(), 0);
@@ -341,7 +341,7 @@ void TestFileOpenDlg::splitterStaysInsideTheClientArea() {
     QCOMPARE(List()->geometry().bottom(), listBottom);
 }
 
-void TestFileOpenDlg::splitterIsFixedOutsideSplitView() {
+void FileOpenDlgTest::splitterIsFixedOutsideSplitView() {
     for (int command : {CFileOpenDlg::CommandFoldersOnly, CFileOpenDlg::CommandFilesOnly}) {
         Button(command)->trigger();
         QWidget* shown = command == CFileOpenDlg::CommandFoldersOnly ? Tree() : List();
@@ -353,7 +353,7 @@ void TestFileOpenDlg::splitterIsFixedOutsideSplitView() {
     QCOMPARE(List()->geometry().top(), 159);
 }
 
-void TestFileOpenDlg::cancelEndsWithTwo() {
+void FileOpenDlgTest::cancelEndsWithTwo() {
     Button(CFileOpenDlg::CommandCancel)->trigger();
     QCOMPARE(dialog->result(), int(CFileOpenDlg::ResultCancel));
     dialog->show();
@@ -362,12 +362,12 @@ void TestFileOpenDlg::cancelEndsWithTwo() {
     QVERIFY(dialog->isHidden());
 }
 
-QTEST_MAIN(TestFileOpenDlg)
-#include "TestFileOpenDlg.moc"
+QTEST_MAIN(FileOpenDlgTest)
+#include "FileOpenDlgTest.moc"
 
 // Mixed case, Cyrillic and numbers, created in an order of their own so that the listing's order
 // cannot pass for the sorted one.
-void TestFileOpenDlg::namesStandInAFileManagersOrder() {
+void FileOpenDlgTest::namesStandInAFileManagersOrder() {
     QTemporaryDir mixed;
     QDir root(mixed.path());
     for (const char* name : {"zeta", "Ёлка", "beta", "яблоко", "Alpha", "Гамма", "ALPHA2"})
@@ -393,7 +393,7 @@ void TestFileOpenDlg::namesStandInAFileManagersOrder() {
                                  "Alarm10.wav", "b.wav"}));
 }
 
-void TestFileOpenDlg::nameColumnTakesTheWidthLeft() {
+void FileOpenDlgTest::nameColumnTakesTheWidthLeft() {
     dialog->resize(600, 320);
     QHeaderView* header = List()->header();
     QTRY_COMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),

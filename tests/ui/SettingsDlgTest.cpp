@@ -32,7 +32,7 @@ std::shared_ptr<QString> AnswerNextMessage(QWidget& owner) {
 }
 } // namespace
 
-class TestSettingsDlg : public QObject {
+class SettingsDlgTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -234,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsDlg)
-#include "TestSettingsDlg.moc"
+QTEST_MAIN(SettingsDlgTest)
+#include "SettingsDlgTest.moc"

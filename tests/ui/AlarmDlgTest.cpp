@@ -57,7 +57,7 @@ void WriteFile(const QString& path) {
 }
 } // namespace
 
-class TestAlarmDlg : public QObject {
+class AlarmDlgTest : public QObject {
     Q_OBJECT
 
 private:
@@ -520,5 +520,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlarmDlg)
-#include "TestAlarmDlg.moc"
+QTEST_MAIN(AlarmDlgTest)
+#include "AlarmDlgTest.moc"

@@ -44,7 +44,7 @@ bool AreaHas(const QImage& image, const QRect& area, QRgb colour) {
 }
 } // namespace
 
-class TestCaptionDlg : public QObject {
+class CaptionDlgTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -52,7 +52,7 @@ private slots:
     void paints();
 };
 
-void TestCaptionDlg::paints_data() {
+void CaptionDlgTest::paints_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("width");
 
@@ -63,7 +63,7 @@ void TestCaptionDlg::paints_data() {
 
 // The band is 22 pixels high with the text from x = 8; the line is row 22, from x = 0 to the
 // last column; nothing of the caption reaches below it, so a long caption never wraps.
-void TestCaptionDlg::paints() {
+void CaptionDlgTest::paints() {
     QFETCH(QString, caption);
     QFETCH(int, width);
     CaptionedDialog dialog(caption);
@@ -82,5 +82,5 @@ void TestCaptionDlg::paints() {
         QVERIFY(AreaIs(image, QRect(0, 0, width, 23), background));
 }
 
-QTEST_MAIN(TestCaptionDlg)
-#include "TestCaptionDlg.moc"
+QTEST_MAIN(CaptionDlgTest)
+#include "CaptionDlgTest.moc"

@@ -90,7 +90,7 @@ bool ShowsLiterally(QLabel* label) {
 }
 } // namespace
 
-class TestReminderDlg : public QObject {
+class ReminderDlgTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -424,5 +424,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReminderDlg)
-#include "TestReminderDlg.moc"
+QTEST_MAIN(ReminderDlgTest)
+#include "ReminderDlgTest.moc"

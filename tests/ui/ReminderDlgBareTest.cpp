@@ -16,7 +16,7 @@
 
 // The reminder on the real devices of a machine that has none: no sound server (so no audio
 // device), no buses and no LEDs. It must ring, end and clean up all the same.
-class TestReminderDlgBare : public QObject {
+class ReminderDlgBareTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -76,8 +76,8 @@ int main(int argc, char* argv[]) {
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tindrel/system-bus");
     qunsetenv("DISPLAY");
     QApplication application(argc, argv);
-    TestReminderDlgBare test;
+    ReminderDlgBareTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TestReminderDlgBare.moc"
+#include "ReminderDlgBareTest.moc"

@@ -3,6 +3,7 @@
 #include "FakeSoundPlayer.h"
 #include "FakeWaveVolume.h"
 #include "ToolOutput.h"
+#include "WaitUntil.h"
 #include "XdoTool.h"
 #include "ui/CReminderDlg.h"
 #include "ui/DialogResult.h"
@@ -17,7 +18,7 @@ namespace {
 const QString TypingTitle = QStringLiteral("Текст пользователя");
 const QStringList Typed{"h", "e", "l", "l", "o", "space", "t", "h", "e", "r", "e"};
 const QStringList Ending{"Escape", "Return", "space"};
-constexpr int WaitMs = 10000;
+constexpr int WaitMs = TestWaitMs;
 
 std::optional<QByteArray> Xdo(const QStringList& arguments) {
     return ToolOutput(QStringLiteral("xdotool"), arguments);
@@ -51,7 +52,7 @@ int RunTypingWindow(int argc, char* argv[]) {
 // The reminder on an X display under a window manager, while the user types in another program:
 // it must come up on top without taking the keyboard, and keys that reach it at first must end
 // nothing.
-class TestReminderFocus : public QObject {
+class ReminderFocusTest : public QObject {
     Q_OBJECT
 
     FakeSoundPlayer player;
@@ -114,6 +115,7 @@ private slots:
         // Past its first moments too, keys typed elsewhere stay elsewhere.
         QTest::qWait(CReminderDlg::KeyGuardMs);
         QVERIFY(Press(Ending));
+        // Keys that reached it would end it; nothing shows that they went elsewhere instead.
         QTest::qWait(200);
         QVERIFY(dlg.isVisible());
         QCOMPARE(ended, 0);
@@ -132,6 +134,7 @@ private slots:
         const QString window = QString::number(dlg.winId());
         QVERIFY(Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
         QVERIFY(Press(Typed + Ending));
+        // Time for the keys in flight to arrive; the guard outlasts it, which the skip checks.
         QTest::qWait(100);
         if (dlg.TakesKeys())
             QSKIP("the machine took longer than the guard to deliver the keys");
@@ -169,8 +172,8 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
-    TestReminderFocus test;
+    ReminderFocusTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TestReminderFocus.moc"
+#include "ReminderFocusTest.moc"

@@ -27,7 +27,7 @@ struct MenuWindow {
 
 // What the main window does as a desktop window: its menu reached from the keyboard, its size and
 // place kept between runs.
-class TestDesktopWindow : public QObject {
+class DesktopWindowTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir config;
@@ -106,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDesktopWindow)
-#include "TestDesktopWindow.moc"
+QTEST_MAIN(DesktopWindowTest)
+#include "DesktopWindowTest.moc"

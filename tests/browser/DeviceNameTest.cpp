@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestDeviceName : public QObject {
+class DeviceNameTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -11,7 +11,7 @@ private slots:
     void name();
 };
 
-void TestDeviceName::name_data() {
+void DeviceNameTest::name_data() {
     QTest::addColumn<QByteArray>("machineInfo"); // empty: no file
     QTest::addColumn<QString>("hostName");
     QTest::addColumn<QString>("expected");
@@ -38,7 +38,7 @@ void TestDeviceName::name_data() {
                                     << "My Device";
 }
 
-void TestDeviceName::name() {
+void DeviceNameTest::name() {
     QFETCH(QByteArray, machineInfo);
     QFETCH(QString, hostName);
     QFETCH(QString, expected);
@@ -52,5 +52,5 @@ void TestDeviceName::name() {
     QCOMPARE(DeviceName::From(path, hostName), expected);
 }
 
-QTEST_GUILESS_MAIN(TestDeviceName)
-#include "TestDeviceName.moc"
+QTEST_GUILESS_MAIN(DeviceNameTest)
+#include "DeviceNameTest.moc"

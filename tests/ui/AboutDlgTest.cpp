@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-class TestAboutDlg : public QObject {
+class AboutDlgTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -52,5 +52,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAboutDlg)
-#include "TestAboutDlg.moc"
+QTEST_MAIN(AboutDlgTest)
+#include "AboutDlgTest.moc"

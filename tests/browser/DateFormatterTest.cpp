@@ -1,5 +1,6 @@
-#include "LocaleGuard.h"
 #include "browser/DateFormatter.h"
+
+#include "LocaleGuard.h"
 
 #include <QTest>
 
@@ -20,7 +21,7 @@ QString Formatted(const DateTime& value, const QString& picture) {
 const QDateTime Sunday(QDate(2005, 3, 27), QTime(14, 5, 9));
 } // namespace
 
-class TestDateFormatter : public QObject {
+class DateFormatterTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -31,7 +32,7 @@ private slots:
     void resultIsCutAtItsCapacity();
 };
 
-void TestDateFormatter::formats_data() {
+void DateFormatterTest::formats_data() {
     QTest::addColumn<QDateTime>("value");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("locale");
@@ -91,7 +92,7 @@ void TestDateFormatter::formats_data() {
     QTest::newRow("g of any length") << Sunday << "[ggggggg]" << en << "[]";
 }
 
-void TestDateFormatter::formats() {
+void DateFormatterTest::formats() {
     QFETCH(QDateTime, value);
     QFETCH(QString, picture);
     QFETCH(QString, locale);
@@ -100,7 +101,7 @@ void TestDateFormatter::formats() {
     QCOMPARE(Formatted(From(value), picture), expected);
 }
 
-void TestDateFormatter::resultIsReplacedNotAppended() {
+void DateFormatterTest::resultIsReplacedNotAppended() {
     DateFormatter formatter;
     formatter.SetValue(From(Sunday));
     formatter.Format(u"dd.MM.yyyy");
@@ -110,7 +111,7 @@ void TestDateFormatter::resultIsReplacedNotAppended() {
     QCOMPARE(formatter.GetText().toString(), QString());
 }
 
-void TestDateFormatter::invalidValueKeepsThePreviousOne() {
+void DateFormatterTest::invalidValueKeepsThePreviousOne() {
     DateFormatter formatter;
     formatter.SetValue(DateTime::Invalid());
     formatter.Format(u"dd.MM.yyyy HH:mm:ss");
@@ -123,12 +124,12 @@ void TestDateFormatter::invalidValueKeepsThePreviousOne() {
 
 // Literal text longer than its buffer still stands before the field that follows it, and the
 // result stops at its capacity.
-void TestDateFormatter::resultIsCutAtItsCapacity() {
+void DateFormatterTest::resultIsCutAtItsCapacity() {
     const QString longText(200, QLatin1Char('x'));
     QCOMPARE(Formatted(From(Sunday), longText + "dd"), longText + "27");
     const QString tooLong(300, QLatin1Char('x'));
     QCOMPARE(Formatted(From(Sunday), tooLong + "dd"), tooLong.left(DateFormatter::ResultCapacity));
 }
 
-QTEST_GUILESS_MAIN(TestDateFormatter)
-#include "TestDateFormatter.moc"
+QTEST_GUILESS_MAIN(DateFormatterTest)
+#include "DateFormatterTest.moc"

@@ -1,0 +1,40 @@
+#include "AppFixture.h"
+
+#include "storage/AlarmFile.h"
+
+void AppFixture::Reset() {
+    clock.Set(DateTime::FromFields(2026, 5, 4, 6, 0, 0));
+    service = CountingNotificationService();
+    devices.player.calls.clear();
+    scheduler = std::make_unique<FakeSchedulerWatch>();
+    channel.reset();
+    dir = std::make_unique<QTemporaryDir>();
+    channel = std::make_unique<InstanceChannel>(RunFolder());
+}
+
+CAlarmApp::Services AppFixture::Services(CAlarmApp::MainWindowFactory makeMainWindow,
+                                         CAlarmApp::ReminderFactory makeReminder,
+                                         std::function<void()> showAbout,
+                                         std::function<LaunchClaim()> claimLaunch) {
+    return {service,
+            clock,
+            *channel,
+            devices,
+            *scheduler,
+            std::move(makeMainWindow),
+            std::move(makeReminder),
+            std::move(showAbout),
+            std::move(claimLaunch)};
+}
+
+bool AppFixture::SaveFile(const AlarmTable& table) const {
+    XmlDocument document;
+    return SaveAlarms(document, DataFile(), table);
+}
+
+AlarmTable AppFixture::OnDisk() const {
+    XmlDocument document;
+    AlarmTable table;
+    LoadAlarms(document, DataFile(), table, clock);
+    return table;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CountingNotificationService.h"
+#include "FakeDevices.h"
+#include "FakeSchedulerWatch.h"
+#include "PinnedClock.h"
+#include "app/CAlarmApp.h"
+#include "platform/InstanceChannel.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <memory>
+
+// What the application object runs on in a test: the counting fakes, a pinned clock and a data
+// folder of its own with its instance channel. Test classes derive from it and call Reset() from
+// init(), so that each test function starts afresh.
+class AppFixture : public QObject {
+    Q_OBJECT
+
+protected:
+    PinnedClock clock;
+    CountingNotificationService service;
+    FakeDevices devices;
+    std::unique_ptr<FakeSchedulerWatch> scheduler;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<InstanceChannel> channel;
+
+    void Reset();
+    QString DataFile() const { return dir->filePath(QStringLiteral("alarms.xml")); }
+    QString RunFolder() const { return dir->filePath(QStringLiteral("run/")); }
+    // Where the program is taken to run from; its files are beside it.
+    QString ExecutablePath() const { return dir->filePath(QStringLiteral("tindrel")); }
+    CAlarmApp::Services Services(
+        CAlarmApp::MainWindowFactory makeMainWindow,
+        CAlarmApp::ReminderFactory makeReminder = nullptr, std::function<void()> showAbout = [] {},
+        std::function<LaunchClaim()> claimLaunch = nullptr);
+    // Saves the table as the alarm file; false when that failed.
+    bool SaveFile(const AlarmTable& table) const;
+    AlarmTable OnDisk() const;
+};

@@ -1,0 +1,16 @@
+#include "WaitUntil.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs,
+               const std::function<bool()>& gaveUp, int pollMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        // What came with the last events counts.
+        if (deadline.hasExpired() || (gaveUp && gaveUp()))
+            return done();
+        QTest::qWait(pollMs);
+    }
+    return true;
+}
