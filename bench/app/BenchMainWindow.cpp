@@ -101,15 +101,20 @@ void Measure(int count, int rounds) {
     FakeSchedulerWatch scheduler;
     std::vector<double> starts;
     std::vector<double> ticks;
-    for (int round = 0; round < rounds; ++round) {
+    // Round 0 moves every registration to its alarm's time, as the last run of the program left
+    // them; the rounds after it start as a user's program does.
+    for (int round = 0; round <= rounds; ++round) {
         InstanceChannel channel(dir.filePath(QStringLiteral("run%1/").arg(round)));
         CMainFrame* frame = nullptr;
         std::unique_ptr<CAlarmApp> app;
-        starts.push_back(Milliseconds([&] {
+        const double start = Milliseconds([&] {
             app = std::make_unique<CAlarmApp>(QString(), dir.filePath(QStringLiteral("tindrel")),
                                               ServicesOf(service, channel, devices, scheduler));
             frame = StartMainWindow(*app);
-        }));
+        });
+        if (round == 0)
+            continue;
+        starts.push_back(start);
         if (count == 0 || !frame)
             continue;
         CAlarmListCtrl* list = frame->List();
@@ -150,6 +155,12 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     SoundFolder::Set(QStringLiteral("/nonexistent"));
+    // Given sizes measure only those, for a profile of one size.
+    if (argc > 1) {
+        for (int i = 1; i < argc; ++i)
+            Measure(QByteArray(argv[i]).toInt(), 3);
+        return 0;
+    }
     Measure(0, 5);
     Measure(1000, 5);
     Measure(10000, 5);
