@@ -43,7 +43,26 @@ DateTime DateTime::FromQDateTime(const QDateTime& local) {
     return DateTime(wall.date(), wall.time().msecsSinceStartOfDay() / 1000);
 }
 
+// The writer's own form, "07:05:00", read without the pattern: a load reads one per alarm.
+std::optional<DateTime> DateTime::ParseWrittenTime(const QString& text) {
+    const auto digits = [&text](int at) -> int {
+        const char16_t tens = text[at].unicode(), ones = text[at + 1].unicode();
+        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
+            return -1;
+        return (tens - u'0') * 10 + (ones - u'0');
+    };
+    if (text.size() != 8 || text[2] != QLatin1Char(':') || text[5] != QLatin1Char(':'))
+        return std::nullopt;
+    const int hour = digits(0), minute = digits(3), second = digits(6);
+    if (hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QDate zero = ZeroDate();
+    return FromFields(zero.year(), zero.month(), zero.day(), hour, minute, second);
+}
+
 DateTime DateTime::ParseTime(const QString& text) {
+    if (const std::optional<DateTime> written = ParseWrittenTime(text))
+        return *written;
     static const QRegularExpression pattern(
         QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*([AaPp][Mm])?\s*$)"));
     const QRegularExpressionMatch match = pattern.match(text);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // A local calendar date and time of day to the second, as the wall clock shows it: no time zone,
 // so adding a day keeps the time of day also across a daylight-saving change. The zero value is
@@ -44,6 +45,7 @@ public:
 
 private:
     DateTime(QDate date, int secondOfDay);
+    static std::optional<DateTime> ParseWrittenTime(const QString& text);
 
     QDate date;
     int secondOfDay = 0;

@@ -3,6 +3,7 @@
 #include "DecimalText.h"
 #include "model/AlarmTable.h"
 #include "model/Clock.h"
+#include "model/FieldText.h"
 
 namespace {
 void ReadTime(const std::optional<QString>& value, Alarm& alarm) {
@@ -36,20 +37,26 @@ Alarm AlarmFrom(const XmlElement& element, const Alarm& fresh) {
 }
 
 QString TimeText(const DateTime& time) {
-    return QString::asprintf("%02d:%02d:%02d", time.Hour(), time.Minute(), time.Second());
+    return FieldText()
+        .Number(unsigned(time.Hour()))
+        .Separator(QLatin1String(":"))
+        .Number(unsigned(time.Minute()))
+        .Separator(QLatin1String(":"))
+        .Number(unsigned(time.Second()))
+        .Text();
 }
 
 std::unique_ptr<XmlElement> ElementFrom(const Alarm& alarm) {
-    auto element = std::make_unique<XmlElement>(QStringLiteral("Alarm"));
-    element->SetAttribute(QStringLiteral("name"), alarm.name);
-    element->SetAttribute(QStringLiteral("text"), alarm.text);
-    element->SetAttribute(QStringLiteral("state"), QString::number(alarm.state));
-    element->SetAttribute(QStringLiteral("month"), QString::number(alarm.month));
-    element->SetAttribute(QStringLiteral("day"), QString::number(alarm.day));
-    element->SetAttribute(QStringLiteral("time"), TimeText(alarm.time));
-    element->SetAttribute(QStringLiteral("handle"), QString::number(qint32(alarm.handle)));
-    element->SetAttribute(QStringLiteral("file"), alarm.file);
-    return element;
+    return std::make_unique<XmlElement>(
+        QStringLiteral("Alarm"),
+        XmlElement::Attributes{{QStringLiteral("name"), alarm.name},
+                               {QStringLiteral("text"), alarm.text},
+                               {QStringLiteral("state"), QString::number(alarm.state)},
+                               {QStringLiteral("month"), QString::number(alarm.month)},
+                               {QStringLiteral("day"), QString::number(alarm.day)},
+                               {QStringLiteral("time"), TimeText(alarm.time)},
+                               {QStringLiteral("handle"), QString::number(qint32(alarm.handle))},
+                               {QStringLiteral("file"), alarm.file}});
 }
 } // namespace
 

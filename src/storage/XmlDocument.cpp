@@ -5,47 +5,58 @@
 #include "XmlText.h"
 #include "XmlTreeReader.h"
 
-#include <QBuffer>
-#include <QXmlStreamWriter>
 #include <cerrno>
 
 namespace {
-void WriteStart(QXmlStreamWriter& writer, const XmlElement& element) {
-    writer.writeStartElement(XmlSafeText(element.TagName()));
-    for (const auto& [name, value] : element.AttributeList())
-        writer.writeAttribute(XmlSafeText(name), XmlSafeText(value));
+constexpr qsizetype IndentWidth = 4;
+
+void Indent(QByteArray& out, size_t depth) {
+    out.append('\n').append(qsizetype(depth) * IndentWidth, ' ');
 }
 
-void Write(QXmlStreamWriter& writer, const XmlElement& top) {
-    // (element, next child to write); iterative, as the reader is, for very deep trees
+void WriteStart(QByteArray& out, const XmlElement& element, size_t depth) {
+    Indent(out, depth);
+    out.append('<');
+    AppendXmlName(out, element.TagName());
+    for (const auto& [name, value] : element.AttributeList()) {
+        out.append(' ');
+        AppendXmlName(out, name);
+        out.append("=\"");
+        AppendXmlAttributeValue(out, value);
+        out.append('"');
+    }
+    out.append(element.Children().empty() ? "/>" : ">");
+}
+
+void WriteEnd(QByteArray& out, const XmlElement& element, size_t depth) {
+    if (element.Children().empty())
+        return;
+    Indent(out, depth);
+    out.append("</");
+    AppendXmlName(out, element.TagName());
+    out.append('>');
+}
+
+// The whole document as UTF-8 text, one element a line, indented by its depth. Iterative, as the
+// reader is, for very deep trees.
+QByteArray Serialized(const XmlElement& top) {
+    QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    // (element, next child to write)
     std::vector<std::pair<const XmlElement*, size_t>> stack{{&top, 0}};
-    WriteStart(writer, top);
+    WriteStart(out, top, 0);
     while (!stack.empty()) {
         auto& [element, next] = stack.back();
         if (next == element->Children().size()) {
-            writer.writeEndElement();
+            WriteEnd(out, *element, stack.size() - 1);
             stack.pop_back();
             continue;
         }
         const XmlElement& child = *element->Children()[next++];
-        WriteStart(writer, child);
+        WriteStart(out, child, stack.size());
         stack.emplace_back(&child, 0);
     }
-}
-
-// The whole document as UTF-8 text, or none when the writer failed.
-std::optional<QByteArray> Serialized(const XmlElement& top) {
-    QByteArray content;
-    QBuffer buffer(&content);
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter writer(&buffer);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    Write(writer, top);
-    writer.writeEndDocument();
-    if (writer.hasError())
-        return std::nullopt;
-    return content;
+    out.append('\n');
+    return out;
 }
 } // namespace
 
@@ -59,8 +70,7 @@ bool XmlDocument::Load(const QString& path) {
 }
 
 bool XmlDocument::Save(const QString& path) {
-    const std::optional<QByteArray> content = root ? Serialized(*root) : std::nullopt;
-    saveError = content ? WriteFileAtomically(path, *content) : EIO;
+    saveError = root ? WriteFileAtomically(path, Serialized(*root)) : EIO;
     return saveError == 0;
 }
 

@@ -6,6 +6,7 @@
 #include "app/CAlarmApp.h"
 #include "app/Commands.h"
 #include "model/Clock.h"
+#include "model/FieldText.h"
 #include "platform/Devices.h"
 #include "platform/WaveVolume.h"
 #include "storage/DecimalText.h"
@@ -53,14 +54,25 @@ bool AskYesNo(QWidget* owner, const QString& question) {
     return box.exec() == QMessageBox::Yes;
 }
 
+// "%02d.%02d  %02d:%02d:%02d" of day, month, hour, minute and second.
 QString WhenText(const Alarm& alarm) {
-    return QString::asprintf("%02d.%02d  %02d:%02d:%02d", alarm.day, alarm.month, alarm.time.Hour(),
-                             alarm.time.Minute(), alarm.time.Second());
+    return FieldText()
+        .Number(alarm.day)
+        .Separator(QLatin1String("."))
+        .Number(alarm.month)
+        .Separator(QLatin1String("  "))
+        .Number(unsigned(alarm.time.Hour()))
+        .Separator(QLatin1String(":"))
+        .Number(unsigned(alarm.time.Minute()))
+        .Separator(QLatin1String(":"))
+        .Number(unsigned(alarm.time.Second()))
+        .Text();
 }
 } // namespace
 
 CAlarmListCtrl::CAlarmListCtrl(CAlarmApp& app, QWidget* parent)
-    : QTreeWidget(parent), contextMenuId(MenuResources::ContextMenuId), app(app) {
+    : QTreeWidget(parent), contextMenuId(MenuResources::ContextMenuId), app(app),
+      warning(style()->standardIcon(QStyle::SP_MessageBoxWarning)) {
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -77,32 +89,40 @@ CAlarmListCtrl::CAlarmListCtrl(CAlarmApp& app, QWidget* parent)
 }
 
 // The selected row stays selected; after a delete that is the next alarm, else the last. Rows
-// are rewritten in place, which costs only what changed; a row more or less rebuilds the list.
+// are rewritten in place, which costs only what changed; a row more or less rebuilds the list,
+// whose rows are made whole before they join it: one insertion, and no signal for each cell.
 void CAlarmListCtrl::FillList() {
     const int selected = SelectedRow();
     const int count = app.alarms.Count();
-    if (topLevelItemCount() != count) {
-        clear();
+    const DateTime now = app.ClockOf().Now();
+    if (topLevelItemCount() == count) {
         for (int i = 0; i < count; ++i)
+            SetRow(topLevelItem(i), i, now);
+    } else {
+        clear();
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            rows.append(new QTreeWidgetItem);
             // The box is ours to toggle, so the items are not checkable.
-            (new QTreeWidgetItem(this))->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            rows.back()->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            SetRow(rows.back(), i, now);
+        }
+        addTopLevelItems(rows);
     }
-    const Marks marks{style()->standardIcon(QStyle::SP_MessageBoxWarning), app.ClockOf().Now()};
-    for (int i = 0; i < count; ++i)
-        SetRow(topLevelItem(i), i, marks);
     if (selected >= 0 && count > 0)
         setCurrentItem(topLevelItem(std::min(selected, count - 1)));
 }
 
-void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, int index, const Marks& marks) {
+void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, int index, const DateTime& now) {
     const Alarm& alarm = app.alarms[index];
     item->setCheckState(CheckColumn, alarm.state != Off ? Qt::Checked : Qt::Unchecked);
     item->setText(NameColumn, alarm.name);
     item->setText(WhenColumn, WhenText(alarm));
-    const QString problem = app.AlarmProblem(alarm, marks.now);
+    const QString problem = app.AlarmProblem(alarm, now);
     if (item->toolTip(WhenColumn) == problem)
         return;
-    item->setIcon(WhenColumn, problem.isEmpty() ? QIcon() : marks.warning);
+    item->setIcon(WhenColumn, problem.isEmpty() ? QIcon() : warning);
     item->setToolTip(WhenColumn, problem);
 }
 

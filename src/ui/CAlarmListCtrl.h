@@ -48,13 +48,11 @@ private:
     int SelectedRow() const;
     int RowAt(const QPoint& point) const;
     bool OnCheckBox(const QPoint& point) const;
-    struct Marks {
-        QIcon warning; // for an alarm that will not ring
-        DateTime now;  // as of which it will not
-    };
-    void SetRow(QTreeWidgetItem* item, int index, const Marks& marks);
+    // `now`: as of which an alarm will not ring
+    void SetRow(QTreeWidgetItem* item, int index, const DateTime& now);
 
     CAlarmApp& app;
+    const QIcon warning; // marks an alarm that will not ring
     QTimer holdTimer;
     QPoint holdPoint;
 };

@@ -107,17 +107,20 @@ private slots:
     void cleanup() { app.reset(); }
 
     void rowsShowTheAlarms() {
-        Start({{"daily", Once, 1}, {"off", Off, 0}});
+        Start({{"daily", Once, 1}, {"off", Off, 0}, {"hand-edited", Off, 0}});
         app->alarms[1].day = 15;
         app->alarms[1].month = 3;
         app->alarms[1].time = DateTime::FromFields(2026, 1, 1, 9, 5, 7);
+        app->alarms[2].day = 255; // a file may hold any byte; "%02d" widens to three digits
+        app->alarms[2].month = 100;
         List()->FillList();
-        QCOMPARE(List()->topLevelItemCount(), 2);
+        QCOMPARE(List()->topLevelItemCount(), 3);
         QCOMPARE(List()->topLevelItem(0)->checkState(0), Qt::Checked);
         QCOMPARE(List()->topLevelItem(0)->text(1), QStringLiteral("daily"));
         QCOMPARE(List()->topLevelItem(0)->text(2), QStringLiteral("00.00  07:30:00"));
         QCOMPARE(List()->topLevelItem(1)->checkState(0), Qt::Unchecked);
         QCOMPARE(List()->topLevelItem(1)->text(2), QStringLiteral("15.03  09:05:07"));
+        QCOMPARE(List()->topLevelItem(2)->text(2), QStringLiteral("255.100  07:30:00"));
         QCOMPARE(Frame()->windowTitle(), QStringLiteral("Напоминания"));
     }
 
