@@ -50,6 +50,12 @@ std::string Checked(const RegistrationTrigger& trigger) {
         return "a text holds a NUL byte";
     if (!trigger.start.IsValid())
         return "the start time " + trigger.start.ToText() + " is not a real date and time";
+    // Escaping at most doubles a text and the rest of a file is well under FixedPart bytes, so
+    // only a registration near the bound is encoded to measure it.
+    constexpr std::size_t FixedPart = 256;
+    if (2 * (trigger.application.size() + trigger.arguments.size()) + FixedPart <=
+        RegistrationCodec::MaxFileSize)
+        return {};
     const std::size_t size = RegistrationCodec::Encode({MaxHandle, trigger, LargestStart}).size();
     if (size > RegistrationCodec::MaxFileSize)
         return "the registration is too large (" + std::to_string(size) + " bytes; at most " +
