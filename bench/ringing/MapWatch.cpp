@@ -1,6 +1,7 @@
 #include "MapWatch.h"
 
-#include <QDateTime>
+#include "EpochClock.h"
+
 #include <cstdlib>
 
 namespace {
@@ -65,7 +66,7 @@ QByteArray MapWatch::TitleOf(xcb_window_t candidate) {
 // A window mapped straight on the root is told twice, through the root and through itself.
 void MapWatch::OnReadable() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 now = EpochUs();
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_CREATE_NOTIFY) {
             const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);

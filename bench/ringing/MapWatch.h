@@ -19,7 +19,7 @@ public:
     int Fd() const { return xcb_get_file_descriptor(connection); }
     void Arm();
     void OnReadable();
-    // Milliseconds since the epoch at the first such map after Arm, and the window.
+    // Microseconds since the epoch at the first such map after Arm, and the window.
     std::optional<qint64> Seen() const { return seen; }
     xcb_window_t Window() const { return window; }
 
