@@ -13,9 +13,11 @@
 #include "ui/RingingReminder.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
+#include <future>
 
 int main(int argc, char* argv[]) {
     if (argc > 1) {
@@ -24,6 +26,11 @@ int main(int argc, char* argv[]) {
             return std::fputs(info.c_str(), stdout) < 0 ? 1 : 0;
     }
     QApplication application(argc, argv);
+    // A reminder's first frame waits for the font database, which is filled meanwhile on a thread
+    // of its own while the alarm is taken and saved.
+    std::future<QStringList> fonts;
+    if (argc > 1)
+        fonts = std::async(std::launch::async, [] { return QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("tindrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tindrel.Tindrel"));
     // The interface is Russian whatever the locale: Qt's own buttons and menus too.
