@@ -26,11 +26,6 @@ int main(int argc, char* argv[]) {
             return std::fputs(info.c_str(), stdout) < 0 ? 1 : 0;
     }
     QApplication application(argc, argv);
-    // A reminder's first frame waits for the font database, which is filled meanwhile on a thread
-    // of its own while the alarm is taken and saved.
-    std::future<QStringList> fonts;
-    if (argc > 1)
-        fonts = std::async(std::launch::async, [] { return QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("tindrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tindrel.Tindrel"));
     // The interface is Russian whatever the locale: Qt's own buttons and menus too.
@@ -48,6 +43,11 @@ int main(int argc, char* argv[]) {
     SystemDevices devices(
         SoundFolder::DefaultFile(),
         qEnvironmentVariable("TINDREL_LED_ROOT", QStringLiteral("/sys/class/leds")));
+    // A reminder's first frame waits for the font database, which is filled meanwhile on a thread
+    // of its own while the alarm is taken and saved. Started once the environment is settled.
+    std::future<QStringList> fonts;
+    if (argc > 1)
+        fonts = std::async(std::launch::async, [] { return QFontDatabase::families(); });
     CAlarmApp app(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
                   {notifications, SystemClock::Instance(), channel, devices, scheduler,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },

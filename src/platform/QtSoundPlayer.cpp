@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QUrl>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSound, "tindrel.sound")
 
@@ -25,8 +26,12 @@ QAudioDevice AnnouncedOutput() {
 
 // The client library takes these from the environment when a client connects to the sound
 // server, and the server copies them onto each stream. Qt names the client after the
-// executable; the name is overridden, the rest only filled in where the user has not.
+// executable; the name is overridden, the rest only filled in where the user has not. Once only:
+// threads that connect meanwhile read the environment, which must then stay as it is.
 void QtSoundPlayer::AnnounceToSoundServer() {
+    static bool announced = false;
+    if (std::exchange(announced, true))
+        return;
     qputenv("PULSE_PROP_OVERRIDE_application.name", DesktopIdentity::AppName().toUtf8());
     for (const auto& [name, value] :
          {std::pair{"PULSE_PROP_media.role", QByteArray("alarm")},

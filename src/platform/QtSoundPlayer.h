@@ -19,7 +19,8 @@ public:
     // fallbackFile: the program's default alarm sound.
     explicit QtSoundPlayer(QString fallbackFile, QObject* parent = nullptr);
 
-    // Names the process to the sound server for every connection made from now on.
+    // Names the process to the sound server for every connection made from now on. It changes
+    // the environment: called on the main thread before any other thread starts.
     static void AnnounceToSoundServer();
 
     void PlayLooped(const QString& stored) override;
