@@ -13,9 +13,11 @@
 #include "ui/RingingReminder.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
+#include <future>
 
 int main(int argc, char* argv[]) {
     if (argc > 1) {
@@ -41,6 +43,11 @@ int main(int argc, char* argv[]) {
     SystemDevices devices(
         SoundFolder::DefaultFile(),
         qEnvironmentVariable("TINDREL_LED_ROOT", QStringLiteral("/sys/class/leds")));
+    // A reminder's first frame waits for the font database, which is filled meanwhile on a thread
+    // of its own while the alarm is taken and saved. Started once the environment is settled.
+    std::future<QStringList> fonts;
+    if (argc > 1)
+        fonts = std::async(std::launch::async, [] { return QFontDatabase::families(); });
     CAlarmApp app(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
                   {notifications, SystemClock::Instance(), channel, devices, scheduler,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },

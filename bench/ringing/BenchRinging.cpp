@@ -1,8 +1,11 @@
 // How soon an alarm rings: from the registration's start time to the Once alarm saved off, to the
 // reminder dialog mapped on the X display and to sound in the sink, through the real daemon, the
-// real program and the session's sound server. Prints its figures; asserts nothing.
+// real program and the session's sound server; beside each ring, the limit chain of this machine
+// (LimitChain), so that the ratios compare figures of the same moments. Prints its figures and
+// the ratios of the medians; asserts nothing.
 //
-// Usage: bench_ringing [rings]   (default 10; run in a session of scripts/session.sh)
+// Usage: bench_ringing [rings]   (default 20; run in a session of scripts/session.sh)
+#include "LimitChain.h"
 #include "MapWatch.h"
 #include "PulseSink.h"
 #include "RingingHome.h"
@@ -14,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -21,7 +26,7 @@
 #include <vector>
 
 namespace {
-constexpr int DefaultRings = 10;
+constexpr int DefaultRings = 20;
 constexpr int LeadSeconds = 2; // the registration starts this far ahead
 constexpr int WaitMs = RingingHome::WaitMs;
 constexpr int PollMs = 10;
@@ -59,20 +64,20 @@ Settings BenchSettings() {
     return settings;
 }
 
-qint64 EpochMs(const DateTime& t) {
-    return QDateTime(t.Date(), t.Time()).toMSecsSinceEpoch();
+qint64 EpochUsOf(const DateTime& t) {
+    return QDateTime(t.Date(), t.Time()).toMSecsSinceEpoch() * 1000;
 }
 
-double Median(std::vector<qint64> values) {
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? double(values[n / 2]) : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 struct Ring {
-    qint64 save = 0;
-    qint64 mapped = 0;
-    qint64 sound = 0;
+    double save = 0; // ms after the start time
+    double mapped = 0;
+    double sound = 0;
 };
 
 std::optional<Ring> RingOnce(RingingHome& rig, Watches& watches) {
@@ -107,9 +112,9 @@ std::optional<Ring> RingOnce(RingingHome& rig, Watches& watches) {
         return Failed("no reminder dialog was mapped in time");
     if (!watches.sound.Seen())
         return Failed("no sound reached the sink in time");
-    const qint64 at = EpochMs(start);
-    const Ring ring{*watches.save.Seen() - at, *watches.map.Seen() - at,
-                    *watches.sound.Seen() - at};
+    const qint64 at = EpochUsOf(start);
+    const auto ms = [at](qint64 us) { return double(us - at) / 1000.0; };
+    const Ring ring{ms(*watches.save.Seen()), ms(*watches.map.Seen()), ms(*watches.sound.Seen())};
 
     // A reminder takes keys only after its first moments, lest typing meant for another window
     // end it.
@@ -129,6 +134,61 @@ int Stop(const char* message) {
     Failed(message);
     return 1;
 }
+
+struct Figures {
+    std::vector<double> save, mapped, sound;
+    std::vector<double> spawn, qtReady, dialog, client, replace;
+    std::vector<double> limitSave, limitMapped, limitSound;
+
+    void Add(const Ring& ring, const LimitChain::Round& limit) {
+        save.push_back(ring.save);
+        mapped.push_back(ring.mapped);
+        sound.push_back(ring.sound);
+        spawn.push_back(limit.spawn);
+        qtReady.push_back(limit.qtReady);
+        dialog.push_back(limit.dialog);
+        client.push_back(limit.sound);
+        replace.push_back(limit.replace);
+        limitSave.push_back(limit.Saved());
+        limitMapped.push_back(limit.Mapped());
+        limitSound.push_back(limit.Sounding());
+    }
+};
+
+void PrintRow(int i, const Ring& ring, const LimitChain::Round& limit) {
+    std::printf("%5d %8.1f %8.1f %8.1f | %6.2f %8.1f %8.1f %8.1f %8.2f\n", i, ring.save,
+                ring.mapped, ring.sound, limit.spawn, limit.qtReady, limit.dialog, limit.sound,
+                limit.replace);
+    std::fflush(stdout);
+}
+
+void PrintRatio(const char* step, const std::vector<double>& tindrel,
+                const std::vector<double>& limit, double target) {
+    const double ratio = Median(tindrel) / Median(limit);
+    std::printf("%-22s %8.1f ms %8.1f ms %6.2fx  (target <= %.1fx)\n", step, Median(tindrel),
+                Median(limit), ratio, target);
+}
+
+void PrintMedians(const Figures& f) {
+    const int rings = int(f.save.size());
+    std::printf(
+        "\nlimit chain, medians of %d rounds: posix_spawn %.2f ms; bare Qt Widgets process: "
+        "QApplication %.1f ms, dialog mapped %.1f ms; fresh sound client's first sound "
+        "%.1f ms; atomic replace %.2f ms\n",
+        rings, Median(f.spawn), Median(f.qtReady), Median(f.dialog), Median(f.client),
+        Median(f.replace));
+    std::printf("limits: saved = QApplication + replace; mapped = dialog mapped + replace; "
+                "sound = saved + (first sound - spawn)\n\n");
+    std::printf("%-22s %11s %11s %7s\n", "medians", "Tindrel", "limit", "ratio");
+    PrintRatio("due -> Once saved Off", f.save, f.limitSave, 1.3);
+    PrintRatio("due -> dialog mapped", f.mapped, f.limitMapped, 1.2);
+    PrintRatio("due -> sound in sink", f.sound, f.limitSound, 1.2);
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -145,32 +205,33 @@ int main(int argc, char* argv[]) {
     SaveWatch save(rig.AlarmsPath());
     MapWatch map(RingingHome::ReminderTitle.toUtf8());
     SoundWatch sound;
-    if (!save.IsReady() || !map.IsReady() || !sound.IsReady())
+    LimitChain chain(qEnvironmentVariable("TINDREL_BIN_DIR"),
+                     QFileInfo(rig.AlarmsPath()).absolutePath(), Contents(rig.AlarmsPath()), sound);
+    if (!save.IsReady() || !map.IsReady() || !sound.IsReady() || !chain.IsReady())
         return Stop("cannot watch the alarm file, the X display or the sink");
     Watches watches{save, map, sound};
     const std::optional<int> sinkPercent = PulseSink::VolumePercent();
     const std::optional<bool> sinkMuted = PulseSink::Muted();
 
-    std::printf("milliseconds after the registration's start time\n");
-    std::printf("%5s %8s %8s %8s\n", "ring", "saved", "mapped", "sound");
-    std::vector<qint64> saves, maps, sounds;
+    std::printf("milliseconds: Tindrel's after the registration's start time, the limit chain's "
+                "after posix_spawn\n");
+    std::printf("%5s %8s %8s %8s | %6s %8s %8s %8s %8s\n", "ring", "saved", "mapped", "sound",
+                "spawn", "Qt ready", "dialog", "client", "replace");
+    Figures figures;
     for (int i = 1; i <= rings; ++i) {
         PulseSink::SetVolumePercent(20);
         PulseSink::SetMuted(true);
-        const std::optional<Ring> rung = RingOnce(rig, watches);
-        if (!rung)
+        const std::optional<Ring> ring = RingOnce(rig, watches);
+        if (!ring)
             return 1;
-        const Ring ring = *rung;
-        std::printf("%5d %8lld %8lld %8lld\n", i, qlonglong(ring.save), qlonglong(ring.mapped),
-                    qlonglong(ring.sound));
-        std::fflush(stdout);
-        saves.push_back(ring.save);
-        maps.push_back(ring.mapped);
-        sounds.push_back(ring.sound);
+        PulseSink::SetMuted(false);
+        const std::optional<LimitChain::Round> limit = chain.Measure();
+        if (!limit)
+            return 1;
+        PrintRow(i, *ring, *limit);
+        figures.Add(*ring, *limit);
     }
-    std::printf("median over %d rings: saved off %.1f ms (target <= 60), dialog mapped %.1f ms, "
-                "sound in the sink %.1f ms (target <= 150)\n",
-                rings, Median(saves), Median(maps), Median(sounds));
+    PrintMedians(figures);
     PulseSink::SetVolumePercent(sinkPercent.value_or(100));
     PulseSink::SetMuted(sinkMuted.value_or(false));
     return 0;

@@ -1,6 +1,7 @@
 #include "MapWatch.h"
 
-#include <QDateTime>
+#include "EpochClock.h"
+
 #include <cstdlib>
 
 namespace {
@@ -20,7 +21,7 @@ MapWatch::MapWatch(QByteArray title) : title(std::move(title)) {
         return;
     nameAtom = Atom(connection, "_NET_WM_NAME");
     utf8Atom = Atom(connection, "UTF8_STRING");
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
@@ -35,6 +36,21 @@ void MapWatch::Arm() {
     window = XCB_NONE;
 }
 
+// A program creates its window, names it and only then asks for the map, which a window manager
+// carries out later still: the selection is in place well before.
+void MapWatch::Follow(xcb_window_t created) {
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, created, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+}
+
+void MapWatch::OnMapped(xcb_window_t mapped, qint64 now) {
+    if (seen || TitleOf(mapped) != title)
+        return;
+    seen = now;
+    window = mapped;
+}
+
 QByteArray MapWatch::TitleOf(xcb_window_t candidate) {
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection, 0, candidate, nameAtom, utf8Atom, 0, 1024);
@@ -47,15 +63,17 @@ QByteArray MapWatch::TitleOf(xcb_window_t candidate) {
     return text;
 }
 
+// A window mapped straight on the root is told twice, through the root and through itself.
 void MapWatch::OnReadable() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !seen) {
-            const auto* mapped = reinterpret_cast<xcb_map_notify_event_t*>(event);
-            if (TitleOf(mapped->window) == title) {
-                seen = now;
-                window = mapped->window;
-            }
+        const qint64 now = EpochUs();
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_CREATE_NOTIFY) {
+            const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+            if (created->parent == root)
+                Follow(created->window);
+        } else if (type == XCB_MAP_NOTIFY) {
+            OnMapped(reinterpret_cast<xcb_map_notify_event_t*>(event)->window, now);
         }
         std::free(event);
     }

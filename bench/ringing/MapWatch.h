@@ -4,8 +4,10 @@
 #include <optional>
 #include <xcb/xcb.h>
 
-// When a window with the title is next mapped on the X display, seen as the root window's
-// substructure notification (there is no window manager to reparent it).
+// When a window with the title is next mapped on the X display. Each window created on the root
+// is followed by its own structure notifications, so the map is seen whether or not a window
+// manager reparents it into a frame (one that maps client and frame under one server grab, as
+// openbox does, shows the window at the client's map).
 class MapWatch {
 public:
     explicit MapWatch(QByteArray title);
@@ -17,15 +19,18 @@ public:
     int Fd() const { return xcb_get_file_descriptor(connection); }
     void Arm();
     void OnReadable();
-    // Milliseconds since the epoch at the first such map after Arm, and the window.
+    // Microseconds since the epoch at the first such map after Arm, and the window.
     std::optional<qint64> Seen() const { return seen; }
     xcb_window_t Window() const { return window; }
 
 private:
+    void Follow(xcb_window_t created);
+    void OnMapped(xcb_window_t mapped, qint64 now);
     QByteArray TitleOf(xcb_window_t candidate);
 
     const QByteArray title;
     xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
     xcb_atom_t nameAtom = XCB_NONE;
     xcb_atom_t utf8Atom = XCB_NONE;
     std::optional<qint64> seen;

@@ -1,6 +1,7 @@
 #include "SaveWatch.h"
 
-#include <QDateTime>
+#include "EpochClock.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <sys/inotify.h>
@@ -28,7 +29,7 @@ void SaveWatch::OnReadable() {
     alignas(inotify_event) char buffer[4096];
     const QByteArray name = QFile::encodeName(QFileInfo(alarmsPath).fileName());
     for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 now = EpochUs();
         for (char* at = buffer; at < buffer + got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(at);
             at += sizeof(inotify_event) + event->len;

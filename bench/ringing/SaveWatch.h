@@ -16,7 +16,7 @@ public:
     int Fd() const { return fd; }
     void Arm();
     void OnReadable();
-    // Milliseconds since the epoch at the first such save after Arm.
+    // Microseconds since the epoch at the first such save after Arm.
     std::optional<qint64> Seen() const { return seen; }
 
 private:

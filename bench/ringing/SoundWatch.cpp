@@ -1,6 +1,7 @@
 #include "SoundWatch.h"
 
-#include <QDateTime>
+#include "EpochClock.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,7 +59,7 @@ void SoundWatch::Arm() {
 void SoundWatch::OnReadable() {
     char buffer[16384];
     for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 now = EpochUs();
         pending.append(buffer, got);
         qsizetype at = 0;
         for (; at + BlockBytes <= pending.size(); at += BlockBytes)

@@ -18,7 +18,7 @@ public:
     void Arm();
     void OnReadable();
     bool HeardSilence() const { return heardSilence; } // since Arm
-    // Milliseconds since the epoch at which the first such block arrived after Arm.
+    // Microseconds since the epoch at which the first such block arrived after Arm.
     std::optional<qint64> Seen() const { return seen; }
 
 private:

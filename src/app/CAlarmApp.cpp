@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "model/Clock.h"
 #include "platform/DataPaths.h"
+#include "platform/Devices.h"
 #include "platform/FileLock.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SchedulerWatch.h"
@@ -201,6 +202,8 @@ bool CAlarmApp::RunReminder() {
     const std::optional<Ring> ring = TakeRing(ParseHandle(commandLine).value_or(0), ringStart);
     if (!ring)
         return false;
+    // The sound loads and the sound server is reached while the dialog is being made.
+    services.devices.PrepareRing(ring->file);
     // A running main window learns of it now, so that it shows the alarm off while it rings.
     if (FindMainWindow())
         services.channel.Send(InstanceChannel::Message::AlarmsChanged);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 class DisplayPower;
@@ -18,4 +19,7 @@ public:
     virtual std::unique_ptr<WaveVolume> MakeVolume() = 0;
     virtual NotificationLed& Led() = 0;
     virtual DisplayPower& Display() = 0;
+    // Called once a ring is certain, before its dialog is made: readies what its first sound
+    // needs, so that it need not wait. Plays and changes nothing.
+    virtual void PrepareRing(const QString& soundFile) { Q_UNUSED(soundFile); }
 };

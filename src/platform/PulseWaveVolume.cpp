@@ -102,7 +102,10 @@ struct PulseWaveVolume::Found {
 };
 
 PulseWaveVolume::PulseWaveVolume(SoundLevel& ownLevel, int timeoutMs)
-    : ownLevel(ownLevel), connection(std::make_unique<PulseConnection>(timeoutMs)) {}
+    : PulseWaveVolume(ownLevel, std::make_unique<PulseConnection>(timeoutMs)) {}
+
+PulseWaveVolume::PulseWaveVolume(SoundLevel& ownLevel, std::unique_ptr<PulseConnection> connection)
+    : ownLevel(ownLevel), connection(std::move(connection)) {}
 
 PulseWaveVolume::~PulseWaveVolume() {
     if (found && mutedBeforeFirstSet)

@@ -17,6 +17,8 @@ public:
     static constexpr int DefaultTimeoutMs = 2000;
 
     explicit PulseWaveVolume(SoundLevel& ownLevel, int timeoutMs = DefaultTimeoutMs);
+    // Over a connection made beforehand, which it owns from now on.
+    PulseWaveVolume(SoundLevel& ownLevel, std::unique_ptr<PulseConnection> connection);
     ~PulseWaveVolume() override;
 
     quint32 Volume() override;

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QUrl>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSound, "tindrel.sound")
 
@@ -17,10 +18,20 @@ bool Readable(const QString& file) {
     return info.isFile() && info.isReadable();
 }
 
-// The client library takes these from the environment when Qt connects to the sound server, which
-// it does once per process, and the server copies them onto each stream. Qt names the client
-// after the executable; the name is overridden, the rest only filled in where the user has not.
 QAudioDevice AnnouncedOutput() {
+    QtSoundPlayer::AnnounceToSoundServer();
+    return QMediaDevices::defaultAudioOutput();
+}
+} // namespace
+
+// The client library takes these from the environment when a client connects to the sound
+// server, and the server copies them onto each stream. Qt names the client after the
+// executable; the name is overridden, the rest only filled in where the user has not. Once only:
+// threads that connect meanwhile read the environment, which must then stay as it is.
+void QtSoundPlayer::AnnounceToSoundServer() {
+    static bool announced = false;
+    if (std::exchange(announced, true))
+        return;
     qputenv("PULSE_PROP_OVERRIDE_application.name", DesktopIdentity::AppName().toUtf8());
     for (const auto& [name, value] :
          {std::pair{"PULSE_PROP_media.role", QByteArray("alarm")},
@@ -28,9 +39,7 @@ QAudioDevice AnnouncedOutput() {
         if (!qEnvironmentVariableIsSet(name))
             qputenv(name, value);
     }
-    return QMediaDevices::defaultAudioOutput();
 }
-} // namespace
 
 QtSoundPlayer::QtSoundPlayer(QString fallbackFile, QObject* parent)
     : QObject(parent), fallbackFile(std::move(fallbackFile)), effect(AnnouncedOutput()) {
@@ -40,18 +49,36 @@ QtSoundPlayer::QtSoundPlayer(QString fallbackFile, QObject* parent)
 
 void QtSoundPlayer::PlayLooped(const QString& stored) {
     wanted = true;
+    Start(Playable(stored));
+}
+
+void QtSoundPlayer::Prepare(const QString& stored) {
+    if (!wanted)
+        Load(Playable(stored));
+}
+
+QString QtSoundPlayer::Playable(const QString& stored) const {
     const QString file = SoundFolder::Resolve(stored);
-    if (Readable(file)) {
-        Start(file);
-        return;
-    }
+    if (Readable(file))
+        return file;
     qCWarning(lcSound) << "cannot read" << file << "- playing" << fallbackFile;
-    Start(fallbackFile);
+    return fallbackFile;
+}
+
+// A source set again would be loaded again.
+void QtSoundPlayer::Load(const QString& file) {
+    if (Source() != file)
+        effect.setSource(QUrl::fromLocalFile(file));
 }
 
 void QtSoundPlayer::Start(const QString& file) {
     effect.stop();
-    effect.setSource(QUrl::fromLocalFile(file));
+    Load(file);
+    // A prepared file that failed to load has told so already.
+    if (effect.status() == QSoundEffect::Error) {
+        OnStatusChanged();
+        return;
+    }
     // Playing before the file has loaded is queued by Qt until it is ready.
     effect.play();
 }

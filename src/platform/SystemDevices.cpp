@@ -1,10 +1,45 @@
 #include "SystemDevices.h"
 
+#include "PulseConnection.h"
 #include "PulseWaveVolume.h"
 
-SystemDevices::SystemDevices(const QString& fallbackSound, const QString& ledRoot)
-    : player(fallbackSound), led(ledRoot) {}
+#include <QDBusConnection>
+
+SystemDevices::SystemDevices(QString fallbackSound, const QString& ledRoot)
+    : fallbackSound(std::move(fallbackSound)), led(ledRoot) {
+    // Before any connection, so that each carries the names.
+    QtSoundPlayer::AnnounceToSoundServer();
+}
+
+// A connection still on its way is waited for, at most its timeout.
+SystemDevices::~SystemDevices() = default;
+
+QtSoundPlayer& SystemDevices::SoundPlayerOf() {
+    if (!player)
+        player = std::make_unique<QtSoundPlayer>(fallbackSound);
+    return *player;
+}
+
+DisplayPower& SystemDevices::Display() {
+    if (sessionBus.valid())
+        sessionBus.wait();
+    if (!display)
+        display = std::make_unique<SessionBusDisplayPower>();
+    return *display;
+}
+
+void SystemDevices::PrepareRing(const QString& soundFile) {
+    if (!display && !sessionBus.valid())
+        sessionBus = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
+    if (!ringConnection.valid())
+        ringConnection = std::async(std::launch::async, [] {
+            return std::make_unique<PulseConnection>(PulseWaveVolume::DefaultTimeoutMs);
+        });
+    SoundPlayerOf().Prepare(soundFile);
+}
 
 std::unique_ptr<WaveVolume> SystemDevices::MakeVolume() {
-    return std::make_unique<PulseWaveVolume>(player);
+    if (ringConnection.valid())
+        return std::make_unique<PulseWaveVolume>(SoundPlayerOf(), ringConnection.get());
+    return std::make_unique<PulseWaveVolume>(SoundPlayerOf());
 }

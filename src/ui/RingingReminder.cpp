@@ -4,6 +4,9 @@
 #include "model/SystemClock.h"
 #include "platform/Devices.h"
 
+#include <QEvent>
+#include <QTimer>
+
 namespace {
 const QString Reason = QStringLiteral("Звенит напоминание");
 const QString SnoozeAction = QStringLiteral("snooze");
@@ -15,9 +18,10 @@ RingingReminder::RingingReminder(const Settings& settings, Devices& devices)
 
 RingingReminder::RingingReminder(const Settings& settings, Devices& devices, const Clock& now)
     : volume(devices.MakeVolume()),
-      dialog(settings, devices.Player(), *volume, devices.Led(), devices.Display()), clock(now) {
-    QObject::connect(&notification, &FreedesktopNotification::actionInvoked, &dialog,
-                     [this](const QString& key) { OnAction(key); });
+      dialog(settings, devices.Player(), *volume, devices.Led(), devices.Display()), clock(now) {}
+
+RingingReminder::~RingingReminder() {
+    LeaveDesktop();
 }
 
 void RingingReminder::SetAlarm(const QString& name, const QString& text, const QString& file) {
@@ -32,16 +36,43 @@ void RingingReminder::SetDue(const DateTime& due) {
 
 // The notification and the holds end with the dialog, however it ended.
 int RingingReminder::Run() {
-    sleepInhibitor.Hold(Reason);
-    screenSaverInhibitor.Hold(Reason);
-    notification.Show(
+    dialog.installEventFilter(this);
+    QTimer::singleShot(DesktopLatestMs, this, &RingingReminder::ReachDesktop);
+    const int result = dialog.exec();
+    dialog.removeEventFilter(this);
+    LeaveDesktop();
+    return result;
+}
+
+// Reached once the first frame is through, from the event loop.
+bool RingingReminder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &dialog && event->type() == QEvent::Paint) {
+        dialog.removeEventFilter(this);
+        QTimer::singleShot(0, this, &RingingReminder::ReachDesktop);
+    }
+    return false;
+}
+
+void RingingReminder::ReachDesktop() {
+    if (desktop || !dialog.isVisible())
+        return;
+    desktop = std::make_unique<Desktop>();
+    connect(&desktop->notification, &FreedesktopNotification::actionInvoked, this,
+            &RingingReminder::OnAction);
+    desktop->sleepInhibitor.Hold(Reason);
+    desktop->screenSaverInhibitor.Hold(Reason);
+    desktop->notification.Show(
         dialog.name, NotificationBody(),
         {{SnoozeAction, QStringLiteral("Отложить")}, {OkAction, QStringLiteral("OK")}});
-    const int result = dialog.exec();
-    notification.Close();
-    screenSaverInhibitor.Release();
-    sleepInhibitor.Release();
-    return result;
+}
+
+void RingingReminder::LeaveDesktop() {
+    if (!desktop)
+        return;
+    desktop->notification.Close();
+    desktop->screenSaverInhibitor.Release();
+    desktop->sleepInhibitor.Release();
+    desktop.reset();
 }
 
 // Snoozing from the notification takes the span chosen in the dialog, "1 мин" unless changed.

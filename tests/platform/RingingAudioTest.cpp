@@ -123,22 +123,33 @@ private slots:
         QTRY_VERIFY(OwnStreams().isEmpty());
     }
 
+    // Prepared: loaded before it is played, so that its error came while nothing was wanted.
     void unplayableFileFallsBack_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("missing") << QStringLiteral("missing.wav");
-        QTest::newRow("not a wave file") << QStringLiteral("text.wav");
-        QTest::newRow("no file name") << QString();
+        QTest::addColumn<bool>("prepared");
+        QTest::newRow("missing") << QStringLiteral("missing.wav") << false;
+        QTest::newRow("not a wave file") << QStringLiteral("text.wav") << false;
+        QTest::newRow("no file name") << QString() << false;
+        QTest::newRow("missing, prepared") << QStringLiteral("missing.wav") << true;
+        QTest::newRow("not a wave file, prepared") << QStringLiteral("text.wav") << true;
     }
 
     void unplayableFileFallsBack() {
         QFETCH(QString, name);
+        QFETCH(bool, prepared);
         QFile text(dir.filePath(QStringLiteral("text.wav")));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("this is not a sound\n");
         text.close();
 
         QtSoundPlayer player(fallback);
-        player.PlayLooped(name.isEmpty() ? name : dir.filePath(name));
+        const QString file = name.isEmpty() ? name : dir.filePath(name);
+        if (prepared) {
+            player.Prepare(file);
+            QTest::qWait(ListenMs);
+            QVERIFY(!player.IsPlaying());
+        }
+        player.PlayLooped(file);
         QTRY_COMPARE(player.Source(), fallback);
         QTRY_VERIFY(player.IsPlaying());
         QVERIFY(Listen() > Audible);
