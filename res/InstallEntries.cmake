@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by `cmake --install` with the prefix of this install. Writes the desktop entry, the
 # scheduler's autostart entry and its systemd user unit straight into their places (under
 # DESTDIR), so nothing is written anywhere else.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package (scripts/package.sh): `cpack -G DEB` in a build configured with
 # -DTINDREL_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr.
 set(TINDREL_MAINTAINER "The Tindrel developers <tindrel@users.noreply.github.com>")

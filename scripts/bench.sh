@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tindrel for speed (the release preset, into build-release/) and runs every benchmark;
 # each prints its own figures.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each libFuzzer target of a fuzz build (the fuzz preset, in build-fuzz/) for
 # TINDREL_FUZZ_SECONDS (60) at once, seeded from the test fixtures, under the limits that make a
 # costly input count as a failure. An input that fails is printed in hex, to become a fixture.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package tindrel_<version>_<arch>.deb into build-package/ (the package preset)
 # and prints its path, alone, on standard output. The release date in it is the last commit's.
 set -euo pipefail

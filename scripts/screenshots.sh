@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Tindrel under Xvfb with a few alarms and saves screenshots into docs/: the reminder, the
 # main window, the alarm editor, the sound file browser and the settings dialog. Needs a build
 # (scripts/build.sh); TINDREL_BUILD_DIR names another build folder. Everything runs in a private

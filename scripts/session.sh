@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by test runs (`. scripts/session.sh`): starts a private D-Bus session bus, PulseAudio
 # with a null sink as its default sink, Xvfb on a free display with the openbox window manager,
 # and dunst as the notification server on that bus and display, and exports how to reach them

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds Tindrel with its tests, starts the services the tests use
 # (D-Bus, PulseAudio with a null sink, Xvfb) and runs every test through CTest: once on the
 # normal build and once on a build with AddressSanitizer and UndefinedBehaviorSanitizer (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CAlarmApp.h"
 #include "model/SoundFolder.h"
 #include "model/SystemClock.h"

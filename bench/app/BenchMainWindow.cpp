@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start to the main window shown, with many alarms whose registrations are live in a real
 // registration store, and the cost of one check-box tick (switch, register, save, show), with
 // what the whole-file save alone costs and how much of that is the atomic replace; then a first

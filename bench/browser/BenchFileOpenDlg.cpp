@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open time of the file browser: from construction until the dialog has been shown and painted,
 // for generated folder trees of growing size. The tree is read lazily, so the time should not
 // grow with the tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load time and peak memory of alarms.xml: files the program writes (1k, 10k, 100k alarms) and
 // the costly inputs of the storage tests. Each load runs in a fresh process of its own, so its
 // peak resident memory is its own; the "empty" row is what the process costs without a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a Qt Widgets program does to show a dialog: a QApplication, a QDialog with a label and
 // a button, shown; it ends by itself a moment later. Writes to standard output the microseconds
 // since the epoch at which its QApplication was ready, so the benchmark can tell the start of Qt

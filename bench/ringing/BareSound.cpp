@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a sound server's client does to be heard: it connects, opens a playback stream with a
 // short buffer, writes a tone and drains it. Ends with 1 when the server refuses any step.
 #include <cmath>

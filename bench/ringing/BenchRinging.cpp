@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How soon an alarm rings: from the registration's start time to the Once alarm saved off, to the
 // reminder dialog mapped on the X display and to sound in the sink, through the real daemon, the
 // real program and the session's sound server; beside each ring, the limit chain of this machine

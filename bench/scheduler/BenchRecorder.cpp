@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Started by the daemon in the lateness benchmark: appends the moment its main() began, as
 // "<seconds>.<nanoseconds>", to $TINDREL_BENCH_RECORD, and claims its registration as the
 // program does, so that the daemon does not start it again.

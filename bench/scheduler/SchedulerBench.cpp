@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scheduler's figures: how late a registration starts, what an idle daemon costs, and how
 // long each client operation takes in a large store. Prints them; asserts nothing.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one change of the alarm file (take its lock, read it again, apply, save it) with
 // 1,000 and 10,000 alarms, in process, piece by piece; and how soon an alarm rings with 1,000
 // alarms in the file, through the real daemon and program of TINDREL_BIN_DIR, so that the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CCaptionFont.h"
 
 // Bold, 11 pixels high, Tahoma where it is installed, else the nearest sans-serif face.

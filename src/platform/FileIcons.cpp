@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileIcons.h"
 
 FileIcons::FileIcons(const QIcon& fallback) : fallback(fallback) {}

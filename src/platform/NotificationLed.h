@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The notification LEDs, numbered from 0. Setting an LED that is not there does nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's own output level, on top of the output device's volume: 0.0 (silent) to 1.0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ZoneWatch.h"
 
 #include "Log.h"

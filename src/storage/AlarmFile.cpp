@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AlarmFile.h"
 
 #include "DecimalText.h"

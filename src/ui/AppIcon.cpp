@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppIcon.h"
 
 // The resource lives in a static library, so nothing would pull it into a program otherwise.

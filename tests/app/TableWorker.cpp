@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The other process of the transaction test: changes one alarm of the shared alarm file many
 // times, each time through CAlarmApp::ChangeAlarms, as the program's own processes do. Each
 // change counts up the alarm's text and moves its time on by a minute, which moves its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the application object with the real main window (offscreen) as a plain start does, on
 // the current user's files and store, and prints what the window told the user, so that a test
 // can run it as another user (setpriv). After the start it makes a second change of the file

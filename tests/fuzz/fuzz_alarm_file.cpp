@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as alarms.xml: the loader refuses or reads them, within the fuzzer's time and memory
 // limits; what it read saves and loads back to as many alarms.
 #include "MemoryFile.h"

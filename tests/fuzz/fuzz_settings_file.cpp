@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as settings.xml: the loader refuses or reads them, within the fuzzer's limits; what
 // it read saves and loads back the same.
 #include "MemoryFile.h"

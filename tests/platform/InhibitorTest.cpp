@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeInhibitServices.h"
 #include "platform/LogindInhibitor.h"
 #include "platform/ScreenSaverInhibitor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseSink.h"
 #include "SinkMonitor.h"
 #include "ToneFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One of the client processes of the concurrency tests.
 //
 // <store folder> <count> <application>: creates, updates and (every third) cancels `count`

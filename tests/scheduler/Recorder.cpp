@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Started by the daemon under test: claims its registration as the program does (unless
 // TINDREL_RECORD_CLAIM is "no") and appends one line about this start to $TINDREL_RECORD.
 // The time is taken first thing, so that it measures the start's lateness.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HostileFiles.h"
 
 #include <QDir>
@@ -41,15 +42,9 @@ bool WriteContent(const QString& path, const QByteArray& content) {
 } // namespace
 
 QList<HostileFiles::Kind> HostileFiles::Kinds() {
-    return {{"linear entity", false},
-            {"10k attributes", true},
-            {"80k attributes", false},
-            {"200k attributes", false},
-            {"1M nesting", false},
-            {"unclosed nesting", false},
-            {"4M empty elements", false},
-            {"FIFO", false},
-            {"folder", false}};
+    return {{"linear entity", false},     {"10k attributes", true}, {"80k attributes", false},
+            {"200k attributes", false},   {"1M nesting", false},    {"unclosed nesting", false},
+            {"4M empty elements", false}, {"FIFO", false},          {"folder", false}};
 }
 
 bool HostileFiles::Write(const QString& name, const QString& path) {

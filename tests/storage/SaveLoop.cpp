@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves one of two alarm tables over and over into the file named on the command line, until it
 // is killed. With "--file-size-limit N" it saves once under that file size limit instead, as a
 // full disk would stop it, and exits 0 when the save reported the failure.

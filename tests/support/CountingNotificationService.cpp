@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CountingNotificationService.h"
 
 quint32 CountingNotificationService::CreateNotification(const NotificationTrigger& trigger) {

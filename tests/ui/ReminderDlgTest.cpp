@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DateTimeTestSupport.h"
 #include "FakeDisplayPower.h"
 #include "FakeNotificationLed.h"
