@@ -36,6 +36,7 @@ constexpr int DefaultRings = 10;
 constexpr int RingAlarms = 1000;
 constexpr int LeadSeconds = 2;
 constexpr int WaitMs = RingingHome::WaitMs;
+constexpr int KeyGuardMs = 2000; // the reminder ignores keys for its first 1.5 s
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -117,8 +118,8 @@ void MeasureChanges(int count) {
 }
 
 struct RingFigures {
-    qint64 saved = 0;
-    qint64 mapped = 0;
+    double saved = 0; // ms after the start time
+    double mapped = 0;
 };
 
 void Pump(SaveWatch& save, MapWatch& map) {
@@ -146,8 +147,12 @@ std::optional<RingFigures> RingOnce(RingingHome& rig, SaveWatch& save, MapWatch&
         Pump(save, map);
     if (!save.Seen() || !map.Seen())
         return std::nullopt;
-    const qint64 at = QDateTime(start.Date(), start.Time()).toMSecsSinceEpoch();
-    const RingFigures ring{*save.Seen() - at, *map.Seen() - at};
+    // The watches answer in microseconds.
+    const qint64 at = QDateTime(start.Date(), start.Time()).toMSecsSinceEpoch() * 1000;
+    const RingFigures ring{(*save.Seen() - at) / 1000.0, (*map.Seen() - at) / 1000.0};
+    const QDeadlineTimer takesKeys(KeyGuardMs);
+    while (!takesKeys.hasExpired())
+        Pump(save, map);
     if (!XdoTool::Type(QString::number(map.Window()), {QStringLiteral("Return")}) ||
         !rig.Scheduler().WaitForExit(handle))
         return std::nullopt;
@@ -179,8 +184,8 @@ void MeasureRings(int rings) {
             std::printf("ring %d failed:\n%s\n", i + 1, qPrintable(rig.Logs()));
             return;
         }
-        saves.push_back(double(ring->saved));
-        maps.push_back(double(ring->mapped));
+        saves.push_back(ring->saved);
+        maps.push_back(ring->mapped);
     }
     std::printf("%d alarms in the file, median over %d rings after the start time: saved off "
                 "%.1f ms, dialog mapped %.1f ms (programs of %s)\n",
