@@ -23,13 +23,13 @@ std::vector<int16_t> Tone() {
 } // namespace
 
 int main() {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, Channels};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, Rate, Channels};
     const uint32_t bufferBytes = uint32_t(Rate) * BufferMs / 1000 * Channels * 2;
     const pa_buffer_attr buffer{uint32_t(-1), bufferBytes, uint32_t(-1), uint32_t(-1),
                                 uint32_t(-1)};
     int error = 0;
     pa_simple* stream = pa_simple_new(nullptr, "bench bare sound", PA_STREAM_PLAYBACK, nullptr,
-                                      "tone", &spec, nullptr, &buffer, &error);
+                                      "tone", &format, nullptr, &buffer, &error);
     if (stream == nullptr)
         return 1;
     const std::vector<int16_t> tone = Tone();

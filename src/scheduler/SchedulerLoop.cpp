@@ -238,26 +238,18 @@ void SchedulerLoop::Start(std::uint32_t handle) {
                    StartInstant(registration.trigger.start, zone, Now()) <= Now();
         });
     starts.Remove(handle);
-    if (!marked.Ok()) {
-        Log::Line(marked.Message());
-        return;
-    }
-    switch (marked.Value().outcome) {
-    case RegistrationStore::MarkOutcome::Gone:
-        return;
-    case RegistrationStore::MarkOutcome::NotDue:
-        Track(marked.Value().registration, false);
-        return;
-    case RegistrationStore::MarkOutcome::Started:
-        Launch(marked.Value().registration);
-        return;
-    }
+    Follow(marked, false);
 }
 
 void SchedulerLoop::StartAgain(std::uint32_t handle) {
     restarts.erase(handle);
     const Result<RegistrationStore::Mark> marked = store.MarkStarted(
         handle, Now(), [](const Registration& registration) { return bool(registration.started); });
+    Follow(marked, true);
+}
+
+// What a mark found: gone, not due after all (tracked again, `announce` saying so), or started.
+void SchedulerLoop::Follow(const Result<RegistrationStore::Mark>& marked, bool announce) {
     if (!marked.Ok()) {
         Log::Line(marked.Message());
         return;
@@ -266,7 +258,7 @@ void SchedulerLoop::StartAgain(std::uint32_t handle) {
     case RegistrationStore::MarkOutcome::Gone:
         return;
     case RegistrationStore::MarkOutcome::NotDue:
-        Track(marked.Value().registration, true);
+        Track(marked.Value().registration, announce);
         return;
     case RegistrationStore::MarkOutcome::Started:
         Launch(marked.Value().registration);

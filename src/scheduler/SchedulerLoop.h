@@ -37,6 +37,7 @@ private:
     void Evaluate();
     void Start(std::uint32_t handle);
     void StartAgain(std::uint32_t handle);
+    void Follow(const Result<RegistrationStore::Mark>& marked, bool announce);
     void Launch(const Registration& registration);
     void AfterExit(std::uint32_t handle);
     void Unclaimed(const Registration& registration);
