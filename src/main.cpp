@@ -3,11 +3,11 @@
 #include "model/SoundFolder.h"
 #include "model/SystemClock.h"
 #include "platform/CommandLineInfo.h"
+#include "platform/DaemonKeeper.h"
 #include "platform/DataPaths.h"
 #include "platform/InstanceChannel.h"
 #include "platform/LoginAutostart.h"
-#include "platform/SchedulerDaemon.h"
-#include "platform/SchedulerNotificationService.h"
+#include "platform/StoreNotificationService.h"
 #include "platform/SystemDevices.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CMainFrame.h"
@@ -37,9 +37,9 @@ int main(int argc, char* argv[]) {
 
     const QString executable = QCoreApplication::applicationFilePath();
     SoundFolder::Set(DataPaths::SoundsFolder(executable));
-    SchedulerNotificationService notifications;
+    StoreNotificationService notifications;
     InstanceChannel channel;
-    SchedulerDaemon scheduler(executable);
+    DaemonKeeper daemon(executable);
     // TINDREL_LED_ROOT: another LED class folder than the kernel's, for a test's fixture tree.
     SystemDevices devices(
         SoundFolder::DefaultFile(),
@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
     if (argc > 1)
         fonts = std::async(std::launch::async, [] { return QFontDatabase::families(); });
     CAlarmApp app(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
-                  {notifications, SystemClock::Instance(), channel, devices, scheduler,
+                  {notifications, SystemClock::Instance(), channel, devices, daemon,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
                    [&devices](CAlarmApp& owner) {
                        return std::make_unique<RingingReminder>(owner.settings, devices);

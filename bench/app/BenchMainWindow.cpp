@@ -3,14 +3,14 @@
 // registration store, and the cost of one check-box tick (switch, register, save, show), with
 // what the whole-file save alone costs and how much of that is the atomic replace; then a first
 // start, where no alarm has a live registration yet and every one gets a new handle.
+#include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
-#include "FakeSchedulerWatch.h"
 #include "app/CAlarmApp.h"
 #include "model/SoundFolder.h"
 #include "model/SystemClock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/SchedulerNotificationService.h"
-#include "scheduler/RegistrationStore.h"
+#include "platform/StoreNotificationService.h"
+#include "registrations/RegistrationStore.h"
 #include "storage/AlarmFile.h"
 #include "storage/AtomicWrite.h"
 #include "storage/RegularFile.h"
@@ -58,8 +58,8 @@ template <typename Step> double Milliseconds(Step step) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-CAlarmApp::Services ServicesOf(SchedulerNotificationService& service, InstanceChannel& channel,
-                               FakeDevices& devices, FakeSchedulerWatch& scheduler) {
+CAlarmApp::Services ServicesOf(StoreNotificationService& service, InstanceChannel& channel,
+                               FakeDevices& devices, FakeDaemonWatch& scheduler) {
     return {service,   SystemClock::Instance(),
             channel,   devices,
             scheduler, [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
@@ -97,9 +97,9 @@ void Measure(int count, int rounds) {
     QTemporaryDir dir;
     const QString store = dir.filePath(QStringLiteral("store"));
     const AlarmTable alarms = Prepare(dir.path(), store, count, true);
-    SchedulerNotificationService service(store);
+    StoreNotificationService service(store);
     FakeDevices devices;
-    FakeSchedulerWatch scheduler;
+    FakeDaemonWatch scheduler;
     std::vector<double> starts;
     std::vector<double> ticks;
     // Round 0 moves every registration to its alarm's time, as the last run of the program left
@@ -138,9 +138,9 @@ void MeasureFirstStart(int count) {
     QTemporaryDir dir;
     const QString store = dir.filePath(QStringLiteral("store"));
     Prepare(dir.path(), store, count, false);
-    SchedulerNotificationService service(store);
+    StoreNotificationService service(store);
     FakeDevices devices;
-    FakeSchedulerWatch scheduler;
+    FakeDaemonWatch scheduler;
     InstanceChannel channel(dir.filePath(QStringLiteral("run/")));
     const double start = Milliseconds([&] {
         CAlarmApp app(QString(), dir.filePath(QStringLiteral("tindrel")),

@@ -2,8 +2,8 @@
 // Started by the daemon in the lateness benchmark: appends the moment its main() began, as
 // "<seconds>.<nanoseconds>", to $TINDREL_BENCH_RECORD, and claims its registration as the
 // program does, so that the daemon does not start it again.
-#include "scheduler/RegistrationStore.h"
-#include "scheduler/StoreFolder.h"
+#include "registrations/RegistrationStore.h"
+#include "registrations/StoreFolder.h"
 
 #include <cstdio>
 #include <cstdlib>

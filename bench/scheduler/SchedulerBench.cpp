@@ -4,9 +4,9 @@
 //
 // Usage: bench_scheduler [--quick | --scale]   (--quick: fewer and shorter rounds, for a smoke
 // run; --scale: only the daemon at 1,000 to 100,000 registrations)
-#include "scheduler/DaemonLock.h"
-#include "scheduler/RegistrationCodec.h"
-#include "scheduler/RegistrationStore.h"
+#include "registrations/DaemonLock.h"
+#include "registrations/RegistrationCodec.h"
+#include "registrations/RegistrationStore.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,8 +7,8 @@
 //
 // Usage: bench_transaction [rings]   (default 10; the rings need a session of scripts/session.sh,
 //                                     and are left out without one)
+#include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
-#include "FakeSchedulerWatch.h"
 #include "MapWatch.h"
 #include "RingingHome.h"
 #include "SaveWatch.h"
@@ -17,7 +17,7 @@
 #include "model/SystemClock.h"
 #include "platform/FileLock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/SchedulerNotificationService.h"
+#include "platform/StoreNotificationService.h"
 #include "storage/AlarmFile.h"
 
 #include <QDateTime>
@@ -82,10 +82,10 @@ void MeasureChanges(int count) {
         std::printf("%6d alarms: cannot write the file\n", count);
         return;
     }
-    SchedulerNotificationService notifications(dir.filePath(QStringLiteral("store")));
+    StoreNotificationService notifications(dir.filePath(QStringLiteral("store")));
     InstanceChannel channel(dir.filePath(QStringLiteral("run/")));
     FakeDevices devices;
-    FakeSchedulerWatch watch;
+    FakeDaemonWatch watch;
     CAlarmApp app(QString(), dir.filePath(QStringLiteral("tindrel")),
                   {notifications, SystemClock::Instance(), channel, devices, watch, nullptr,
                    nullptr, [] {}, nullptr});

@@ -3,11 +3,11 @@
 
 #include "Commands.h"
 #include "model/Clock.h"
+#include "platform/DaemonWatch.h"
 #include "platform/DataPaths.h"
 #include "platform/Devices.h"
 #include "platform/FileLock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/SchedulerWatch.h"
 #include "schedule/NotificationService.h"
 #include "schedule/Snooze.h"
 #include "storage/AlarmFile.h"
@@ -31,7 +31,7 @@ bool CAlarmApp::PrepareStart() {
         if (commandLine.isEmpty())
             return false;
     }
-    services.scheduler.KeepRunning();
+    services.daemon.KeepRunning();
     xmlDocument.reset(new (std::nothrow) XmlDocument);
     if (!xmlDocument) {
         QMessageBox::critical(nullptr, QStringLiteral("Ошибка"),
@@ -67,8 +67,7 @@ bool CAlarmApp::OpenMainWindow() {
                      [this] { mainWindow->BringToFront(); });
     QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged,
                      [this] { mainWindow->ReloadAlarms(); });
-    QObject::connect(&services.scheduler, &SchedulerWatch::ProblemChanged,
-                     [this] { RefreshProblems(); });
+    QObject::connect(&services.daemon, &DaemonWatch::ProblemChanged, [this] { RefreshProblems(); });
     mainWindow->Show();
     RefreshProblems();
     return true;
@@ -183,7 +182,7 @@ bool CAlarmApp::SaveSettings() {
 }
 
 void CAlarmApp::RefreshProblems() {
-    problems.SetScheduler(services.scheduler.Problem());
+    problems.SetScheduler(services.daemon.Problem());
     if (mainWindow)
         mainWindow->ShowProblems();
 }

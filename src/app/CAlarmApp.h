@@ -19,7 +19,7 @@ class Clock;
 class Devices;
 class InstanceChannel;
 class NotificationService;
-class SchedulerWatch;
+class DaemonWatch;
 
 // The application object: everything one process knows, and its start in one of two roles. An
 // empty command line makes the main instance (or brings a running one to the front); a
@@ -36,7 +36,7 @@ public:
         const Clock& clock;
         InstanceChannel& channel;
         Devices& devices;
-        SchedulerWatch& scheduler; // makes sure registrations fire while we are away
+        DaemonWatch& daemon; // makes sure registrations fire while we are away
         MainWindowFactory makeMainWindow;
         ReminderFactory makeReminder;
         std::function<void()> showAbout;

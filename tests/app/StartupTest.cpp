@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(app->settingsPath, dir->filePath(QStringLiteral("settings.xml")));
         QVERIFY(service.calls.isEmpty());
         QVERIFY(!QFile::exists(DataFile()));
-        QCOMPARE(scheduler->starts, 1);
+        QCOMPARE(daemon->starts, 1);
     }
 
     void plainStartRegistersInTableOrder() {
@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(app->alarms.Count(), 0); // nothing read
         QVERIFY(app->alarmsPath.isEmpty());
         QVERIFY(service.calls.isEmpty());
-        QCOMPARE(scheduler->starts, 0);
+        QCOMPARE(daemon->starts, 0);
     }
 
     // Another main window came up between this start's check and its window: it is told, and
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(app->PrepareStart());
         app->OpenMainWindow();
         const int shownBefore = window->problemShows;
-        scheduler->SetProblem(QStringLiteral("нет планировщика"));
+        daemon->SetProblem(QStringLiteral("нет планировщика"));
         QCOMPARE(window->problemShows, shownBefore + 1);
         QCOMPARE(app->ProblemMessages(), QStringList({"нет планировщика"}));
         QCOMPARE(app->AlarmProblem(app->alarms[0], clock.Now()),

@@ -6,12 +6,12 @@
 //
 // Usage: tindrel_test_table_worker <executable path> <alarm index> <changes>
 // Exits 0 when every change reached the file.
+#include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
-#include "FakeSchedulerWatch.h"
 #include "app/CAlarmApp.h"
 #include "model/SystemClock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/SchedulerNotificationService.h"
+#include "platform/StoreNotificationService.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -27,10 +27,10 @@ int main(int argc, char* argv[]) {
     const int index = std::atoi(argv[2]);
     const int changes = std::atoi(argv[3]);
     QTemporaryDir runtime; // no main window to find: this process is neither role's
-    SchedulerNotificationService notifications;
+    StoreNotificationService notifications;
     InstanceChannel channel(runtime.filePath(QStringLiteral("tindrel/")));
     FakeDevices devices;
-    FakeSchedulerWatch watch;
+    FakeDaemonWatch watch;
     CAlarmApp app(QString(), executable,
                   {notifications, SystemClock::Instance(), channel, devices, watch, nullptr,
                    nullptr, [] {}, nullptr});

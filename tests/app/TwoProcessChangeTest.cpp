@@ -3,7 +3,7 @@
 #include "model/AlarmTable.h"
 #include "model/SystemClock.h"
 #include "platform/FileLock.h"
-#include "scheduler/RegistrationStore.h"
+#include "registrations/RegistrationStore.h"
 #include "storage/AlarmFile.h"
 
 #include <QProcess>

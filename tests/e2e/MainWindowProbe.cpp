@@ -7,12 +7,12 @@
 //
 // Usage: tindrel_test_window_probe <executable path>
 // Prints "box: <text>" per problem box (line feeds as "|") and "mark <row>: <tooltip>" per row.
+#include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
-#include "FakeSchedulerWatch.h"
 #include "ShownProblems.h"
 #include "model/SystemClock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/SchedulerNotificationService.h"
+#include "platform/StoreNotificationService.h"
 
 #include <QTest>
 #include <cstdio>
@@ -23,10 +23,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s <executable path>\n", argv[0]);
         return 2;
     }
-    SchedulerNotificationService notifications;
+    StoreNotificationService notifications;
     InstanceChannel channel;
     FakeDevices devices;
-    FakeSchedulerWatch watch; // the daemon is not what this probe looks at
+    FakeDaemonWatch watch; // the daemon is not what this probe looks at
     CAlarmApp app(QString(), QString::fromLocal8Bit(argv[1]),
                   {notifications, SystemClock::Instance(), channel, devices, watch,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, nullptr,

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
-#include "FakeSchedulerWatch.h"
 #include "ProgramHome.h"
 #include "ShownProblems.h"
 #include "XdoTool.h"
 #include "model/SystemClock.h"
+#include "platform/DaemonKeeper.h"
 #include "platform/InstanceChannel.h"
-#include "platform/SchedulerDaemon.h"
-#include "platform/SchedulerNotificationService.h"
+#include "platform/StoreNotificationService.h"
 #include "storage/AlarmFile.h"
 
 #include <QDir>
@@ -123,13 +123,13 @@ class NothingSilentTest : public QObject {
     // The application object with the real main window, on the data folder of `executable` and
     // the real store.
     struct InProcess {
-        SchedulerNotificationService notifications;
+        StoreNotificationService notifications;
         QTemporaryDir runtime;
         InstanceChannel channel{runtime.filePath(QStringLiteral("tindrel/"))};
         FakeDevices devices;
         CAlarmApp app;
 
-        InProcess(const QString& executable, const QString& store, SchedulerWatch& watch)
+        InProcess(const QString& executable, const QString& store, DaemonWatch& watch)
             : notifications(store),
               app(QString(), executable,
                   {notifications, SystemClock::Instance(), channel, devices, watch,
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(ModeOf(home.AlarmsPath()), 0600);
 
         qputenv("XDG_STATE_HOME", QFile::encodeName(home.Path(QStringLiteral("state"))));
-        FakeSchedulerWatch watch;
+        FakeDaemonWatch watch;
         InProcess process(home.Tindrel(), home.StoreFolder(), watch);
         QVERIFY(process.app.PrepareStart());
         QVERIFY(process.app.SaveSettings());
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(SaveAlarms(document, dir.filePath(QStringLiteral("alarms.xml")), OnceAlarms(2)));
 
         // The real watch: the refusal is its to tell, and it starts no daemon on such a store.
-        SchedulerDaemon daemon(dir.filePath(QStringLiteral("tindrel")));
+        DaemonKeeper daemon(dir.filePath(QStringLiteral("tindrel")));
         InProcess process(dir.filePath(QStringLiteral("tindrel")), store, daemon);
         QVERIFY(process.app.PrepareStart());
         QVERIFY(process.app.OpenMainWindow());
@@ -327,7 +327,7 @@ private slots:
         qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("state"))));
         const QString store = dir.filePath(QStringLiteral("state/tindrel/registrations"));
 
-        FakeSchedulerWatch watch; // no daemon: the disk is what this looks at
+        FakeDaemonWatch watch; // no daemon: the disk is what this looks at
         InProcess process(data + QStringLiteral("/tindrel"), store, watch);
         QVERIFY(process.app.PrepareStart());
         QVERIFY(process.app.OpenMainWindow());

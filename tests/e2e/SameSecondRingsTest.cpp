@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DateTimeTestSupport.h"
+#include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
-#include "FakeSchedulerWatch.h"
 #include "ProgramHome.h"
 #include "XdoTool.h"
 #include "app/CAlarmApp.h"
 #include "model/SystemClock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/SchedulerNotificationService.h"
+#include "platform/StoreNotificationService.h"
 #include "ui/CAlarmListCtrl.h"
 #include "ui/CMainFrame.h"
 
@@ -233,10 +233,10 @@ private slots:
         alarms.Append(Named(QStringLiteral("edited"), Once, later));
         QVERIFY(home.WriteAlarms(alarms, start));
 
-        SchedulerNotificationService notifications(home.StoreFolder());
+        StoreNotificationService notifications(home.StoreFolder());
         InstanceChannel channel(home.RuntimeFolder() + QStringLiteral("/tindrel/"));
         FakeDevices devices;
-        FakeSchedulerWatch watch;
+        FakeDaemonWatch watch;
         CAlarmApp app(QString(), home.Tindrel(),
                       {notifications, SystemClock::Instance(), channel, devices, watch,
                        [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },

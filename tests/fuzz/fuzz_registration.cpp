@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a registration file, up to the size the store reads: decoding refuses them or
 // gives a registration, without a crash or undefined behaviour.
-#include "scheduler/RegistrationCodec.h"
+#include "registrations/RegistrationCodec.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@ void AppFixture::Reset() {
     clock.Set(DateTime::FromFields(2026, 5, 4, 6, 0, 0));
     service = CountingNotificationService();
     devices.player.calls.clear();
-    scheduler = std::make_unique<FakeSchedulerWatch>();
+    daemon = std::make_unique<FakeDaemonWatch>();
     channel.reset();
     dir = std::make_unique<QTemporaryDir>();
     channel = std::make_unique<InstanceChannel>(RunFolder());
@@ -21,7 +21,7 @@ CAlarmApp::Services AppFixture::Services(CAlarmApp::MainWindowFactory makeMainWi
             clock,
             *channel,
             devices,
-            *scheduler,
+            *daemon,
             std::move(makeMainWindow),
             std::move(makeReminder),
             std::move(showAbout),

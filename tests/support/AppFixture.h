@@ -2,8 +2,8 @@
 #pragma once
 
 #include "CountingNotificationService.h"
+#include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
-#include "FakeSchedulerWatch.h"
 #include "PinnedClock.h"
 #include "app/CAlarmApp.h"
 #include "platform/InstanceChannel.h"
@@ -22,7 +22,7 @@ protected:
     PinnedClock clock;
     CountingNotificationService service;
     FakeDevices devices;
-    std::unique_ptr<FakeSchedulerWatch> scheduler;
+    std::unique_ptr<FakeDaemonWatch> daemon;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<InstanceChannel> channel;
 

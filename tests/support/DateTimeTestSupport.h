@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/DateTime.h"
-#include "scheduler/WallTime.h"
+#include "registrations/WallTime.h"
 
 #include <QMetaType>
 #include <QTest>

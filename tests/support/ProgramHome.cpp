@@ -6,7 +6,7 @@
 #include "WaitUntil.h"
 #include "XdoTool.h"
 #include "model/SystemClock.h"
-#include "scheduler/DaemonLock.h"
+#include "registrations/DaemonLock.h"
 #include "storage/AlarmFile.h"
 #include "storage/SettingsFile.h"
 

@@ -6,7 +6,7 @@
 #include "WaitUntil.h"
 #include "model/AlarmTable.h"
 #include "model/Settings.h"
-#include "scheduler/RegistrationStore.h"
+#include "registrations/RegistrationStore.h"
 
 #include <QProcess>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "model/Alarm.h"
 #include "model/AlarmTable.h"
 #include "model/Settings.h"
-#include "scheduler/RegistrationStore.h"
+#include "registrations/RegistrationStore.h"
 
 #include <QProcess>
 #include <memory>

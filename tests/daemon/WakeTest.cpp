@@ -84,4 +84,4 @@ void SchedulerWakeTest::timerWakesWhereItMay() {
 }
 
 QTEST_GUILESS_MAIN(SchedulerWakeTest)
-#include "SchedulerWakeTest.moc"
+#include "WakeTest.moc"

@@ -6,8 +6,8 @@
 // Line: <seconds>.<nanoseconds> <pid> <session leader 0|1> <stdin is /dev/null 0|1>
 // <TINDREL_REGISTRATION, "-" when unset> <claim: "claimed", "none" (answered nullopt), "failed"
 // or "-" (not tried)> <argc - 1> then each argument as "x" followed by its bytes in hex.
-#include "scheduler/RegistrationStore.h"
-#include "scheduler/StoreFolder.h"
+#include "registrations/RegistrationStore.h"
+#include "registrations/StoreFolder.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SchedulerLoop.h"
 
-#include "DaemonLock.h"
 #include "Launcher.h"
 #include "Log.h"
-#include "NextDeadline.h"
-#include "RegistrationCodec.h"
-#include "RegistrationFile.h"
-#include "StoreFolder.h"
+#include "registrations/DaemonLock.h"
+#include "registrations/NextDeadline.h"
+#include "registrations/RegistrationCodec.h"
+#include "registrations/RegistrationFile.h"
+#include "registrations/StoreFolder.h"
 
 #include <cerrno>
 #include <csignal>

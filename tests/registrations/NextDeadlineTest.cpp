@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "scheduler/NextDeadline.h"
+#include "registrations/NextDeadline.h"
 
 #include "TimeZoneGuard.h"
-#include "scheduler/StartIndex.h"
-#include "scheduler/SystemTimeZone.h"
+#include "registrations/StartIndex.h"
+#include "registrations/SystemTimeZone.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 #include "SchedulerProcess.h"
 #include "SchedulerSandbox.h"
 #include "TimeZoneGuard.h"
-#include "platform/SchedulerDaemon.h"
-#include "platform/SchedulerNotificationService.h"
-#include "scheduler/DaemonLock.h"
+#include "platform/DaemonKeeper.h"
+#include "platform/StoreNotificationService.h"
+#include "registrations/DaemonLock.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -61,7 +61,7 @@ void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
     SchedulerSandbox sandbox;
     SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    SchedulerNotificationService service(sandbox.StoreFolder());
+    StoreNotificationService service(sandbox.StoreFolder());
     const DateTime start =
         DateTime::FromQDateTime(QDateTime::currentDateTime()).AddSpan(0, 0, 0, 2);
     NotificationTrigger trigger{QStringLiteral(TINDREL_RECORDER_PATH), QString(), start};
@@ -82,7 +82,7 @@ void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
 
 void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
     SchedulerSandbox sandbox;
-    SchedulerNotificationService service(sandbox.StoreFolder());
+    StoreNotificationService service(sandbox.StoreFolder());
     const NotificationTrigger invalid{QStringLiteral("/usr/bin/tindrel"), QString(),
                                       DateTime::Invalid()};
     const NotificationTrigger unicode{QStringLiteral("/opt/тиндрел/tindrel"),
@@ -129,7 +129,7 @@ auto StopDaemonAtEnd(const DaemonHome& home) {
 void SchedulerPlatformTest::keepRunningStartsOneDaemonWithoutWaiting() {
     DaemonHome home;
     // The daemon is the one beside the program's executable, which need not exist itself.
-    SchedulerDaemon watch(BinFolder() + QStringLiteral("/tindrel"));
+    DaemonKeeper watch(BinFolder() + QStringLiteral("/tindrel"));
     auto stop = StopDaemonAtEnd(home);
     watch.KeepRunning();
     QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, SchedulerProcess::WaitMs);
@@ -146,7 +146,7 @@ void SchedulerPlatformTest::keepRunningStartsOneDaemonWithoutWaiting() {
 // Killed, the daemon is started again within two seconds, with no polling in between.
 void SchedulerPlatformTest::endedDaemonIsStartedAgain() {
     DaemonHome home;
-    SchedulerDaemon watch(BinFolder() + QStringLiteral("/tindrel"));
+    DaemonKeeper watch(BinFolder() + QStringLiteral("/tindrel"));
     auto stop = StopDaemonAtEnd(home);
     watch.KeepRunning();
     QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, SchedulerProcess::WaitMs);
@@ -162,8 +162,8 @@ void SchedulerPlatformTest::daemonNotFoundIsAProblem() {
     DaemonHome home;
     QTemporaryDir empty;
     home.environment.Set("PATH", QFile::encodeName(empty.path()));
-    SchedulerDaemon watch(empty.filePath(QStringLiteral("tindrel")));
-    QSignalSpy changed(&watch, &SchedulerWatch::ProblemChanged);
+    DaemonKeeper watch(empty.filePath(QStringLiteral("tindrel")));
+    QSignalSpy changed(&watch, &DaemonWatch::ProblemChanged);
     watch.KeepRunning();
     QCOMPARE(changed.count(), 1);
     QVERIFY(watch.Problem().contains(QStringLiteral("не удаётся запустить планировщик")));
@@ -187,7 +187,7 @@ void SchedulerPlatformTest::refusedStoreIsAProblem() {
         QSKIP("giving the store to another user needs root");
     if (!otherOwner)
         QCOMPARE(::chmod(store.constData(), 0777), 0);
-    SchedulerDaemon watch(BinFolder() + QStringLiteral("/tindrel"));
+    DaemonKeeper watch(BinFolder() + QStringLiteral("/tindrel"));
     auto stop = StopDaemonAtEnd(home);
     watch.KeepRunning();
     QVERIFY(watch.Problem().contains(home.sandbox.StoreFolder()));
@@ -196,4 +196,4 @@ void SchedulerPlatformTest::refusedStoreIsAProblem() {
 }
 
 QTEST_GUILESS_MAIN(SchedulerPlatformTest)
-#include "SchedulerPlatformTest.moc"
+#include "PlatformTest.moc"

@@ -2,7 +2,7 @@
 #include "SchedulerProcess.h"
 #include "SchedulerSandbox.h"
 #include "SmallFileSystem.h"
-#include "scheduler/RegistrationCodec.h"
+#include "registrations/RegistrationCodec.h"
 
 #include <QFile>
 #include <QtTest>
@@ -512,4 +512,4 @@ void SchedulerDaemonTest::startsOnAFullDisk() {
 }
 
 QTEST_GUILESS_MAIN(SchedulerDaemonTest)
-#include "SchedulerDaemonTest.moc"
+#include "LoopTest.moc"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SchedulerWatch.h"
+#include "DaemonWatch.h"
 
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -10,14 +10,14 @@
 // Keeps a tindrel-scheduler serving the current user's registrations while the program runs, so
 // that alarms ring also when no window of the program is open. It never waits for the daemon: it
 // watches the serving process through a pidfd and starts another when that one ends.
-class SchedulerDaemon : public SchedulerWatch {
+class DaemonKeeper : public DaemonWatch {
     Q_OBJECT
 
 public:
     // The daemon started is the tindrel-scheduler beside `appExecutablePath`, else the one on
     // PATH: without a shell, detached in a session of its own, standard input from /dev/null.
-    explicit SchedulerDaemon(QString appExecutablePath);
-    ~SchedulerDaemon() override;
+    explicit DaemonKeeper(QString appExecutablePath);
+    ~DaemonKeeper() override;
 
     void KeepRunning() override;
     QString Problem() const override;

@@ -6,7 +6,7 @@
 
 // Whether registrations will fire: the scheduler daemon serves the store. The program asks it to
 // keep a daemon running while it runs, and hears when that fails or comes right again.
-class SchedulerWatch : public QObject {
+class DaemonWatch : public QObject {
     Q_OBJECT
 
 public:

@@ -7,7 +7,7 @@
 //
 // <store folder> claim <handle>...: claims each, in turn, and prints the handle of each claim
 // it won.
-#include "scheduler/RegistrationStore.h"
+#include "registrations/RegistrationStore.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "registrations/RegistrationStore.h"
 #include "schedule/LaunchClaim.h"
 #include "schedule/NotificationService.h"
-#include "scheduler/RegistrationStore.h"
 
 #include <QString>
 
 // The notification service over tindrel-scheduler's registration store: each registration starts
 // `application` with the arguments text at its local wall-clock start time, whether or not the
 // program runs. Failures are logged and answered as the interface says (0, false).
-class SchedulerNotificationService : public NotificationService {
+class StoreNotificationService : public NotificationService {
 public:
     // The current user's store ($XDG_STATE_HOME/tindrel/registrations/).
-    SchedulerNotificationService();
-    explicit SchedulerNotificationService(const QString& storeFolder);
+    StoreNotificationService();
+    explicit StoreNotificationService(const QString& storeFolder);
 
     quint32 CreateNotification(const NotificationTrigger& trigger) override;
     bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) override;

@@ -2,7 +2,7 @@
 #include "ZoneWatch.h"
 
 #include "Log.h"
-#include "SystemTimeZone.h"
+#include "registrations/SystemTimeZone.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/SchedulerWatch.h"
+#include "platform/DaemonWatch.h"
 
 // A scheduler that is asked to keep running and says whatever problem the test sets.
-class FakeSchedulerWatch : public SchedulerWatch {
+class FakeDaemonWatch : public DaemonWatch {
 public:
     void KeepRunning() override { ++starts; }
     QString Problem() const override { return problem; }

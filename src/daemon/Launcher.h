@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Registration.h"
-#include "Result.h"
+#include "registrations/Registration.h"
+#include "registrations/Result.h"
 
 #include <sys/types.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SchedulerSandbox.h"
 #include "SmallFileSystem.h"
-#include "scheduler/RegistrationCodec.h"
-#include "scheduler/StoreFolder.h"
+#include "registrations/RegistrationCodec.h"
+#include "registrations/StoreFolder.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerDaemon.h"
+#include "DaemonKeeper.h"
 
 #include "DataPaths.h"
 #include "StoreProblem.h"
-#include "scheduler/DaemonLock.h"
-#include "scheduler/StoreFolder.h"
+#include "registrations/DaemonLock.h"
+#include "registrations/StoreFolder.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -39,15 +39,15 @@ QString FindDaemon(const QString& appExecutablePath) {
 }
 } // namespace
 
-SchedulerDaemon::SchedulerDaemon(QString appExecutablePath)
+DaemonKeeper::DaemonKeeper(QString appExecutablePath)
     : appExecutablePath(std::move(appExecutablePath)), store(StoreFolder::DefaultPath()) {}
 
-SchedulerDaemon::~SchedulerDaemon() {
+DaemonKeeper::~DaemonKeeper() {
     if (ended)
         ::close(int(ended->socket()));
 }
 
-void SchedulerDaemon::KeepRunning() {
+void DaemonKeeper::KeepRunning() {
     const QString refused = StoreProblem::Describe(store);
     if (!refused.isEmpty()) {
         SetProblem(refused);
@@ -60,11 +60,11 @@ void SchedulerDaemon::KeepRunning() {
         Launch();
 }
 
-QString SchedulerDaemon::Problem() const {
+QString DaemonKeeper::Problem() const {
     return problem;
 }
 
-void SchedulerDaemon::Launch() {
+void DaemonKeeper::Launch() {
     const QString program = FindDaemon(appExecutablePath);
     if (program.isEmpty()) {
         qCWarning(lcDaemon) << "no" << DaemonName << "beside" << appExecutablePath << "or on PATH";
@@ -86,7 +86,7 @@ void SchedulerDaemon::Launch() {
     Watch(pid);
 }
 
-void SchedulerDaemon::Watch(qint64 pid) {
+void DaemonKeeper::Watch(qint64 pid) {
     if (ended && watched == pid)
         return;
     if (ended)
@@ -99,13 +99,13 @@ void SchedulerDaemon::Watch(qint64 pid) {
         return;
     }
     ended = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(ended.get(), &QSocketNotifier::activated, this, &SchedulerDaemon::OnEnded);
+    connect(ended.get(), &QSocketNotifier::activated, this, &DaemonKeeper::OnEnded);
     SetProblem({});
 }
 
 // The daemon we watched ended: another may serve already (one replaced it); otherwise one is
 // started again, unless the ones just started could not serve, which they say on standard error.
-void SchedulerDaemon::OnEnded() {
+void DaemonKeeper::OnEnded() {
     if (ended)
         ::close(int(ended->socket()));
     ended.reset();
@@ -129,7 +129,7 @@ void SchedulerDaemon::OnEnded() {
     Launch();
 }
 
-void SchedulerDaemon::SetProblem(const QString& text) {
+void DaemonKeeper::SetProblem(const QString& text) {
     if (problem == text)
         return;
     problem = text;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegistrationList.h"
 
-#include "DaemonLock.h"
 #include "Log.h"
-#include "RegistrationCodec.h"
 #include "WakeTimer.h"
+#include "registrations/DaemonLock.h"
+#include "registrations/RegistrationCodec.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SchedulerProcess.h"
 #include "SchedulerSandbox.h"
-#include "scheduler/RegistrationCodec.h"
+#include "registrations/RegistrationCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,4 +220,4 @@ void SchedulerSafetyTest::fileSpoiledWhileWaiting() {
 }
 
 QTEST_GUILESS_MAIN(SchedulerSafetyTest)
-#include "SchedulerSafetyTest.moc"
+#include "SafetyTest.moc"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "RegistrationStore.h"
+#include "registrations/RegistrationStore.h"
 
 // `tindrel-scheduler --list`: the store's registrations on standard output, earliest first, and
 // every file that is refused or skipped on standard error, with the same messages as the daemon.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileDescriptor.h"
+#include "registrations/FileDescriptor.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DaemonHandover.h"
 #include "RegistrationList.h"
-#include "RegistrationStore.h"
 #include "SchedulerLoop.h"
-#include "StoreFolder.h"
 #include "Usage.h"
+#include "registrations/RegistrationStore.h"
+#include "registrations/StoreFolder.h"
 
 #include <cstdio>
 #include <string>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DaemonHandover.h"
 
-#include "DaemonLock.h"
 #include "Log.h"
+#include "registrations/DaemonLock.h"
 
 #include <csignal>
 #include <ctime>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileDescriptor.h"
-#include "RegistrationStore.h"
-#include "StartIndex.h"
-#include "SystemTimeZone.h"
 #include "WakeTimer.h"
-#include "WallTime.h"
 #include "ZoneWatch.h"
+#include "registrations/FileDescriptor.h"
+#include "registrations/RegistrationStore.h"
+#include "registrations/StartIndex.h"
+#include "registrations/SystemTimeZone.h"
+#include "registrations/WallTime.h"
 
 #include <cstdint>
 #include <map>

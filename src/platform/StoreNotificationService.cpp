@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerNotificationService.h"
+#include "StoreNotificationService.h"
 
-#include "scheduler/StoreFolder.h"
+#include "registrations/StoreFolder.h"
 
 #include <QLoggingCategory>
 
@@ -20,12 +20,12 @@ RegistrationTrigger ToRegistrationTrigger(const NotificationTrigger& trigger) {
 }
 } // namespace
 
-SchedulerNotificationService::SchedulerNotificationService() : store(StoreFolder::DefaultPath()) {}
+StoreNotificationService::StoreNotificationService() : store(StoreFolder::DefaultPath()) {}
 
-SchedulerNotificationService::SchedulerNotificationService(const QString& storeFolder)
+StoreNotificationService::StoreNotificationService(const QString& storeFolder)
     : store(storeFolder.toStdString()) {}
 
-quint32 SchedulerNotificationService::CreateNotification(const NotificationTrigger& trigger) {
+quint32 StoreNotificationService::CreateNotification(const NotificationTrigger& trigger) {
     // The program creates each registration parked and moves it to its time next; that move
     // makes it durable, so the creation need not wait for the disk.
     const Result<std::uint32_t> created =
@@ -37,15 +37,15 @@ quint32 SchedulerNotificationService::CreateNotification(const NotificationTrigg
     return created.Value();
 }
 
-bool SchedulerNotificationService::UpdateNotification(quint32 handle,
-                                                      const NotificationTrigger& trigger) {
+bool StoreNotificationService::UpdateNotification(quint32 handle,
+                                                  const NotificationTrigger& trigger) {
     const Result<Done> updated = store.Update(handle, ToRegistrationTrigger(trigger));
     if (!updated.Ok())
         qCWarning(lcNotifications).noquote() << updated.Message().c_str();
     return updated.Ok();
 }
 
-QVector<bool> SchedulerNotificationService::UpdateNotifications(const QVector<Move>& moves) {
+QVector<bool> StoreNotificationService::UpdateNotifications(const QVector<Move>& moves) {
     std::vector<Registration> updates;
     for (const Move& move : moves)
         updates.push_back({move.handle, ToRegistrationTrigger(move.trigger)});
@@ -58,14 +58,14 @@ QVector<bool> SchedulerNotificationService::UpdateNotifications(const QVector<Mo
     return moved;
 }
 
-bool SchedulerNotificationService::NotificationExists(quint32 handle) {
+bool StoreNotificationService::NotificationExists(quint32 handle) {
     const Result<bool> exists = store.Exists(handle);
     if (!exists.Ok())
         qCWarning(lcNotifications).noquote() << exists.Message().c_str();
     return exists.Ok() && exists.Value();
 }
 
-LaunchClaim SchedulerNotificationService::ClaimLaunch() {
+LaunchClaim StoreNotificationService::ClaimLaunch() {
     bool named = false;
     const uint handle = qEnvironmentVariable("TINDREL_REGISTRATION").toUInt(&named);
     if (!named || handle == 0)
@@ -85,7 +85,7 @@ LaunchClaim SchedulerNotificationService::ClaimLaunch() {
                                                      start.minute, start.second)};
 }
 
-bool SchedulerNotificationService::CancelNotification(quint32 handle) {
+bool StoreNotificationService::CancelNotification(quint32 handle) {
     const Result<bool> cancelled = store.Cancel(handle);
     if (!cancelled.Ok())
         qCWarning(lcNotifications).noquote() << cancelled.Message().c_str();

@@ -3,7 +3,7 @@
 
 #include "RecordedStart.h"
 #include "TestHome.h"
-#include "scheduler/RegistrationStore.h"
+#include "registrations/RegistrationStore.h"
 
 #include <QProcessEnvironment>
 #include <cstdint>
