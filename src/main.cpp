@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
                   {notifications, SystemClock::Instance(), channel, devices, daemon,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
                    [&devices](CAlarmApp& owner) {
-                       return std::make_unique<RingingReminder>(owner.settings, devices);
+                       return std::make_unique<RingingReminder>(owner.CurrentSettings(), devices);
                    },
                    [] { CAboutDlg().exec(); },
                    [&notifications] { return notifications.ClaimLaunch(); }});

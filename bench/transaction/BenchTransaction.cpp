@@ -92,16 +92,15 @@ void MeasureChanges(int count) {
     app.PrepareStart();
     const int times = count > 1000 ? 20 : 100;
     const double lock = MedianMs(times, [&] { FileLock held(dir.filePath(".alarms.xml.lock")); });
-    const double reload = MedianMs(times, [&] { app.LoadAlarms(); });
+    const double reload = MedianMs(times, [&] { app.Book().Load(); });
     const double save =
-        MedianMs(times, [&] { (void)SaveAlarms(document, alarmsPath, app.alarms); });
+        MedianMs(times, [&] { (void)SaveAlarms(document, alarmsPath, app.Book().Alarms()); });
     int n = 0;
     bool allSaved = true;
     const auto changeOne = [&] {
-        allSaved = app.ChangeAlarms([&](AlarmTable& table) {
-            table[count / 2].text = QString::number(++n);
-            return true;
-        }) && allSaved;
+        AlarmEdit edit;
+        edit.text = QString::number(++n);
+        allSaved = app.Book().Replace(count / 2, edit) && allSaved;
     };
     // As when another process saved since: the change must read the file again.
     std::vector<double> afterOthers;

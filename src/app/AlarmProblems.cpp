@@ -13,6 +13,14 @@ const QString Unregistered = QStringLiteral("Не зарегистрирован
 const QString Unmoved =
     QStringLiteral("Не удалось перенести на новое время: прозвенит в прежнее время");
 
+const QString LoadFailedText = QStringLiteral("Файл напоминаний не удаётся прочитать: ");
+const QString CancelFailedText = QStringLiteral("Не удалось отменить регистрацию в планировщике: ");
+
+// The service's own words, after ours.
+QString WithReason(const QString& text, const QString& reason) {
+    return reason.isEmpty() ? text : text + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
 QString NeverText(const Alarm& alarm) {
     return QString::asprintf("Даты %02d.%02d не бывает: не прозвенит", alarm.day, alarm.month);
 }
@@ -49,13 +57,24 @@ void AlarmProblems::SetSaveError(int error, const QString& path) {
     savePath = path;
 }
 
-void AlarmProblems::SetMoves(const QHash<quint32, bool>& moves) {
-    for (auto move = moves.begin(); move != moves.end(); ++move) {
+void AlarmProblems::SetLoadError(const QString& reason, const QString& path) {
+    loadError = reason;
+    loadPath = path;
+}
+
+void AlarmProblems::SetRegistrations(const AlarmScheduler::Report& report) {
+    for (auto move = report.moves.begin(); move != report.moves.end(); ++move) {
         if (move.value())
             unmoved.remove(move.key());
         else
             unmoved.insert(move.key());
     }
+    if (!report.moveError.isEmpty())
+        moveError = report.moveError;
+    if (!report.createError.isEmpty())
+        createError = report.createError;
+    cancelError = report.cancelError;
+    stale += report.stale;
 }
 
 QString AlarmProblems::SaveMessage() const {
@@ -66,8 +85,12 @@ QStringList AlarmProblems::Messages(const AlarmTable& alarms, const DateTime& no
     QStringList messages;
     if (!scheduler.isEmpty())
         messages << scheduler;
+    if (!loadError.isEmpty())
+        messages << LoadFailedText + loadError;
     if (saveError != 0)
         messages << SaveMessage();
+    if (!cancelError.isEmpty())
+        messages << CancelFailedText + cancelError;
     // Alarms of their own, one line per cause with the names of its alarms.
     QStringList causes;
     QList<QStringList> names;
@@ -94,8 +117,12 @@ QString AlarmProblems::AlarmProblem(const Alarm& alarm, const DateTime& now) con
     if (!scheduler.isEmpty())
         return scheduler;
     if (alarm.handle == 0 || stale.contains(alarm.handle))
-        return Unregistered;
+        return UnregisteredText();
     if (unmoved.contains(alarm.handle))
-        return Unmoved;
+        return WithReason(Unmoved, moveError);
     return {};
+}
+
+QString AlarmProblems::UnregisteredText() const {
+    return WithReason(Unregistered, createError);
 }

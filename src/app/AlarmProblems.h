@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "schedule/AlarmScheduler.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -19,11 +21,12 @@ public:
     void SetScheduler(const QString& problem) { scheduler = problem; }
     // errno of the last save of `path`, 0 when it succeeded.
     void SetSaveError(int error, const QString& path);
-    // The registrations a change moved (true) or could not move (false: it keeps its old time).
-    void SetMoves(const QHash<quint32, bool>& moves);
-    // Handles that name no registration but stay in the file, because the save that would have
-    // replaced them failed.
-    void AddStale(const QSet<quint32>& handles) { stale += handles; }
+    // Why the alarm file could not be read; empty when it was, or when there is none yet.
+    void SetLoadError(const QString& reason, const QString& path);
+    // What a change did to the registrations: those it moved or could not move (which keep
+    // their old time), why a creation or a cancellation failed, and the handles that name no
+    // registration but stay in the file because the save that would have replaced them failed.
+    void SetRegistrations(const AlarmScheduler::Report& report);
 
     // One text per cause, in a stable order.
     QStringList Messages(const AlarmTable& alarms, const DateTime& now) const;
@@ -32,10 +35,16 @@ public:
 
 private:
     QString SaveMessage() const;
+    QString UnregisteredText() const;
 
     QString scheduler;
     int saveError = 0;
     QString savePath;
+    QString loadError;
+    QString loadPath;
+    QString createError;
+    QString cancelError;
+    QString moveError;
     QSet<quint32> unmoved;
     QSet<quint32> stale;
 };

@@ -6,22 +6,16 @@
 #include "platform/DaemonWatch.h"
 #include "platform/DataPaths.h"
 #include "platform/Devices.h"
-#include "platform/FileLock.h"
 #include "platform/InstanceChannel.h"
-#include "schedule/NotificationService.h"
-#include "schedule/Snooze.h"
-#include "storage/AlarmFile.h"
 #include "storage/DecimalText.h"
 #include "storage/SettingsFile.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <cerrno>
 
 CAlarmApp::CAlarmApp(QString commandLine, QString executablePath, Services services)
     : commandLine(std::move(commandLine)), executablePath(std::move(executablePath)),
       services(std::move(services)),
-      scheduler(this->services.notifications, this->services.clock, this->executablePath) {}
+      book(this->services.notifications, this->services.clock, this->executablePath) {}
 
 CAlarmApp::~CAlarmApp() = default;
 
@@ -39,7 +33,7 @@ bool CAlarmApp::PrepareStart() {
         return false;
     }
     BuildPaths();
-    LoadAlarms();
+    book.Load();
     LoadSettings();
     if (!commandLine.isEmpty())
         return RunReminder();
@@ -49,9 +43,8 @@ bool CAlarmApp::PrepareStart() {
 
 void CAlarmApp::BuildPaths() {
     const QString folder = DataPaths::DataFolder(executablePath);
-    alarmsPath = folder + QStringLiteral("alarms.xml");
+    book.Open(folder + QStringLiteral("alarms.xml"), *xmlDocument);
     settingsPath = folder + QStringLiteral("settings.xml");
-    lockPath = folder + QStringLiteral(".alarms.xml.lock");
 }
 
 bool CAlarmApp::OpenMainWindow() {
@@ -65,11 +58,11 @@ bool CAlarmApp::OpenMainWindow() {
     mainWindow = services.makeMainWindow(*this);
     QObject::connect(&services.channel, &InstanceChannel::FrontRequested,
                      [this] { mainWindow->BringToFront(); });
-    QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged,
-                     [this] { mainWindow->ReloadAlarms(); });
-    QObject::connect(&services.daemon, &DaemonWatch::ProblemChanged, [this] { RefreshProblems(); });
+    QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged, &book, &AlarmBook::Load);
+    QObject::connect(&services.daemon, &DaemonWatch::ProblemChanged,
+                     [this] { ShowDaemonProblem(); });
     mainWindow->Show();
-    RefreshProblems();
+    ShowDaemonProblem();
     return true;
 }
 
@@ -78,64 +71,11 @@ int CAlarmApp::ShutDown(int exitCode) {
 }
 
 void CAlarmApp::RegisterAllAlarms() {
-    ChangeAlarms([this](AlarmTable& table) { return RegisterEach(table); });
-}
-
-// Only new handles make it save (a failed creation too, whose 0 replaces a stale handle).
-bool CAlarmApp::RegisterEach(AlarmTable& table) {
-    bool handlesChanged = false;
-    const int count = table.Count();
-    for (int i = 0; i < count; ++i) {
-        const quint32 handle = table[i].handle;
-        UpdateRegistration(table[i]);
-        handlesChanged = handlesChanged || table[i].handle != handle;
-    }
-    return handlesChanged;
-}
-
-bool CAlarmApp::ChangeAlarms(const Change& change) {
-    const FileLock lock(lockPath);
-    lastChangeLocked = lock.Held();
-    if (!lock.Held()) {
-        problems.SetSaveError(lock.Error(), alarmsPath);
-        LoadAlarms();
-        RefreshProblems();
-        return false;
-    }
-    ReadAlarmsUnlessCurrent();
-    const bool changed = change(alarms);
-    bool saved = true;
-    if (changed || scheduler.NeedsSave()) {
-        saved = SaveAlarms();
-        problems.SetSaveError(saved ? 0 : xmlDocument->SaveError(), alarmsPath);
-    }
-    if (saved) {
-        problems.SetMoves(scheduler.Commit());
-    } else {
-        problems.AddStale(scheduler.Abandon());
-        LoadAlarms(); // the table shows what will ring: the file as it is
-    }
-    RefreshProblems();
-    return saved;
-}
-
-void CAlarmApp::UpdateRegistration(Alarm& alarm) {
-    if (alarm.state != Off)
-        ScheduleAlarm(alarm);
-    else
-        CancelNotification(alarm.handle);
+    book.RegisterAll();
 }
 
 bool CAlarmApp::FindMainWindow() const {
     return services.channel.MainInstanceRuns();
-}
-
-void CAlarmApp::ScheduleAlarm(Alarm& alarm) {
-    scheduler.ScheduleAlarm(alarm);
-}
-
-void CAlarmApp::CancelNotification(quint32 handle) {
-    scheduler.CancelNotification(handle);
 }
 
 bool CAlarmApp::OnCommand(int command) {
@@ -145,61 +85,28 @@ bool CAlarmApp::OnCommand(int command) {
     return true;
 }
 
-// Stamped before it reads, so that a file replaced meanwhile is read again next time.
-bool CAlarmApp::LoadAlarms() {
-    tableStamp = FileStamp::Of(alarmsPath);
-    const bool loaded = ::LoadAlarms(*xmlDocument, alarmsPath, alarms, services.clock);
-    if (!loaded)
-        tableStamp = {};
-    return loaded;
-}
-
-// A table that holds the file as it is needs no second reading: a change by another process
-// replaces the file, and so its stamp.
-void CAlarmApp::ReadAlarmsUnlessCurrent() {
-    if (tableStamp.IsEmpty() || tableStamp != FileStamp::Of(alarmsPath))
-        LoadAlarms();
-}
-
-bool CAlarmApp::SaveAlarms() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = ::SaveAlarms(*xmlDocument, alarmsPath, alarms);
-    QGuiApplication::restoreOverrideCursor();
-    tableStamp = written ? FileStamp::Of(alarmsPath) : FileStamp();
-    return written;
-}
-
 bool CAlarmApp::LoadSettings() {
     return ::LoadSettings(*xmlDocument, settingsPath, settings);
 }
 
 // Only the main window writes the settings, so they need no lock.
-bool CAlarmApp::SaveSettings() {
+bool CAlarmApp::ChangeSettings(const Settings& changed) {
+    settings = changed;
     const bool written = ::SaveSettings(*xmlDocument, settingsPath, settings);
-    problems.SetSaveError(written ? 0 : xmlDocument->SaveError(), settingsPath);
-    RefreshProblems();
+    book.SetSaveError(written ? 0 : xmlDocument->SaveError(), settingsPath);
     return written;
 }
 
-void CAlarmApp::RefreshProblems() {
-    problems.SetScheduler(services.daemon.Problem());
-    if (mainWindow)
-        mainWindow->ShowProblems();
-}
-
-QStringList CAlarmApp::ProblemMessages() const {
-    return problems.Messages(alarms, services.clock.Now());
-}
-
-QString CAlarmApp::AlarmProblem(const Alarm& alarm, const DateTime& now) const {
-    return problems.AlarmProblem(alarm, now);
+void CAlarmApp::ShowDaemonProblem() {
+    book.SetDaemonProblem(services.daemon.Problem());
 }
 
 // Rings the alarm named by the command line, then applies the dismissal or the snooze. Each of
 // the two is one change of the file, so what other processes saved meanwhile is kept.
 bool CAlarmApp::RunReminder() {
     const DateTime ringStart = services.clock.Now();
-    const std::optional<Ring> ring = TakeRing(ParseHandle(commandLine).value_or(0), ringStart);
+    const std::optional<AlarmBook::Ring> ring =
+        book.TakeRing(ParseHandle(commandLine).value_or(0), services.claimLaunch, ringStart);
     if (!ring)
         return false;
     // The sound loads and the sound server is reached while the dialog is being made.
@@ -214,7 +121,7 @@ bool CAlarmApp::RunReminder() {
         dialog->SetDue(ring->due);
     const int result = dialog->Run();
 
-    if (!ApplyChoice(ring->handle, result, dialog->SnoozeIndex()))
+    if (!book.ApplyChoice(ring->handle, result, dialog->SnoozeIndex()))
         return false;
     if (FindMainWindow()) {
         services.channel.Send(InstanceChannel::Message::AlarmsChanged);
@@ -223,76 +130,4 @@ bool CAlarmApp::RunReminder() {
     }
     RegisterAllAlarms();
     return true;
-}
-
-// Under the lock: claims the registration that started us, so that a second start for the same
-// occurrence rings nothing, and takes the alarm's ring before the dialog opens. No registration
-// has handle 0: a command line that holds no number names no alarm. Switching an alarm off
-// cancels its registration, but not a snooze's extra ring, so an alarm that is off is not rung.
-std::optional<CAlarmApp::Ring> CAlarmApp::TakeRing(quint32 handle, const DateTime& ringStart) {
-    std::optional<Ring> ring;
-    ChangeAlarms([&](AlarmTable& table) {
-        const LaunchClaim claim = services.claimLaunch ? services.claimLaunch() : LaunchClaim{};
-        const int index = handle == 0 || claim.outcome == LaunchClaim::Repeat
-                              ? AlarmTable::NotFound
-                              : table.FindByHandle(handle);
-        if (index == AlarmTable::NotFound || table[index].state == Off)
-            return false;
-        Alarm& alarm = table[index];
-        ring = Ring{0, alarm.name, alarm.text, alarm.file, claim.due};
-        RingOnce(alarm, ringStart);
-        ring->handle = alarm.handle;
-        return true;
-    });
-    // A failed save still rings: the user must hear the alarm; the file keeps it switched on.
-    // So does a lock that did not come: the alarm rings as the file holds it, unclaimed, which
-    // lets the scheduler start it again rather than lose it.
-    if (!ring && !lastChangeLocked) {
-        const int index = handle == 0 ? AlarmTable::NotFound : alarms.FindByHandle(handle);
-        if (index != AlarmTable::NotFound && alarms[index].state != Off)
-            ring = Ring{handle, alarms[index].name, alarms[index].text, alarms[index].file, {}};
-    }
-    return ring;
-}
-
-// The registration that fired is gone, and the occurrence that rang is not due again. An Always
-// alarm is registered for its next occurrence at once, so that it rings next time even if this
-// process dies while ringing.
-void CAlarmApp::RingOnce(Alarm& alarm, const DateTime& ringStart) {
-    scheduler.JustRang(alarm.handle, ringStart.AddSpan(0, 0, 0, 1));
-    if (alarm.state == Always)
-        ScheduleAlarm(alarm);
-    else
-        alarm.state = Off;
-}
-
-// Answers false when the alarm is gone from the file (deleted, or given a new handle by an edit).
-bool CAlarmApp::ApplyChoice(quint32 handle, int result, int snoozeIndex) {
-    bool found = false;
-    ChangeAlarms([&](AlarmTable& table) {
-        const int index = table.FindByHandle(handle);
-        found = index != AlarmTable::NotFound;
-        if (found)
-            ApplyChoice(table[index], result, snoozeIndex);
-        return found;
-    });
-    return found;
-}
-
-void CAlarmApp::ApplyChoice(Alarm& alarm, int result, int snoozeIndex) {
-    if (result == ReminderDialog::SnoozeResult) {
-        const DateTime moment = Snooze(snoozeIndex).Moment(alarm.time, services.clock.Now());
-        if (alarm.state == Always) {
-            scheduler.RegisterExtraRing(alarm, moment);
-            return;
-        }
-        alarm.state = Once;
-        alarm.time = moment;
-        scheduler.ScheduleSnoozed(alarm, moment);
-    } else if (alarm.state == Always) {
-        ScheduleAlarm(alarm);
-    } else {
-        alarm.state = Off;
-        CancelNotification(alarm.handle);
-    }
 }

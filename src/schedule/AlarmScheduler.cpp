@@ -22,12 +22,11 @@ AlarmScheduler::AlarmScheduler(NotificationService& service, const Clock& clock,
                                QString application)
     : service(service), clock(clock), application(std::move(application)) {}
 
-AlarmScheduler::Outcome AlarmScheduler::ScheduleAlarm(Alarm& alarm) {
+void AlarmScheduler::ScheduleAlarm(Alarm& alarm) {
     const bool rang = HasJustRung(alarm);
-    const Outcome outcome = RegisterAt(alarm, NextOccurrence(alarm, Earliest(alarm)));
+    RegisterAt(alarm, NextOccurrence(alarm, Earliest(alarm)));
     if (rang)
         rangHandle = alarm.handle; // it keeps its hold under a new handle
-    return outcome;
 }
 
 bool AlarmScheduler::HasJustRung(const Alarm& alarm) const {
@@ -39,12 +38,12 @@ DateTime AlarmScheduler::Earliest(const Alarm& alarm) {
     return HasJustRung(alarm) && now < rangNotBefore ? rangNotBefore : now;
 }
 
-AlarmScheduler::Outcome AlarmScheduler::RegisterAt(Alarm& alarm, const DateTime& moment) {
+void AlarmScheduler::RegisterAt(Alarm& alarm, const DateTime& moment) {
     if (!moment.IsValid()) {
         // A day and month that never meet: nothing can be registered, and an old registration
         // would ring at a moment the alarm no longer names.
         CancelNotification(alarm.handle);
-        return Outcome::NeverOccurs;
+        return;
     }
     if (alarm.handle != 0 && !service.NotificationExists(alarm.handle)) {
         stale.insert(alarm.handle);
@@ -52,10 +51,8 @@ AlarmScheduler::Outcome AlarmScheduler::RegisterAt(Alarm& alarm, const DateTime&
     }
     if (alarm.handle == 0)
         alarm.handle = CreateParked();
-    if (alarm.handle == 0)
-        return Outcome::Failed; // the next ScheduleAlarm tries again
-    pending.push_back({alarm.handle, {application, HandleText(alarm.handle), moment}});
-    return Outcome::Registered;
+    if (alarm.handle != 0)
+        pending.push_back({alarm.handle, {application, HandleText(alarm.handle), moment}});
 }
 
 // One reading of the clock for a whole change: every alarm is placed from the same moment, and a
@@ -70,6 +67,8 @@ quint32 AlarmScheduler::CreateParked() {
     const quint32 handle = service.CreateNotification(Parked(application));
     if (handle != 0)
         created.push_back(handle);
+    else
+        createError = service.LastError();
     return handle;
 }
 
@@ -83,12 +82,11 @@ void AlarmScheduler::RegisterExtraRing(const Alarm& alarm, const DateTime& momen
         pending.push_back({extra, {application, HandleText(alarm.handle), moment}});
 }
 
-AlarmScheduler::Outcome AlarmScheduler::ScheduleSnoozed(Alarm& alarm, const DateTime& moment) {
+void AlarmScheduler::ScheduleSnoozed(Alarm& alarm, const DateTime& moment) {
     const DateTime next = NextOccurrence(alarm, Earliest(alarm));
-    const Outcome outcome = ScheduleAlarm(alarm);
+    ScheduleAlarm(alarm);
     if (next != moment)
         RegisterExtraRing(alarm, moment);
-    return outcome;
 }
 
 void AlarmScheduler::JustRang(quint32 handle, const DateTime& notBefore) {
@@ -98,15 +96,17 @@ void AlarmScheduler::JustRang(quint32 handle, const DateTime& notBefore) {
 
 // Moves in a row go to the service together, which can make them durable at once; a
 // cancellation between them keeps its place.
-QHash<quint32, bool> AlarmScheduler::Commit() {
-    QHash<quint32, bool> moved;
+AlarmScheduler::Report AlarmScheduler::Commit() {
+    Report report;
     QVector<NotificationService::Move> moves;
     const auto flush = [&] {
         if (moves.isEmpty())
             return;
         const QVector<bool> answers = service.UpdateNotifications(moves);
         for (int i = 0; i < moves.size(); ++i)
-            moved[moves[i].handle] = answers.value(i);
+            report.moves[moves[i].handle] = answers.value(i);
+        if (answers.contains(false))
+            report.moveError = service.LastError();
         moves.clear();
     };
     for (const Move& move : pending) {
@@ -115,21 +115,34 @@ QHash<quint32, bool> AlarmScheduler::Commit() {
             continue;
         }
         flush();
-        service.CancelNotification(move.handle);
+        Cancel(move.handle, report);
     }
     flush();
-    pending.clear();
-    created.clear();
+    report.createError = std::exchange(createError, {});
     stale.clear();
-    changeNow.reset();
-    return moved;
+    Forget();
+    return report;
 }
 
-QSet<quint32> AlarmScheduler::Abandon() {
+// Cancelling 0 or a stale handle is harmless, and the service answers false for it; only a
+// reason tells a real failure.
+void AlarmScheduler::Cancel(quint32 handle, Report& report) {
+    if (!service.CancelNotification(handle) && !service.LastError().isEmpty())
+        report.cancelError = service.LastError();
+}
+
+AlarmScheduler::Report AlarmScheduler::Abandon() {
+    Report report;
     for (const quint32 handle : created)
-        service.CancelNotification(handle);
+        Cancel(handle, report);
+    report.createError = std::exchange(createError, {});
+    report.stale = std::exchange(stale, {});
+    Forget();
+    return report;
+}
+
+void AlarmScheduler::Forget() {
     pending.clear();
     created.clear();
     changeNow.reset();
-    return std::exchange(stale, {});
 }

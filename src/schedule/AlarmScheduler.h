@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -18,30 +19,38 @@ class Clock;
 // fails is Abandon()ed, and the store is left as it was.
 class AlarmScheduler {
 public:
-    enum class Outcome { Registered, NeverOccurs, Failed };
+    // What a change did to the registrations, with the service's reasons where a step failed.
+    struct Report {
+        QHash<quint32, bool> moves; // each registration moved, or kept at its old time (false)
+        QString moveError;          // why the last one that could not be moved was not
+        QString createError;        // why a registration could not be created; empty: none failed
+        QString cancelError;        // why a registration could not be cancelled
+        QSet<quint32> stale; // handles that name no registration but stay in the file (Abandon)
+    };
 
     AlarmScheduler(NotificationService& service, const Clock& clock, QString application);
 
-    Outcome ScheduleAlarm(Alarm& alarm);
+    // An alarm whose day and month never meet has its registration cancelled; one whose
+    // registration cannot be created keeps the handle 0, and the next ScheduleAlarm tries again.
+    void ScheduleAlarm(Alarm& alarm);
     void CancelNotification(quint32 handle);
     // One more ring of the alarm at `moment`, beside its own registration, which stays as it is.
     void RegisterExtraRing(const Alarm& alarm, const DateTime& moment);
     // A snoozed alarm keeps its schedule; the snooze is one more ring where its next occurrence
     // is not the snoozed moment (a monthly alarm snoozed past midnight, say), so that nothing
     // that registers the alarm again can move the snooze.
-    Outcome ScheduleSnoozed(Alarm& alarm, const DateTime& moment);
+    void ScheduleSnoozed(Alarm& alarm, const DateTime& moment);
     // The alarm with this handle has just rung: an occurrence before `notBefore` (the same
     // second) is not due again.
     void JustRang(quint32 handle, const DateTime& notBefore);
 
     // A handle was created: the file must be saved before Commit().
     bool NeedsSave() const { return !created.empty(); }
-    // Runs the moves and cancellations; answers for each registration moved whether it could be
-    // (one that could not keeps its old time).
-    QHash<quint32, bool> Commit();
-    // Removes the registrations created since the last Commit() and forgets the rest. Answers the
-    // handles found stale meanwhile, which their alarms keep in the file: no registration has them.
-    QSet<quint32> Abandon();
+    // Runs the moves and cancellations.
+    Report Commit();
+    // Removes the registrations created since the last Commit() and forgets the rest; the report
+    // holds the handles found stale meanwhile, which their alarms keep in the file.
+    Report Abandon();
 
 private:
     struct Move {
@@ -49,7 +58,9 @@ private:
         NotificationTrigger trigger; // empty application: cancel
     };
 
-    Outcome RegisterAt(Alarm& alarm, const DateTime& moment);
+    void RegisterAt(Alarm& alarm, const DateTime& moment);
+    void Cancel(quint32 handle, Report& report);
+    void Forget();
     quint32 CreateParked();
     bool HasJustRung(const Alarm& alarm) const;
     DateTime Earliest(const Alarm& alarm); // where its next occurrence is sought from
@@ -61,6 +72,7 @@ private:
     std::vector<Move> pending;
     std::vector<quint32> created;
     QSet<quint32> stale;
+    QString createError;
     std::optional<DateTime> changeNow; // the clock as this change first read it
     quint32 rangHandle = 0;
     DateTime rangNotBefore;

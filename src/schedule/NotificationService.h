@@ -15,6 +15,9 @@ public:
     virtual bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) = 0;
     virtual bool NotificationExists(quint32 handle) = 0;
     virtual bool CancelNotification(quint32 handle) = 0;
+    // Why the last call failed, as the service words it; empty after a call that succeeded, and
+    // after a cancellation that found nothing to remove.
+    virtual QString LastError() const { return {}; }
 
     struct Move {
         quint32 handle;

@@ -36,7 +36,8 @@ void Fill(CAlarmDlg& editor, const Alarm& alarm) {
     editor.month = QString::number(alarm.month);
 }
 
-void Take(const CAlarmDlg& editor, Alarm& alarm) {
+Alarm Taken(const CAlarmDlg& editor) {
+    Alarm alarm;
     alarm.name = editor.name;
     alarm.text = editor.text;
     alarm.time = editor.time;
@@ -44,6 +45,7 @@ void Take(const CAlarmDlg& editor, Alarm& alarm) {
     alarm.state = quint8(editor.state);
     alarm.day = quint8(ParseDecimal(editor.day));
     alarm.month = quint8(ParseDecimal(editor.month));
+    return alarm;
 }
 
 // The buttons say yes and no in the interface's language, which Qt's own texts would not.
@@ -94,11 +96,12 @@ CAlarmListCtrl::CAlarmListCtrl(CAlarmApp& app, QWidget* parent)
 // whose rows are made whole before they join it: one insertion, and no signal for each cell.
 void CAlarmListCtrl::FillList() {
     const int selected = SelectedRow();
-    const int count = app.alarms.Count();
+    const AlarmTable& alarms = app.Book().Alarms();
+    const int count = alarms.Count();
     const DateTime now = app.ClockOf().Now();
     if (topLevelItemCount() == count) {
         for (int i = 0; i < count; ++i)
-            SetRow(topLevelItem(i), i, now);
+            SetRow(topLevelItem(i), alarms[i], now);
     } else {
         clear();
         QList<QTreeWidgetItem*> rows;
@@ -107,7 +110,7 @@ void CAlarmListCtrl::FillList() {
             rows.append(new QTreeWidgetItem);
             // The box is ours to toggle, so the items are not checkable.
             rows.back()->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            SetRow(rows.back(), i, now);
+            SetRow(rows.back(), alarms[i], now);
         }
         addTopLevelItems(rows);
     }
@@ -115,12 +118,11 @@ void CAlarmListCtrl::FillList() {
         setCurrentItem(topLevelItem(std::min(selected, count - 1)));
 }
 
-void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, int index, const DateTime& now) {
-    const Alarm& alarm = app.alarms[index];
+void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, const Alarm& alarm, const DateTime& now) {
     item->setCheckState(CheckColumn, alarm.state != Off ? Qt::Checked : Qt::Unchecked);
     item->setText(NameColumn, alarm.name);
     item->setText(WhenColumn, WhenText(alarm));
-    const QString problem = app.AlarmProblem(alarm, now);
+    const QString problem = app.Book().AlarmProblem(alarm, now);
     if (item->toolTip(WhenColumn) == problem)
         return;
     item->setIcon(WhenColumn, problem.isEmpty() ? QIcon() : warning);
@@ -169,14 +171,7 @@ void CAlarmListCtrl::Tap(const QPoint& point) {
 
 // The box the user saw decides: a ticked one goes off, whatever changed in the file meanwhile.
 void CAlarmListCtrl::ToggleAlarm(int row) {
-    const quint8 state = topLevelItem(row)->checkState(CheckColumn) == Qt::Checked ? Off : Once;
-    app.ChangeAlarms([this, row, state](AlarmTable& alarms) {
-        if (row >= alarms.Count())
-            return false;
-        alarms[row].state = state;
-        app.UpdateRegistration(alarms[row]);
-        return true;
-    });
+    app.Book().Switch(row, topLevelItem(row)->checkState(CheckColumn) != Qt::Checked);
 }
 
 void CAlarmListCtrl::keyPressEvent(QKeyEvent* event) {
@@ -253,17 +248,9 @@ bool CAlarmListCtrl::OnCommand(int command) {
 void CAlarmListCtrl::NewAlarm() {
     const std::unique_ptr<WaveVolume> volume = app.DevicesOf().MakeVolume();
     CAlarmDlg editor(app.DevicesOf().Player(), *volume);
-    Alarm alarm(app.ClockOf());
-    Fill(editor, alarm);
-    if (editor.exec() != OkResult)
-        return;
-    Take(editor, alarm);
-    app.ChangeAlarms([this, &alarm](AlarmTable& alarms) {
-        if (alarm.state != Off)
-            app.ScheduleAlarm(alarm);
-        alarms.Append(alarm);
-        return true;
-    });
+    Fill(editor, Alarm(app.ClockOf()));
+    if (editor.exec() == OkResult)
+        app.Book().Add(Taken(editor));
 }
 
 void CAlarmListCtrl::EditSelected() {
@@ -275,37 +262,23 @@ void CAlarmListCtrl::EditSelected() {
 bool CAlarmListCtrl::EditAlarm(int index) {
     const std::unique_ptr<WaveVolume> volume = app.DevicesOf().MakeVolume();
     CAlarmDlg editor(app.DevicesOf().Player(), *volume);
-    Fill(editor, app.alarms[index]);
+    // What the editor showed, through its own fields, so that only what the user changed differs.
+    Fill(editor, app.Book().Alarms()[index]);
+    const Alarm shown = Taken(editor);
     if (editor.exec() != OkResult)
         return false;
-    bool changed = false;
-    app.ChangeAlarms([this, index, &editor, &changed](AlarmTable& alarms) {
-        // A reload while the editor was open may have left fewer alarms than the row it was for.
-        changed = index < alarms.Count();
-        if (changed) {
-            Take(editor, alarms[index]);
-            app.UpdateRegistration(alarms[index]);
-        }
-        return changed;
-    });
-    return changed;
+    return app.Book().Replace(index, AlarmEdit::Between(shown, Taken(editor)));
 }
 
 void CAlarmListCtrl::DeleteSelected() {
     const int row = SelectedRow();
     if (row < 0)
         return;
-    if (app.settings.confirmDelete != 0) {
+    if (app.CurrentSettings().confirmDelete != 0) {
         const QString question = QStringLiteral("Вы уверены что хотите удалить напоминание\n\"") +
-                                 app.alarms[row].name + QStringLiteral("\"?");
+                                 app.Book().Alarms()[row].name + QStringLiteral("\"?");
         if (!AskYesNo(this, question))
             return;
     }
-    app.ChangeAlarms([this, row](AlarmTable& alarms) {
-        if (row >= alarms.Count()) // the file was changed under the question
-            return false;
-        app.CancelNotification(alarms[row].handle);
-        alarms.Remove(row);
-        return true;
-    });
+    app.Book().Delete(row);
 }

@@ -3,6 +3,8 @@
 
 #include "model/DateTime.h"
 
+struct Alarm;
+
 #include <QIcon>
 #include <QTimer>
 #include <QTreeWidget>
@@ -12,8 +14,8 @@ class CAlarmApp;
 // The alarm list: one row per alarm in table order, so a row index is a table index. A press on
 // a row's check box switches the alarm on or off at once; a press elsewhere selects the row;
 // holding the press, or the right button, opens the context menu; Space switches the selected
-// alarm. It handles New, Edit and Delete before the frame sees them. Each command is one change of
-// the alarm file (CAlarmApp::ChangeAlarms), after which the window fills the list again.
+// alarm. It handles New, Edit and Delete before the frame sees them. Each command is one intent of
+// the alarm book, after whose change the window fills the list again.
 class CAlarmListCtrl : public QTreeWidget {
     Q_OBJECT
 
@@ -50,7 +52,7 @@ private:
     int RowAt(const QPoint& point) const;
     bool OnCheckBox(const QPoint& point) const;
     // `now`: as of which an alarm will not ring
-    void SetRow(QTreeWidgetItem* item, int index, const DateTime& now);
+    void SetRow(QTreeWidgetItem* item, const Alarm& alarm, const DateTime& now);
 
     CAlarmApp& app;
     const QIcon warning; // marks an alarm that will not ring

@@ -48,6 +48,7 @@ CMainFrame::CMainFrame(CAlarmApp& app) : app(app), list(new CAlarmListCtrl(app, 
     setObjectName(QStringLiteral("CMainFrame"));
     setCentralWidget(list);
     connect(list, &CAlarmListCtrl::CommandChosen, this, &CMainFrame::OnCommand);
+    connect(&app.Book(), &AlarmBook::Changed, this, &CMainFrame::ShowProblems);
     BuildMenu();
     BuildBar();
     setWindowTitle(app.title);
@@ -115,7 +116,7 @@ bool CMainFrame::OnFrameCommand(int command) {
 
 void CMainFrame::EditSettings() {
     CSettingsDlg dialog;
-    Settings& settings = app.settings;
+    Settings settings = app.CurrentSettings();
     dialog.confirmDelete = settings.confirmDelete;
     dialog.countSec = settings.countSec;
     dialog.countSecUp = settings.countSecUp;
@@ -128,7 +129,7 @@ void CMainFrame::EditSettings() {
     settings.countSecUp = quint16(dialog.countSecUp);
     settings.procFrom = quint8(dialog.procFrom);
     settings.procTo = quint8(dialog.procTo);
-    app.SaveSettings();
+    app.ChangeSettings(settings);
 }
 
 void CMainFrame::focusInEvent(QFocusEvent*) {
@@ -147,15 +148,11 @@ void CMainFrame::BringToFront() {
     QApplication::alert(this);
 }
 
-void CMainFrame::ReloadAlarms() {
-    app.LoadAlarms();
-    app.RefreshProblems();
-}
-
-// The list marks each alarm that will not ring; a box tells each new cause once.
+// After every change of the alarms: the list marks each alarm that will not ring; a box tells each
+// new cause once.
 void CMainFrame::ShowProblems() {
     list->FillList();
-    const QStringList problems = app.ProblemMessages();
+    const QStringList problems = app.Book().ProblemMessages();
     QStringList news;
     for (const QString& problem : problems)
         if (!shownProblems.contains(problem))

@@ -18,8 +18,7 @@ public:
 
     void Show() override;
     void BringToFront() override;
-    void ReloadAlarms() override;
-    void ShowProblems() override;
+    void ShowProblems();
 
     void OnCommand(int command);
     CAlarmListCtrl* List() const { return list; }

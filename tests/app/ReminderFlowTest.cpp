@@ -46,16 +46,17 @@ class ReminderFlowTest : public AppFixture {
 
     // Runs the start with `commandLine`; answers whether this process goes on as the main one.
     bool Ring(const QString& commandLine = QString::number(Fired)) {
-        CAlarmApp app(commandLine, ExecutablePath(),
-                      Services([](CAlarmApp&) { return std::make_unique<FakeMainWindow>(); },
-                               [this](CAlarmApp&) {
-                                   ++reminders;
-                                   auto dialog = std::make_unique<FakeReminderDialog>(
-                                       result, snoozeIndex, duringRing);
-                                   ringing = dialog.get();
-                                   return dialog;
-                               },
-                               [] {}, claimLaunch));
+        CAlarmApp app(
+            commandLine, ExecutablePath(),
+            Services([](CAlarmApp& app) { return std::make_unique<FakeMainWindow>(app.Book()); },
+                     [this](CAlarmApp&) {
+                         ++reminders;
+                         auto dialog =
+                             std::make_unique<FakeReminderDialog>(result, snoozeIndex, duringRing);
+                         ringing = dialog.get();
+                         return dialog;
+                     },
+                     [] {}, claimLaunch));
         const bool goesOn = app.PrepareStart();
         return goesOn;
     }

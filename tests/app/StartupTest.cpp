@@ -14,8 +14,9 @@ class StartupTest : public AppFixture {
     std::unique_ptr<CAlarmApp> App(const QString& commandLine = QString()) {
         return std::make_unique<CAlarmApp>(commandLine, ExecutablePath(),
                                            Services(
-                                               [this](CAlarmApp&) {
-                                                   auto made = std::make_unique<FakeMainWindow>();
+                                               [this](CAlarmApp& app) {
+                                                   auto made =
+                                                       std::make_unique<FakeMainWindow>(app.Book());
                                                    window = made.get();
                                                    return made;
                                                },
@@ -42,9 +43,9 @@ private slots:
     void firstStartWithoutAFile() {
         auto app = App();
         QVERIFY(app->PrepareStart());
-        QCOMPARE(app->alarms.Count(), 0);
-        QCOMPARE(app->alarmsPath, DataFile());
-        QCOMPARE(app->settingsPath, dir->filePath(QStringLiteral("settings.xml")));
+        QCOMPARE(app->Book().Alarms().Count(), 0);
+        QCOMPARE(app->Book().Path(), DataFile());
+        QCOMPARE(app->SettingsPath(), dir->filePath(QStringLiteral("settings.xml")));
         QVERIFY(service.calls.isEmpty());
         QVERIFY(!QFile::exists(DataFile()));
         QCOMPARE(daemon->starts, 1);
@@ -76,8 +77,8 @@ private slots:
         auto app = App();
         QVERIFY(!app->PrepareStart());
         QVERIFY(front.wait(5000));
-        QCOMPARE(app->alarms.Count(), 0); // nothing read
-        QVERIFY(app->alarmsPath.isEmpty());
+        QCOMPARE(app->Book().Alarms().Count(), 0); // nothing read
+        QVERIFY(app->Book().Path().isEmpty());
         QVERIFY(service.calls.isEmpty());
         QCOMPARE(daemon->starts, 0);
     }
@@ -105,8 +106,9 @@ private slots:
         InstanceChannel other(dir->filePath(QStringLiteral("run/")));
         QVERIFY(other.Send(InstanceChannel::Message::Front));
         QVERIFY(other.Send(InstanceChannel::Message::AlarmsChanged));
+        const int changesBefore = window->changes;
         QTRY_COMPARE(window->raised, 1);
-        QTRY_COMPARE(window->reloads, 1);
+        QTRY_COMPARE(window->changes, changesBefore + 1); // the file read again
     }
 
     // The file holds every new handle before its registration can fire, and takes one save.
@@ -129,24 +131,44 @@ private slots:
         auto app = App();
         QVERIFY(app->PrepareStart());
         app->OpenMainWindow();
-        const int shownBefore = window->problemShows;
-        app->alarmsPath = dir->path(); // a folder: the file cannot be replaced
-        const bool saved = app->ChangeAlarms([&app](AlarmTable& alarms) {
-            Alarm alarm;
-            app->ScheduleAlarm(alarm);
-            alarms.Append(alarm);
-            return true;
-        });
+        const int shownBefore = window->changes;
+        XmlDocument document;
+        app->Book().Open(dir->path(), document); // a folder: the file cannot be replaced
+        const bool saved = app->Book().Add(Alarm());
         QVERIFY(!saved);
         QVERIFY(service.registrations.isEmpty());
         QCOMPARE(service.calls, QStringList({"create", "cancel 1"}));
-        QCOMPARE(window->problemShows, shownBefore + 1);
-        QVERIFY(app->ProblemMessages().join('\n').contains(
+        QCOMPARE(window->changes, shownBefore + 1);
+        QVERIFY(app->Book().ProblemMessages().join('\n').contains(
             QStringLiteral("Не удалось сохранить изменения на диск")));
 
-        app->settingsPath = dir->path();
-        QVERIFY(!app->SaveSettings());
-        QCOMPARE(window->problemShows, shownBefore + 2);
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("settings.xml")));
+        QVERIFY(!app->ChangeSettings(app->CurrentSettings()));
+        QCOMPARE(window->changes, shownBefore + 2);
+    }
+
+    // A file that is there but cannot be read is said so; it is not a first start.
+    void loadFailureReachesTheProblems() {
+        QFile file(DataFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<Alarms><Alarm name=\"cut");
+        file.close();
+        auto app = App();
+        QVERIFY(app->PrepareStart());
+        app->OpenMainWindow();
+        QVERIFY(app->Book().ProblemMessages().join('\n').contains(
+            QStringLiteral("Файл напоминаний не удаётся прочитать")));
+    }
+
+    // What the store said travels with the mark of the alarm it concerns.
+    void storeReasonReachesTheProblems() {
+        WriteAlarms({{Once, 0}});
+        service.failCreate = true;
+        auto app = App();
+        QVERIFY(app->PrepareStart());
+        const AlarmBook& book = app->Book();
+        QVERIFY(book.AlarmProblem(book.Alarms()[0], clock.Now()).contains(service.failure));
+        QVERIFY(book.ProblemMessages().join('\n').contains(service.failure));
     }
 
     void schedulerProblemIsShownAndMarksEveryAlarm() {
@@ -154,13 +176,14 @@ private slots:
         auto app = App();
         QVERIFY(app->PrepareStart());
         app->OpenMainWindow();
-        const int shownBefore = window->problemShows;
+        const int shownBefore = window->changes;
         daemon->SetProblem(QStringLiteral("нет планировщика"));
-        QCOMPARE(window->problemShows, shownBefore + 1);
-        QCOMPARE(app->ProblemMessages(), QStringList({"нет планировщика"}));
-        QCOMPARE(app->AlarmProblem(app->alarms[0], clock.Now()),
+        QCOMPARE(window->changes, shownBefore + 1);
+        const AlarmBook& book = app->Book();
+        QCOMPARE(book.ProblemMessages(), QStringList({"нет планировщика"}));
+        QCOMPARE(book.AlarmProblem(book.Alarms()[0], clock.Now()),
                  QStringLiteral("нет планировщика"));
-        QVERIFY(app->AlarmProblem(app->alarms[1], clock.Now()).isEmpty()); // off: nothing to ring
+        QVERIFY(book.AlarmProblem(book.Alarms()[1], clock.Now()).isEmpty()); // off: nothing to ring
     }
 };
 

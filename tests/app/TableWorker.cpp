@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The other process of the transaction test: changes one alarm of the shared alarm file many
-// times, each time through CAlarmApp::ChangeAlarms, as the program's own processes do. Each
+// times, each time through one intent of the alarm book, as the program's own processes do. Each
 // change counts up the alarm's text and moves its time on by a minute, which moves its
 // registration in the real store.
 //
@@ -16,6 +16,16 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+
+namespace {
+// One more count in the text and one more minute, applied to the alarm as the file holds it then.
+AlarmEdit Next(const Alarm& alarm) {
+    AlarmEdit edit;
+    edit.text = QString::number(alarm.text.toInt() + 1);
+    edit.time = alarm.time.AddSpan(0, 0, 1, 0);
+    return edit;
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
@@ -35,24 +45,18 @@ int main(int argc, char* argv[]) {
                   {notifications, SystemClock::Instance(), channel, devices, watch, nullptr,
                    nullptr, [] {}, nullptr});
     // The start's own change of the file (registering every alarm) must have reached it too.
-    if (!app.PrepareStart() || !app.ProblemMessages().isEmpty()) {
+    if (!app.PrepareStart() || !app.Book().ProblemMessages().isEmpty()) {
         std::fprintf(stderr, "the start failed: %s\n",
-                     app.ProblemMessages().join(QStringLiteral("; ")).toUtf8().constData());
+                     app.Book().ProblemMessages().join(QStringLiteral("; ")).toUtf8().constData());
         return 1;
     }
     for (int n = 0; n < changes; ++n) {
-        const bool saved = app.ChangeAlarms([&](AlarmTable& table) {
-            if (index >= table.Count())
-                return false;
-            Alarm& alarm = table[index];
-            alarm.text = QString::number(alarm.text.toInt() + 1);
-            alarm.time = alarm.time.AddSpan(0, 0, 1, 0);
-            app.UpdateRegistration(alarm);
-            return true;
-        });
+        const bool saved = index < app.Book().Alarms().Count() &&
+                           app.Book().Replace(index, Next(app.Book().Alarms()[index]));
         if (!saved) {
-            std::fprintf(stderr, "change %d of alarm %d did not reach the file: %s\n", n, index,
-                         app.ProblemMessages().join(QStringLiteral("; ")).toUtf8().constData());
+            std::fprintf(
+                stderr, "change %d of alarm %d did not reach the file: %s\n", n, index,
+                app.Book().ProblemMessages().join(QStringLiteral("; ")).toUtf8().constData());
             return 1;
         }
     }

@@ -247,7 +247,7 @@ private slots:
         FakeDaemonWatch watch;
         InProcess process(home.Tindrel(), home.StoreFolder(), watch);
         QVERIFY(process.app.PrepareStart());
-        QVERIFY(process.app.SaveSettings());
+        QVERIFY(process.app.ChangeSettings(process.app.CurrentSettings()));
         QCOMPARE(ModeOf(settingsPath), 0600);
 
         if (!CanSwitchUser())

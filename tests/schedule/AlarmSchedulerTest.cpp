@@ -28,10 +28,10 @@ private slots:
         service.registrations.insert(5, {});
         alarm.handle = 5;
         AlarmScheduler scheduler = Scheduler();
-        QCOMPARE(scheduler.ScheduleAlarm(alarm), AlarmScheduler::Outcome::Registered);
+        scheduler.ScheduleAlarm(alarm);
         QVERIFY(!scheduler.NeedsSave());
         QCOMPARE(service.calls, QStringList({"exists 5"}));
-        QCOMPARE(scheduler.Commit(), (QHash<quint32, bool>{{5, true}}));
+        QCOMPARE(scheduler.Commit().moves, (QHash<quint32, bool>{{5, true}}));
         QCOMPARE(service.calls, QStringList({"exists 5", "update 5 5"}));
         QCOMPARE(alarm.handle, 5u);
         const NotificationTrigger& trigger = service.registrations[5];
@@ -71,15 +71,17 @@ private slots:
     void failedCreationMakesNoUpdateAndTriesAgain() {
         service.failCreate = true;
         AlarmScheduler scheduler = Scheduler();
-        QCOMPARE(scheduler.ScheduleAlarm(alarm), AlarmScheduler::Outcome::Failed);
+        scheduler.ScheduleAlarm(alarm);
         QVERIFY(!scheduler.NeedsSave());
-        scheduler.Commit();
+        // The service's reason travels with the report, to the problems the window shows.
+        QCOMPARE(scheduler.Commit().createError, service.failure);
         QCOMPARE(service.calls, QStringList({"create"}));
         QCOMPARE(alarm.handle, 0u);
 
         service.failCreate = false;
-        QCOMPARE(scheduler.ScheduleAlarm(alarm), AlarmScheduler::Outcome::Registered);
-        scheduler.Commit();
+        scheduler.ScheduleAlarm(alarm);
+        QCOMPARE(alarm.handle, 1u);
+        QVERIFY(scheduler.Commit().createError.isEmpty());
         QCOMPARE(service.calls, QStringList({"create", "create", "update 1 1"}));
     }
 
@@ -94,10 +96,10 @@ private slots:
         scheduler.ScheduleAlarm(alarm);
         scheduler.ScheduleAlarm(fresh);
         scheduler.CancelNotification(5);
-        QCOMPARE(scheduler.Abandon(), QSet<quint32>({77}));
+        QCOMPARE(scheduler.Abandon().stale, QSet<quint32>({77}));
         QCOMPARE(service.calls, QStringList({"exists 5", "exists 77", "create", "cancel 8"}));
         QCOMPARE(service.registrations.keys(), QList<quint32>({5}));
-        QVERIFY(scheduler.Commit().isEmpty());
+        QVERIFY(scheduler.Commit().moves.isEmpty());
     }
 
     void moveThatFailsIsAnswered() {
@@ -106,7 +108,9 @@ private slots:
         AlarmScheduler scheduler = Scheduler();
         scheduler.ScheduleAlarm(alarm);
         service.registrations.remove(5); // gone between the check and the move
-        QCOMPARE(scheduler.Commit(), (QHash<quint32, bool>{{5, false}}));
+        const AlarmScheduler::Report report = scheduler.Commit();
+        QCOMPARE(report.moves, (QHash<quint32, bool>{{5, false}}));
+        QCOMPARE(report.moveError, service.failure);
     }
 
     // The daemon takes a registration as it fires; the alarm rings within the same second.
@@ -151,7 +155,7 @@ private slots:
         alarm.day = 31;
         alarm.month = 2;
         AlarmScheduler scheduler = Scheduler();
-        QCOMPARE(scheduler.ScheduleAlarm(alarm), AlarmScheduler::Outcome::NeverOccurs);
+        scheduler.ScheduleAlarm(alarm);
         scheduler.Commit();
         QCOMPARE(service.calls, QStringList({"cancel 9"}));
         QVERIFY(service.registrations.isEmpty());

@@ -3,6 +3,7 @@
 
 quint32 CountingNotificationService::CreateNotification(const NotificationTrigger& trigger) {
     calls << QStringLiteral("create");
+    lastError = failCreate ? failure : QString();
     if (failCreate)
         return 0;
     registrations.insert(nextHandle, trigger);
@@ -14,6 +15,7 @@ bool CountingNotificationService::UpdateNotification(quint32 handle,
     if (onUpdate)
         onUpdate();
     calls << QStringLiteral("update %1 %2").arg(handle).arg(trigger.arguments);
+    lastError = registrations.contains(handle) ? QString() : failure;
     if (!registrations.contains(handle))
         return false;
     registrations[handle] = trigger;
@@ -22,10 +24,12 @@ bool CountingNotificationService::UpdateNotification(quint32 handle,
 
 bool CountingNotificationService::NotificationExists(quint32 handle) {
     calls << QStringLiteral("exists %1").arg(handle);
+    lastError.clear();
     return registrations.contains(handle);
 }
 
 bool CountingNotificationService::CancelNotification(quint32 handle) {
     calls << QStringLiteral("cancel %1").arg(handle);
+    lastError.clear();
     return registrations.remove(handle) > 0;
 }

@@ -15,10 +15,14 @@ public:
     bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) override;
     bool NotificationExists(quint32 handle) override;
     bool CancelNotification(quint32 handle) override;
+    QString LastError() const override { return lastError; }
 
     QStringList calls;
     QMap<quint32, NotificationTrigger> registrations;
     bool failCreate = false;
+    // The reason a failed creation or a move of a missing registration gives.
+    QString failure = QStringLiteral("в хранилище нет места");
+    QString lastError;
     quint32 nextHandle = 1;
     std::function<void()> onUpdate; // runs before an update is recorded
 };

@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/AlarmBook.h"
 #include "app/MainWindow.h"
 
-// Counts what the application object asks of its main window.
+// Counts what the application object asks of its main window, and the book's changes it sees.
 class FakeMainWindow : public MainWindow {
 public:
+    explicit FakeMainWindow(AlarmBook& book) {
+        QObject::connect(&book, &AlarmBook::Changed, &context, [this] { ++changes; });
+    }
+
     void Show() override { ++shown; }
     void BringToFront() override { ++raised; }
-    void ReloadAlarms() override { ++reloads; }
-    void ShowProblems() override { ++problemShows; }
 
     int shown = 0;
     int raised = 0;
-    int reloads = 0;
-    int problemShows = 0;
+    int changes = 0;
+
+private:
+    QObject context; // ends the connection with the window
 };

@@ -50,7 +50,9 @@ class MainFrameTest : public AppFixture {
             QString(), ExecutablePath(),
             Services([](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }));
         QVERIFY(app->PrepareStart());
-        app->settings.confirmDelete = confirmDelete;
+        Settings settings = app->CurrentSettings();
+        settings.confirmDelete = quint8(confirmDelete);
+        QVERIFY(app->ChangeSettings(settings));
         app->OpenMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(Frame()));
         // Window shortcuts need the window active; that must not hang on an earlier test's window.
@@ -109,12 +111,14 @@ private slots:
 
     void rowsShowTheAlarms() {
         Start({{"daily", Once, 1}, {"off", Off, 0}, {"hand-edited", Off, 0}});
-        app->alarms[1].day = 15;
-        app->alarms[1].month = 3;
-        app->alarms[1].time = DateTime::FromFields(2026, 1, 1, 9, 5, 7);
-        app->alarms[2].day = 255; // a file may hold any byte; "%02d" widens to three digits
-        app->alarms[2].month = 100;
-        List()->FillList();
+        AlarmTable edited = app->Book().Alarms();
+        edited[1].day = 15;
+        edited[1].month = 3;
+        edited[1].time = DateTime::FromFields(2026, 1, 1, 9, 5, 7);
+        edited[2].day = 255; // a file may hold any byte; "%02d" widens to three digits
+        edited[2].month = 100;
+        QVERIFY(SaveFile(edited));
+        app->Book().Load();
         QCOMPARE(List()->topLevelItemCount(), 3);
         QCOMPARE(List()->topLevelItem(0)->checkState(0), Qt::Checked);
         QCOMPARE(List()->topLevelItem(0)->text(1), QStringLiteral("daily"));
@@ -379,7 +383,7 @@ private slots:
             editor->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         });
         Frame()->OnCommand(CommandEdit);
-        QCOMPARE(app->alarms.Count(), 0);
+        QCOMPARE(app->Book().Alarms().Count(), 0);
         QVERIFY(service.calls.isEmpty());
         QCOMPARE(OnDisk().Count(), 0);
     }

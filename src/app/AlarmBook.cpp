@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AlarmBook.h"
+
+#include "ReminderDialog.h"
+#include "model/Clock.h"
+#include "platform/FileLock.h"
+#include "schedule/Snooze.h"
+#include "storage/AlarmFile.h"
+#include "storage/XmlDocument.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <utility>
+
+namespace {
+QString LockPathOf(const QString& alarmsPath) {
+    const QFileInfo file(alarmsPath);
+    return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock");
+}
+
+QString LoadFailure() {
+    return QStringLiteral("файл повреждён или недоступен");
+}
+} // namespace
+
+AlarmBook::AlarmBook(NotificationService& service, const Clock& clock, QString application)
+    : clock(clock), scheduler(service, clock, std::move(application)) {}
+
+void AlarmBook::Open(const QString& path, XmlDocument& xml) {
+    alarmsPath = path;
+    lockPath = LockPathOf(path);
+    document = &xml;
+    tableStamp = {};
+}
+
+QStringList AlarmBook::ProblemMessages() const {
+    return problems.Messages(table, clock.Now());
+}
+
+QString AlarmBook::AlarmProblem(const Alarm& alarm, const DateTime& now) const {
+    return problems.AlarmProblem(alarm, now);
+}
+
+bool AlarmBook::Load() {
+    const bool loaded = ReadFile();
+    emit Changed();
+    return loaded;
+}
+
+bool AlarmBook::Add(Alarm alarm) {
+    return Transact([&](AlarmTable& alarms) {
+        if (alarm.state != Off)
+            scheduler.ScheduleAlarm(alarm);
+        alarms.Append(alarm);
+        return true;
+    });
+}
+
+// Rows stay stable: only the main window adds or removes alarms, so the row names the alarm
+// the editor was opened for also when a ring gave it a new handle meanwhile.
+bool AlarmBook::Replace(int row, const AlarmEdit& edit) {
+    return Transact([&](AlarmTable& alarms) {
+        if (row >= alarms.Count())
+            return false;
+        edit.ApplyTo(alarms[row]);
+        UpdateRegistration(alarms[row]);
+        return true;
+    });
+}
+
+bool AlarmBook::Switch(int row, bool on) {
+    return Transact([&](AlarmTable& alarms) {
+        if (row >= alarms.Count())
+            return false;
+        alarms[row].state = on ? Once : Off;
+        UpdateRegistration(alarms[row]);
+        return true;
+    });
+}
+
+bool AlarmBook::Delete(int row) {
+    return Transact([&](AlarmTable& alarms) {
+        if (row >= alarms.Count()) // the file was changed under the question
+            return false;
+        scheduler.CancelNotification(alarms[row].handle);
+        alarms.Remove(row);
+        return true;
+    });
+}
+
+bool AlarmBook::RegisterAll() {
+    return Transact([this](AlarmTable& alarms) { return RegisterEach(alarms); });
+}
+
+// Only new handles make it save (a failed creation too, whose 0 replaces a stale handle).
+bool AlarmBook::RegisterEach(AlarmTable& alarms) {
+    bool handlesChanged = false;
+    const int count = alarms.Count();
+    for (int i = 0; i < count; ++i) {
+        const quint32 handle = alarms[i].handle;
+        UpdateRegistration(alarms[i]);
+        handlesChanged = handlesChanged || alarms[i].handle != handle;
+    }
+    return handlesChanged;
+}
+
+void AlarmBook::UpdateRegistration(Alarm& alarm) {
+    if (alarm.state != Off)
+        scheduler.ScheduleAlarm(alarm);
+    else
+        scheduler.CancelNotification(alarm.handle);
+}
+
+bool AlarmBook::Transact(const Change& change) {
+    const FileLock lock(lockPath);
+    lastLocked = lock.Held();
+    if (!lock.Held()) {
+        problems.SetSaveError(lock.Error(), alarmsPath);
+        ReadFile();
+        emit Changed();
+        return false;
+    }
+    ReadUnlessCurrent();
+    const bool changed = change(table);
+    bool saved = true;
+    if (changed || scheduler.NeedsSave()) {
+        saved = SaveFile();
+        problems.SetSaveError(saved ? 0 : document->SaveError(), alarmsPath);
+    }
+    if (saved) {
+        problems.SetRegistrations(scheduler.Commit());
+    } else {
+        problems.SetRegistrations(scheduler.Abandon());
+        ReadFile(); // the table shows what will ring: the file as it is
+    }
+    emit Changed();
+    return saved;
+}
+
+// A table that holds the file as it is needs no second reading: a change by another process
+// replaces the file, and so its stamp.
+void AlarmBook::ReadUnlessCurrent() {
+    if (tableStamp.IsEmpty() || tableStamp != FileStamp::Of(alarmsPath))
+        ReadFile();
+}
+
+// Stamped before it reads, so that a file replaced meanwhile is read again next time.
+bool AlarmBook::ReadFile() {
+    tableStamp = FileStamp::Of(alarmsPath);
+    const bool loaded = LoadAlarms(*document, alarmsPath, table, clock);
+    if (!loaded)
+        tableStamp = {};
+    problems.SetLoadError(loaded || !QFileInfo::exists(alarmsPath) ? QString() : LoadFailure(),
+                          alarmsPath);
+    return loaded;
+}
+
+bool AlarmBook::SaveFile() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = SaveAlarms(*document, alarmsPath, table);
+    QGuiApplication::restoreOverrideCursor();
+    tableStamp = written ? FileStamp::Of(alarmsPath) : FileStamp();
+    return written;
+}
+
+// No registration has handle 0: a command line that holds no number names no alarm. Switching an
+// alarm off cancels its registration, but not a snooze's extra ring, so an alarm that is off is
+// not rung.
+std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& claim,
+                                                   const DateTime& ringStart) {
+    std::optional<Ring> ring;
+    Transact([&](AlarmTable& alarms) {
+        const LaunchClaim taken = claim ? claim() : LaunchClaim{};
+        const int index = handle == 0 || taken.outcome == LaunchClaim::Repeat
+                              ? AlarmTable::NotFound
+                              : alarms.FindByHandle(handle);
+        if (index == AlarmTable::NotFound || alarms[index].state == Off)
+            return false;
+        Alarm& alarm = alarms[index];
+        ring = Ring{0, alarm.name, alarm.text, alarm.file, taken.due};
+        RingOnce(alarm, ringStart);
+        ring->handle = alarm.handle;
+        return true;
+    });
+    // A failed save still rings: the user must hear the alarm; the file keeps it switched on.
+    // So does a lock that did not come: the alarm rings as the file holds it, unclaimed, which
+    // lets the scheduler start it again rather than lose it.
+    if (!ring && !lastLocked)
+        ring = RingUnclaimed(handle);
+    return ring;
+}
+
+std::optional<AlarmBook::Ring> AlarmBook::RingUnclaimed(quint32 handle) const {
+    const int index = handle == 0 ? AlarmTable::NotFound : table.FindByHandle(handle);
+    if (index == AlarmTable::NotFound || table[index].state == Off)
+        return std::nullopt;
+    const Alarm& alarm = table[index];
+    return Ring{handle, alarm.name, alarm.text, alarm.file, {}};
+}
+
+// The registration that fired is gone, and the occurrence that rang is not due again. An Always
+// alarm is registered for its next occurrence at once, so that it rings next time even if this
+// process dies while ringing.
+void AlarmBook::RingOnce(Alarm& alarm, const DateTime& ringStart) {
+    scheduler.JustRang(alarm.handle, ringStart.AddSpan(0, 0, 0, 1));
+    if (alarm.state == Always)
+        scheduler.ScheduleAlarm(alarm);
+    else
+        alarm.state = Off;
+}
+
+bool AlarmBook::ApplyChoice(quint32 handle, int result, int snoozeIndex) {
+    bool found = false;
+    Transact([&](AlarmTable& alarms) {
+        const int index = alarms.FindByHandle(handle);
+        found = index != AlarmTable::NotFound;
+        if (found)
+            ApplyChoice(alarms[index], result, snoozeIndex);
+        return found;
+    });
+    return found;
+}
+
+void AlarmBook::ApplyChoice(Alarm& alarm, int result, int snoozeIndex) {
+    if (result == ReminderDialog::SnoozeResult) {
+        const DateTime moment = Snooze(snoozeIndex).Moment(alarm.time, clock.Now());
+        if (alarm.state == Always) {
+            scheduler.RegisterExtraRing(alarm, moment);
+            return;
+        }
+        alarm.state = Once;
+        alarm.time = moment;
+        scheduler.ScheduleSnoozed(alarm, moment);
+    } else if (alarm.state == Always) {
+        scheduler.ScheduleAlarm(alarm);
+    } else {
+        alarm.state = Off;
+        scheduler.CancelNotification(alarm.handle);
+    }
+}
+
+void AlarmBook::SetDaemonProblem(const QString& problem) {
+    problems.SetScheduler(problem);
+    emit Changed();
+}
+
+void AlarmBook::SetSaveError(int error, const QString& path) {
+    problems.SetSaveError(error, path);
+    emit Changed();
+}

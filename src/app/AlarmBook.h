@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "AlarmEdit.h"
+#include "AlarmProblems.h"
+#include "model/AlarmTable.h"
+#include "platform/FileStamp.h"
+#include "schedule/AlarmScheduler.h"
+#include "schedule/LaunchClaim.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class Clock;
+class NotificationService;
+class XmlDocument;
+
+// The one owner of the alarms in a process: the table, its file and lock, the registrations and
+// what keeps alarms from ringing. Every intent below is one transaction: under the file's lock the
+// file is read again, this process's own change is applied to it with its registration step, the
+// file is saved when something changed, and only then are registrations moved or cancelled. The
+// lock is held for milliseconds, never across a dialog. Each answers whether its change reached
+// the file; why not is kept in the problems, and the table then holds the file as it is.
+// Changed() follows every transaction and every reload.
+class AlarmBook : public QObject {
+    Q_OBJECT
+
+public:
+    // What a reminder rings: the alarm as it was when its ring was taken.
+    struct Ring {
+        quint32 handle = 0; // the alarm's handle once it rang (an Always alarm gets a new one)
+        QString name, text, file;
+        DateTime due; // when the registration that started us fell due; invalid: not known
+    };
+    using Claim = std::function<LaunchClaim()>;
+
+    AlarmBook(NotificationService& service, const Clock& clock, QString application);
+
+    // The alarm file and the document through which it is read and written; its lock is a hidden
+    // file beside it.
+    void Open(const QString& alarmsPath, XmlDocument& document);
+    const QString& Path() const { return alarmsPath; }
+
+    const AlarmTable& Alarms() const { return table; }
+    // Why alarms will not ring, one text per cause; and why this one will not.
+    QStringList ProblemMessages() const;
+    QString AlarmProblem(const Alarm& alarm, const DateTime& now) const;
+
+    // Reads the file as it is, for a start or after another process changed it.
+    bool Load();
+    bool Add(Alarm alarm);
+    // The user's changes to the alarm in `row`; false when the row is gone.
+    bool Replace(int row, const AlarmEdit& edit);
+    // The box the user saw decides, whatever changed in the file meanwhile.
+    bool Switch(int row, bool on);
+    bool Delete(int row);
+    // Every alarm that is on registered, every one that is off cancelled.
+    bool RegisterAll();
+    // Under the lock: claims the registration that started us, so that a second start for the
+    // same occurrence rings nothing, and takes the alarm's ring before its dialog opens.
+    std::optional<Ring> TakeRing(quint32 handle, const Claim& claim, const DateTime& ringStart);
+    // The dismissal or the snooze of a ring; false when the alarm is gone from the file.
+    bool ApplyChoice(quint32 handle, int result, int snoozeIndex);
+
+    // Causes from outside the table, shown beside its own.
+    void SetDaemonProblem(const QString& problem);
+    void SetSaveError(int error, const QString& path);
+
+signals:
+    void Changed();
+
+private:
+    // Changes the table as the file holds it; answers whether it changed anything.
+    using Change = std::function<bool(AlarmTable&)>;
+
+    bool Transact(const Change& change);
+    void ReadUnlessCurrent();
+    bool ReadFile();
+    bool SaveFile();
+    void UpdateRegistration(Alarm& alarm);
+    bool RegisterEach(AlarmTable& alarms);
+    void RingOnce(Alarm& alarm, const DateTime& ringStart);
+    void ApplyChoice(Alarm& alarm, int result, int snoozeIndex);
+    std::optional<Ring> RingUnclaimed(quint32 handle) const;
+
+    const Clock& clock;
+    AlarmScheduler scheduler;
+    XmlDocument* document = nullptr;
+    QString alarmsPath;
+    QString lockPath;
+    AlarmTable table;
+    FileStamp tableStamp; // the version of the file that `table` holds; empty: unknown
+    bool lastLocked = true;
+    AlarmProblems problems;
+};
