@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeDaemonWatch.h"
+#include "FakeDevices.h"
+#include "ProgramHome.h"
+#include "XdoTool.h"
+#include "app/CAlarmApp.h"
+#include "model/SystemClock.h"
+#include "platform/InstanceChannel.h"
+#include "platform/StoreNotificationService.h"
+#include "ui/CAlarmListCtrl.h"
+#include "ui/CMainFrame.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+
+namespace {
+constexpr int WaitMs = ProgramHome::WaitMs;
+constexpr int LeadSeconds = 3; // room to open the main window and the editor first
+
+// Once the editor is up: waits for the reminder of `handle`, ends it as a dismissal (SIGTERM),
+// waits until its Off is saved, then types `name` (if any) and confirms the editor.
+void ConfirmAfterTheRing(ProgramHome& home, quint32 handle, const QString& name, bool& rang) {
+    QTimer::singleShot(10, [&home, handle, name, &rang] {
+        QWidget* editor = QApplication::activeModalWidget();
+        if (!editor)
+            return ConfirmAfterTheRing(home, handle, name, rang);
+        rang = !home.WaitForReminder(handle).isEmpty() &&
+               ::kill(pid_t(home.StartedPids(handle).first()), SIGTERM) == 0 &&
+               QTest::qWaitFor([&] { return home.SavedAlarms()[0].state == Off; }, WaitMs) &&
+               QTest::qWaitFor(
+                   [&] {
+                       return !ProgramHome::Runs(home.StartedPids(handle).first(), home.Tindrel());
+                   },
+                   WaitMs);
+        if (!name.isEmpty())
+            editor->findChild<QLineEdit*>(QStringLiteral("nameEdit"))->setText(name);
+        editor->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+}
+} // namespace
+
+// The editor is open on a Once alarm when it rings in another process, which saves it Off. The
+// editor's OK applies only what the user changed there, to the alarm as the file holds it then:
+// the ring's Off stays, and nothing registers the alarm again.
+class EditorDuringRingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (!XdoTool::DisplayAnswers())
+            QSKIP("no X display reachable through xdotool; run the tests through "
+                  "scripts/session.sh, which starts Xvfb");
+    }
+
+    void ringKeepsItsOff_data() {
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("confirmed unchanged") << QString();
+        QTest::newRow("renamed") << QStringLiteral("renamed");
+    }
+    void ringKeepsItsOff() {
+        QFETCH(QString, newName);
+        ProgramHome home;
+        QVERIFY(home.Prepare());
+        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        Alarm alarm;
+        alarm.name = QStringLiteral("wake");
+        alarm.state = Once;
+        alarm.time = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
+        AlarmTable alarms;
+        alarms.Append(alarm);
+        QVERIFY(home.WriteAlarms(alarms, alarm.time));
+        const quint32 handle = alarms[0].handle;
+
+        StoreNotificationService notifications(home.StoreFolder());
+        InstanceChannel channel(home.RuntimeFolder() + QStringLiteral("/tindrel/"));
+        FakeDevices devices;
+        FakeDaemonWatch watch;
+        CAlarmApp app(QString(), home.Tindrel(),
+                      {notifications, SystemClock::Instance(), channel, devices, watch,
+                       [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
+                       nullptr, [] {}, nullptr});
+        QVERIFY(app.PrepareStart());
+        QVERIFY(app.OpenMainWindow());
+        CAlarmListCtrl* list = static_cast<CMainFrame*>(app.Window())->List();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+
+        bool rang = false;
+        ConfirmAfterTheRing(home, handle, newName, rang);
+        list->EditAlarm(0);
+        QVERIFY2(rang, qPrintable(home.Logs()));
+
+        const AlarmTable saved = home.SavedAlarms();
+        QCOMPARE(saved.Count(), 1);
+        QCOMPARE(saved[0].state, quint8(Off));
+        QCOMPARE(saved[0].name, newName.isEmpty() ? alarm.name : newName);
+        const auto names = home.Store().Names();
+        QVERIFY2(names.Ok(), names.Message().c_str());
+        QVERIFY2(names.Value().empty(), "a registration is left for an alarm that is off");
+        QCOMPARE(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    }
+};
+
+QTEST_MAIN(EditorDuringRingTest)
+#include "EditorDuringRingTest.moc"
