@@ -50,7 +50,7 @@ public:
     // Reads the file as it is, for a start or after another process changed it.
     bool Load();
     bool Add(Alarm alarm);
-    // The user's changes to the alarm in `row`; false when the row is gone.
+    // The user's changes to the alarm in `row`; a row that is gone changes nothing.
     bool Replace(int row, const AlarmEdit& edit);
     // The box the user saw decides, whatever changed in the file meanwhile.
     bool Switch(int row, bool on);

@@ -267,7 +267,23 @@ bool CAlarmListCtrl::EditAlarm(int index) {
     const Alarm shown = Taken(editor);
     if (editor.exec() != OkResult)
         return false;
-    return app.Book().Replace(index, AlarmEdit::Between(shown, Taken(editor)));
+    const bool saved = app.Book().Replace(index, AlarmEdit::Between(shown, Taken(editor)));
+    if (index < app.Book().Alarms().Count())
+        return saved;
+    TellDeleted(shown.name);
+    return false;
+}
+
+// The file lost the alarm while its editor was open: the edit is not brought back as a new one.
+void CAlarmListCtrl::TellDeleted(const QString& name) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"),
+                                QStringLiteral("Напоминание «%1» удалено, пока его правили: "
+                                               "изменения не сохранены.")
+                                    .arg(name),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("deleted"));
+    box->open();
 }
 
 void CAlarmListCtrl::DeleteSelected() {

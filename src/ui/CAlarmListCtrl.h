@@ -47,6 +47,7 @@ private:
     void ToggleAlarm(int row);
     void NewAlarm();
     void EditSelected();
+    void TellDeleted(const QString& name);
     void DeleteSelected();
     int SelectedRow() const;
     int RowAt(const QPoint& point) const;

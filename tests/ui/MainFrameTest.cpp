@@ -384,6 +384,7 @@ private slots:
         });
         Frame()->OnCommand(CommandEdit);
         QCOMPARE(app->Book().Alarms().Count(), 0);
+        QVERIFY(List()->findChild<QMessageBox*>(QStringLiteral("deleted")));
         QVERIFY(service.calls.isEmpty());
         QCOMPARE(OnDisk().Count(), 0);
     }
