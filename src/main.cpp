@@ -5,6 +5,7 @@
 #include "platform/CommandLineInfo.h"
 #include "platform/DaemonKeeper.h"
 #include "platform/DataPaths.h"
+#include "platform/DisplayGuard.h"
 #include "platform/InstanceChannel.h"
 #include "platform/LoginAutostart.h"
 #include "platform/StoreNotificationService.h"
@@ -19,14 +20,20 @@
 #include <QTranslator>
 #include <cstdio>
 #include <future>
+#include <optional>
 
 int main(int argc, char* argv[]) {
-    if (argc > 1) {
-        const std::string info = CommandLineInfo::TextFor(argv[1]);
-        if (!info.empty())
-            return std::fputs(info.c_str(), stdout) < 0 ? 1 : 0;
+    if (const auto answer = CommandLineInfo::AnswerFor(argc, argv)) {
+        std::FILE* out = answer->toStandardError ? stderr : stdout;
+        return std::fputs(answer->text.c_str(), out) < 0 ? 1 : answer->status;
     }
+    if (const std::string missing = DisplayGuard::MissingDisplay(); !missing.empty()) {
+        std::fputs(missing.c_str(), stderr);
+        return DisplayGuard::FailureStatus;
+    }
+    std::optional<DisplayGuard> displayGuard(std::in_place);
     QApplication application(argc, argv);
+    displayGuard.reset();
     QApplication::setApplicationName(QStringLiteral("tindrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tindrel.Tindrel"));
     // The interface is Russian whatever the locale: Qt's own buttons and menus too.

@@ -11,6 +11,10 @@ tindrel-scheduler в срок напоминания) звонит это нап
   -h, --help     показать эту справку и выйти
   -V, --version  показать версию и выйти
 )";
+
+bool LooksLikeOption(const std::string& word) {
+    return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9');
+}
 } // namespace
 
 std::string CommandLineInfo::TextFor(const std::string& word) {
@@ -19,4 +23,18 @@ std::string CommandLineInfo::TextFor(const std::string& word) {
     if (word == "-V" || word == "--version")
         return std::string("tindrel ") + TINDREL_VERSION + "\n";
     return {};
+}
+
+std::optional<CommandLineInfo::Answer> CommandLineInfo::AnswerFor(int argc,
+                                                                  const char* const argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (std::string text = TextFor(word); !text.empty())
+            return Answer{text, false, 0};
+        if (LooksLikeOption(word))
+            return Answer{"tindrel: неизвестный параметр «" + word +
+                              "»\nИспользование: tindrel [ОПИСАТЕЛЬ]\nПодробнее: tindrel --help\n",
+                          true, 2};
+    }
+    return std::nullopt;
 }

@@ -13,6 +13,9 @@ Q_LOGGING_CATEGORY(lcInstance, "tindrel.instance")
 
 namespace {
 constexpr int ConnectTimeoutMs = 1000;
+// Far above the longest message: a longer line is none of ours, and its sender is dropped before
+// it can fill memory.
+constexpr qint64 MaxLine = 64;
 const QByteArray FrontLine = "front\n";
 const QByteArray AlarmsChangedLine = "1025\n"; // the window message number it stands for
 
@@ -25,11 +28,16 @@ bool PeerIsThisUser(const QLocalSocket& socket) {
 }
 } // namespace
 
+// Without a runtime folder, the user's state folder in the home: in a shared temporary folder
+// another user could make our folder's name first and keep us from ever having a channel.
 QString InstanceChannel::DefaultFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty())
         return runtime + QStringLiteral("/tindrel/");
-    return QDir::tempPath() + QStringLiteral("/tindrel-%1/").arg(getuid());
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!state.startsWith(QLatin1Char('/'))) // a relative one is invalid by the XDG rules
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/tindrel/instance/");
 }
 
 InstanceChannel::InstanceChannel(QString folder, QObject* parent)
@@ -73,6 +81,8 @@ bool InstanceChannel::CheckFolder() const {
     QByteArray path = QFile::encodeName(folder);
     while (path.size() > 1 && path.endsWith('/')) // "link/" would follow the link
         path.chop(1);
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+        mkdir(path.left(slash).constData(), 0700); // the state folders above, when missing
     if (mkdir(path.constData(), 0700) == 0)
         chmod(path.constData(), 0700); // whatever the umask took away
     struct stat info {};
@@ -107,6 +117,7 @@ void InstanceChannel::Accept() {
             socket->abort();
             continue;
         }
+        socket->setReadBufferSize(MaxLine); // what a peer sends waits in the kernel, not here
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
         Read(socket);
     }
@@ -114,7 +125,11 @@ void InstanceChannel::Accept() {
 
 void InstanceChannel::Read(QLocalSocket* socket) {
     while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(64);
+        const QByteArray line = socket->readLine(MaxLine + 1);
+        if (!line.endsWith('\n')) {
+            Drop(socket);
+            return;
+        }
         if (line == FrontLine) {
             qCInfo(lcInstance) << "asked to come to the front";
             emit FrontRequested();
@@ -123,4 +138,11 @@ void InstanceChannel::Read(QLocalSocket* socket) {
             emit AlarmsChanged();
         }
     }
+    if (socket->bytesAvailable() >= MaxLine)
+        Drop(socket);
+}
+
+void InstanceChannel::Drop(QLocalSocket* socket) {
+    qCWarning(lcInstance) << "dropped a peer that sent a line longer than any message";
+    socket->abort();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcAtomicWrite, "tindrel.storage")
@@ -45,15 +46,44 @@ void SyncFolder(const QByteArray& folder) {
         close(fd);
 }
 
-QString Target(const QString& path) {
-    const QFileInfo info(path);
-    return info.isSymLink() ? info.symLinkTarget() : path;
+// Only a regular file of this user is replaced: a save must never put a file in the place of a
+// FIFO, a device such as /dev/null, a folder or another user's file, however a link leads there.
+int CheckReplaceable(const struct stat& info) {
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
+    return info.st_uid == geteuid() ? 0 : EPERM;
+}
+
+// The file a save replaces, in `target`: `path` itself, missing or a regular file, or the regular
+// file its links lead to, so that the link stays. Answers 0 or why there is none (a dangling link
+// gives ENOENT: it is not followed to make a file somewhere else).
+int Target(const QByteArray& path, QByteArray& target) {
+    struct stat info {};
+    if (lstat(path.constData(), &info) != 0) {
+        target = path;
+        return errno == ENOENT ? 0 : errno;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+        target = path;
+        return CheckReplaceable(info);
+    }
+    char* resolved = realpath(path.constData(), nullptr);
+    if (!resolved)
+        return errno;
+    target = resolved;
+    free(resolved);
+    if (stat(target.constData(), &info) != 0)
+        return errno;
+    return CheckReplaceable(info);
 }
 } // namespace
 
 int WriteFileAtomically(const QString& path, const QByteArray& content) {
-    const QString target = Target(path);
-    const QByteArray name = QFile::encodeName(target);
+    QByteArray name;
+    if (const int error = Target(QFile::encodeName(path), name))
+        return error;
     QByteArray temporary = name + ".new-XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
     if (fd < 0)
@@ -67,6 +97,6 @@ int WriteFileAtomically(const QString& path, const QByteArray& content) {
         unlink(temporary.constData());
         return error;
     }
-    SyncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
+    SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath()));
     return 0;
 }

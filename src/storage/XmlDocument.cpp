@@ -2,6 +2,7 @@
 #include "XmlDocument.h"
 
 #include "AtomicWrite.h"
+#include "DocumentEncoding.h"
 #include "RegularFile.h"
 #include "XmlText.h"
 #include "XmlTreeReader.h"
@@ -63,10 +64,22 @@ QByteArray Serialized(const XmlElement& top) {
 
 bool XmlDocument::Load(const QString& path) {
     root.reset();
-    const std::optional<QByteArray> content = ReadRegularFile(path, MaxFileSize);
-    if (!content)
+    loadProblem = ReadProblem();
+    int error = 0;
+    const std::optional<QByteArray> content = ReadRegularFile(path, MaxFileSize, &error);
+    if (!content) {
+        loadProblem = ReadProblem::FromError(error);
         return false;
-    root = XmlTreeReader().Read(*content);
+    }
+    const DocumentEncoding text = DocumentEncoding::Convert(*content);
+    if (!text.problem.isEmpty()) {
+        loadProblem = ReadProblem::Unreadable(text.problem);
+        return false;
+    }
+    XmlTreeReader reader;
+    root = reader.Read(text.utf8);
+    if (!root)
+        loadProblem = ReadProblem::Unreadable(reader.Problem());
     return root != nullptr;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ReadProblem.h"
 #include "XmlElement.h"
 
 #include <memory>
@@ -9,7 +10,9 @@
 // The one document object through which a process reads and writes both data files. Each load
 // replaces the whole content; making a new document element drops the previous tree.
 // Only a regular file of at most MaxFileSize is read, in time linear in its size and with memory
-// bounded by it, so a hostile or damaged file costs little. Saving writes attributes in the order
+// bounded by it, so a hostile or damaged file costs little. Any encoding the file names that the
+// system can convert is read. After a failed Load, LoadProblem() tells a missing file from one
+// that stands there but could not be read, and why. Saving writes attributes in the order
 // they were set, with characters XML cannot carry replaced, and replaces the file atomically
 // (mode 0600): a failed save leaves the old file whole and returns false, and SaveError() says
 // why.
@@ -18,6 +21,8 @@ public:
     static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
     bool Load(const QString& path);
+    // Kind None after a successful Load.
+    const ReadProblem& LoadProblem() const { return loadProblem; }
     [[nodiscard]] bool Save(const QString& path);
     // The errno of the step that failed in the last Save (EIO where there was none), 0 after a
     // success.
@@ -33,4 +38,5 @@ public:
 private:
     std::unique_ptr<XmlElement> root;
     int saveError = 0;
+    ReadProblem loadProblem;
 };

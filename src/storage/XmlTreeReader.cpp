@@ -3,6 +3,7 @@
 
 #include "TagScan.h"
 
+#include <algorithm>
 #include <expat.h>
 
 void XmlTreeReader::OnStart(void* self, const char* name, const char** attributes) {
@@ -16,12 +17,16 @@ void XmlTreeReader::OnEnd(void* self, const char*) {
         reader->open.pop_back();
 }
 
-void XmlTreeReader::OnDoctype(void* self, const char*, const char*, const char*, int) {
-    static_cast<XmlTreeReader*>(self)->Stop();
+void XmlTreeReader::OnDoctype(void* self, const char*, const char*, const char*,
+                              int internalSubset) {
+    if (internalSubset)
+        static_cast<XmlTreeReader*>(self)->Stop(
+            QStringLiteral("объявление типа документа с внутренним подмножеством не читается"));
 }
 
-void XmlTreeReader::Stop() {
+void XmlTreeReader::Stop(QString why) {
     refused = true;
+    problem = std::move(why);
     XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
 }
 
@@ -38,9 +43,16 @@ void XmlTreeReader::Start(const char* name, const char** attributes) {
     const char** end = attributes;
     while (*end)
         end += 2;
-    if (++elements > MaxElements || int(open.size()) >= MaxDepth ||
-        end - attributes > 2 * MaxAttributes) {
-        Stop();
+    if (++elements > MaxElements) {
+        Stop(QStringLiteral("больше %1 элементов").arg(MaxElements));
+        return;
+    }
+    if (int(open.size()) >= MaxDepth) {
+        Stop(QStringLiteral("элементы вложены глубже %1 уровней").arg(MaxDepth));
+        return;
+    }
+    if (end - attributes > 2 * MaxAttributes) {
+        Stop(QStringLiteral("у элемента больше %1 атрибутов").arg(MaxAttributes));
         return;
     }
     XmlElement::Attributes values;
@@ -56,20 +68,52 @@ void XmlTreeReader::Start(const char* name, const char** attributes) {
     open.push_back(raw);
 }
 
-std::unique_ptr<XmlElement> XmlTreeReader::Read(const QByteArray& content) {
-    if (!TagsWithinAttributeLimit(content, MaxAttributes))
+// Where expat stopped, for the user: a document that ends too early was most likely cut off.
+QString XmlTreeReader::ParseProblem() const {
+    const auto expat = static_cast<XML_Parser>(parser);
+    const XML_Error error = XML_GetErrorCode(expat);
+    const auto line = qulonglong(XML_GetCurrentLineNumber(expat));
+    switch (error) {
+    case XML_ERROR_NO_ELEMENTS:
+        return QStringLiteral("файл обрезан или не является XML: строка %1").arg(line);
+    case XML_ERROR_UNCLOSED_TOKEN:
+    case XML_ERROR_PARTIAL_CHAR:
+    case XML_ERROR_UNCLOSED_CDATA_SECTION:
+        return QStringLiteral("файл обрезан: строка %1").arg(line);
+    case XML_ERROR_INVALID_TOKEN:
+        return QStringLiteral("недопустимый символ или не XML: строка %1").arg(line);
+    default:
+        return QStringLiteral("файл не является правильным XML: строка %1 (%2)")
+            .arg(line)
+            .arg(QLatin1String(XML_ErrorString(error)));
+    }
+}
+
+std::unique_ptr<XmlElement> XmlTreeReader::Read(const QByteArray& utf8) {
+    problem.clear();
+    if (!TagsWithinAttributeLimit(utf8, MaxAttributes)) {
+        problem = QStringLiteral("у элемента больше %1 атрибутов").arg(MaxAttributes);
         return nullptr;
-    XML_Parser created = XML_ParserCreate(nullptr);
-    if (!created)
+    }
+    // Told the encoding, expat ignores the one the declaration names.
+    XML_Parser created = XML_ParserCreate("UTF-8");
+    if (!created) {
+        problem = QStringLiteral("не хватает памяти");
         return nullptr;
+    }
     parser = created;
     XML_SetUserData(created, this);
     XML_SetElementHandler(created, &OnStart, &OnEnd);
     XML_SetStartDoctypeDeclHandler(created, &OnDoctype);
     // One call with the whole text: fed in pieces, expat 2.5 scans a long token again from its
     // start with every piece.
-    const XML_Status status =
-        XML_Parse(created, content.constData(), int(content.size()), XML_TRUE);
+    const XML_Status status = XML_Parse(created, utf8.constData(), int(utf8.size()), XML_TRUE);
+    if (status != XML_STATUS_OK && !refused) {
+        const bool blank = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+            return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        });
+        problem = blank ? QStringLiteral("файл пуст") : ParseProblem();
+    }
     XML_ParserFree(created);
     parser = nullptr;
     if (status != XML_STATUS_OK || refused)

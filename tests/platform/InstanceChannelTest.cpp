@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/InstanceChannel.h"
 
+#include <QLocalSocket>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -186,34 +188,74 @@ private slots:
         QVERIFY(!channel.Listen());
     }
 
-    // Without a runtime folder the channel lives in the temporary folder, where another user
-    // may have made its folder first and listen there: it must hear nothing of ours, and we must
-    // not take its listener for our main instance.
-    void anotherUsersFolderIsNotUsedWithoutARuntimeFolder() {
+    // Without a runtime folder, another user may have made tindrel-<uid> in the temporary folder
+    // first, as earlier versions used it, and listen there: the channel lives in our home
+    // instead, works, and that listener hears nothing of ours.
+    void aTakenTemporaryFolderLeavesTheChannelWorking() {
         if (getuid() != 0)
-            QSKIP("needs root to make a folder and a listener of another user");
-        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        const QByteArray savedTemp = qgetenv("TMPDIR");
-        qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", QFile::encodeName(dir.path()));
-        const QString folder = InstanceChannel::DefaultFolder();
-        RestoreEnvironment("XDG_RUNTIME_DIR", savedRuntime);
-        RestoreEnvironment("TMPDIR", savedTemp);
-        QCOMPARE(folder, dir.filePath(QStringLiteral("tindrel-0/")));
-
+            QSKIP("needs root to act as another user");
+        const QString temporary = dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temporary));
+        QVERIFY(chmod(QFile::encodeName(temporary).constData(), 01777) == 0);
         chmod(QFile::encodeName(dir.path()).constData(), 0755);
-        const QByteArray path = QFile::encodeName(folder);
-        QVERIFY(mkdir(path.constData(), 0700) == 0);
-        QVERIFY(chown(path.constData(), OtherUid, OtherUid) == 0);
-        OtherUsersListener listener(folder + "main");
+        const QString taken = temporary + QStringLiteral("/tindrel-%1/").arg(getuid());
+        if (QProcess::execute(QStringLiteral("setpriv"),
+                              {"--reuid=65534", "--regid=65534", "--clear-groups", "mkdir", "-m",
+                               "0700", taken}) != 0)
+            QSKIP("setpriv cannot run a command as uid 65534 here");
+        OtherUsersListener listener(taken + "main");
         QVERIFY(listener.Ready());
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing the instance folder"));
-        InstanceChannel victim(folder);
-        QVERIFY(!victim.MainInstanceRuns());
-        QVERIFY(!victim.Send(InstanceChannel::Message::Front));
-        QVERIFY(!victim.Listen());
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedState = qgetenv("XDG_STATE_HOME");
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        const QByteArray savedHome = qgetenv("HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_STATE_HOME");
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        const QString folder = InstanceChannel::DefaultFolder();
+        RestoreEnvironment("XDG_RUNTIME_DIR", savedRuntime);
+        RestoreEnvironment("XDG_STATE_HOME", savedState);
+        RestoreEnvironment("TMPDIR", savedTemp);
+        RestoreEnvironment("HOME", savedHome);
+        QCOMPARE(folder, dir.filePath(QStringLiteral("home/.local/state/tindrel/instance/")));
+
+        InstanceChannel main(folder);
+        QVERIFY(!main.MainInstanceRuns());
+        QVERIFY(main.Listen());
+        QSignalSpy front(&main, &InstanceChannel::FrontRequested);
+        InstanceChannel other(folder);
+        QVERIFY(other.MainInstanceRuns());
+        QVERIFY(other.Send(InstanceChannel::Message::Front));
+        QTRY_COMPARE(front.count(), 1);
         QCOMPARE(listener.Connections(), 0);
+    }
+
+    // A peer sending more than any message holds is dropped with what it sent, before the main
+    // instance buffers it; the channel goes on for the next peer.
+    void aLineLongerThanAnyMessageDropsThePeer_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("8 MiB without a newline") << QByteArray(8 << 20, 'x');
+        QTest::newRow("a long line, then a message") << QByteArray(100, 'x') + "\nfront\n";
+        QTest::newRow("a message longer by its tail")
+            << QByteArray("front") + QByteArray(80, ' ') + "\n";
+    }
+    void aLineLongerThanAnyMessageDropsThePeer() {
+        QFETCH(QByteArray, sent);
+        InstanceChannel main(Folder("long"));
+        QVERIFY(main.Listen());
+        QSignalSpy front(&main, &InstanceChannel::FrontRequested);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("longer than any message"));
+        QLocalSocket peer;
+        peer.connectToServer(Folder("long") + "main");
+        QVERIFY(peer.waitForConnected(1000));
+        peer.write(sent);
+        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QVERIFY(InstanceChannel(Folder("long")).Send(InstanceChannel::Message::AlarmsChanged));
+        QSignalSpy changed(&main, &InstanceChannel::AlarmsChanged);
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(front.count(), 0);
     }
 
     void anotherUserCannotRaiseTheWindow() {
