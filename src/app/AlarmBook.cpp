@@ -18,10 +18,6 @@ QString LockPathOf(const QString& alarmsPath) {
     const QFileInfo file(alarmsPath);
     return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock");
 }
-
-QString LoadFailure() {
-    return QStringLiteral("файл повреждён или недоступен");
-}
 } // namespace
 
 AlarmBook::AlarmBook(NotificationService& service, const Clock& clock, QString application)
@@ -124,9 +120,12 @@ bool AlarmBook::Transact(const Change& change) {
     ReadUnlessCurrent();
     const bool changed = change(table);
     bool saved = true;
-    if (changed || scheduler.NeedsSave()) {
+    // A file that could be neither read nor kept is never written over.
+    if ((changed || scheduler.NeedsSave()) && unreadable.mayWrite) {
         saved = SaveFile();
         problems.SetSaveError(saved ? 0 : document->SaveError(), alarmsPath);
+    } else if (changed || scheduler.NeedsSave()) {
+        saved = false;
     }
     if (saved) {
         problems.SetRegistrations(scheduler.Commit());
@@ -151,8 +150,9 @@ bool AlarmBook::ReadFile() {
     const bool loaded = LoadAlarms(*document, alarmsPath, table, clock);
     if (!loaded)
         tableStamp = {};
-    problems.SetLoadError(loaded || !QFileInfo::exists(alarmsPath) ? QString() : LoadFailure(),
-                          alarmsPath);
+    unreadable = UnreadableNotice::After(*document, alarmsPath, clock.Now(),
+                                         QStringLiteral("Файл напоминаний"));
+    problems.SetLoadError(unreadable.message);
     return loaded;
 }
 
@@ -170,8 +170,10 @@ bool AlarmBook::SaveFile() {
 std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& claim,
                                                    const DateTime& ringStart) {
     std::optional<Ring> ring;
+    bool claimed = false;
     Transact([&](AlarmTable& alarms) {
         const LaunchClaim taken = claim ? claim() : LaunchClaim{};
+        claimed = taken.outcome == LaunchClaim::Taken;
         const int index = handle == 0 || taken.outcome == LaunchClaim::Repeat
                               ? AlarmTable::NotFound
                               : alarms.FindByHandle(handle);
@@ -188,6 +190,10 @@ std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& 
     // lets the scheduler start it again rather than lose it.
     if (!ring && !lastLocked)
         ring = RingUnclaimed(handle);
+    // Nor is a ring the scheduler started lost with a file that cannot be read: it rings with
+    // the default sound.
+    if (!ring && claimed && !unreadable.message.isEmpty())
+        ring = Ring{handle, QStringLiteral("Напоминание"), unreadable.message, QString(), {}};
     return ring;
 }
 
@@ -247,5 +253,10 @@ void AlarmBook::SetDaemonProblem(const QString& problem) {
 
 void AlarmBook::SetSaveError(int error, const QString& path) {
     problems.SetSaveError(error, path);
+    emit Changed();
+}
+
+void AlarmBook::SetSettingsLoadError(const QString& message) {
+    problems.SetSettingsLoadError(message);
     emit Changed();
 }

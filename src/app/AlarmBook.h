@@ -3,6 +3,7 @@
 
 #include "AlarmEdit.h"
 #include "AlarmProblems.h"
+#include "UnreadableNotice.h"
 #include "model/AlarmTable.h"
 #include "platform/FileStamp.h"
 #include "schedule/AlarmScheduler.h"
@@ -66,6 +67,7 @@ public:
     // Causes from outside the table, shown beside its own.
     void SetDaemonProblem(const QString& problem);
     void SetSaveError(int error, const QString& path);
+    void SetSettingsLoadError(const QString& message);
 
 signals:
     void Changed();
@@ -92,5 +94,6 @@ private:
     AlarmTable table;
     FileStamp tableStamp; // the version of the file that `table` holds; empty: unknown
     bool lastLocked = true;
+    UnreadableNotice unreadable; // of the last reading of the file
     AlarmProblems problems;
 };

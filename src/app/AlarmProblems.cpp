@@ -13,7 +13,6 @@ const QString Unregistered = QStringLiteral("Не зарегистрирован
 const QString Unmoved =
     QStringLiteral("Не удалось перенести на новое время: прозвенит в прежнее время");
 
-const QString LoadFailedText = QStringLiteral("Файл напоминаний не удаётся прочитать: ");
 const QString CancelFailedText = QStringLiteral("Не удалось отменить регистрацию в планировщике: ");
 
 // The service's own words, after ours.
@@ -57,11 +56,6 @@ void AlarmProblems::SetSaveError(int error, const QString& path) {
     savePath = path;
 }
 
-void AlarmProblems::SetLoadError(const QString& reason, const QString& path) {
-    loadError = reason;
-    loadPath = path;
-}
-
 void AlarmProblems::SetRegistrations(const AlarmScheduler::Report& report) {
     for (auto move = report.moves.begin(); move != report.moves.end(); ++move) {
         if (move.value())
@@ -85,8 +79,9 @@ QStringList AlarmProblems::Messages(const AlarmTable& alarms, const DateTime& no
     QStringList messages;
     if (!scheduler.isEmpty())
         messages << scheduler;
-    if (!loadError.isEmpty())
-        messages << LoadFailedText + loadError;
+    for (const QString& load : {loadError, settingsLoadError})
+        if (!load.isEmpty())
+            messages << load;
     if (saveError != 0)
         messages << SaveMessage();
     if (!cancelError.isEmpty())

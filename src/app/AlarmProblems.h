@@ -21,8 +21,10 @@ public:
     void SetScheduler(const QString& problem) { scheduler = problem; }
     // errno of the last save of `path`, 0 when it succeeded.
     void SetSaveError(int error, const QString& path);
-    // Why the alarm file could not be read; empty when it was, or when there is none yet.
-    void SetLoadError(const QString& reason, const QString& path);
+    // What became of an alarm file that could not be read; empty when it was, or when there is
+    // none yet. The same for the settings file.
+    void SetLoadError(const QString& message) { loadError = message; }
+    void SetSettingsLoadError(const QString& message) { settingsLoadError = message; }
     // What a change did to the registrations: those it moved or could not move (which keep
     // their old time), why a creation or a cancellation failed, and the handles that name no
     // registration but stay in the file because the save that would have replaced them failed.
@@ -41,7 +43,7 @@ private:
     int saveError = 0;
     QString savePath;
     QString loadError;
-    QString loadPath;
+    QString settingsLoadError;
     QString createError;
     QString cancelError;
     QString moveError;

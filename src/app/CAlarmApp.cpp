@@ -85,13 +85,21 @@ bool CAlarmApp::OnCommand(int command) {
     return true;
 }
 
+// Settings that cannot be read leave the defaults, and their file kept.
 bool CAlarmApp::LoadSettings() {
-    return ::LoadSettings(*xmlDocument, settingsPath, settings);
+    const bool loaded = ::LoadSettings(*xmlDocument, settingsPath, settings);
+    const UnreadableNotice notice = UnreadableNotice::After(
+        *xmlDocument, settingsPath, services.clock.Now(), QStringLiteral("Файл настроек"));
+    settingsWritable = notice.mayWrite;
+    book.SetSettingsLoadError(notice.message);
+    return loaded;
 }
 
 // Only the main window writes the settings, so they need no lock.
 bool CAlarmApp::ChangeSettings(const Settings& changed) {
     settings = changed;
+    if (!settingsWritable)
+        return false; // the file that could not be read is not written over
     const bool written = ::SaveSettings(*xmlDocument, settingsPath, settings);
     book.SetSaveError(written ? 0 : xmlDocument->SaveError(), settingsPath);
     return written;

@@ -77,5 +77,6 @@ private:
     AlarmBook book;
     Settings settings;
     QString settingsPath;
+    bool settingsWritable = true;
     std::unique_ptr<MainWindow> mainWindow;
 };

@@ -138,6 +138,26 @@ private slots:
 
     // A second start for an occurrence that another start claimed rings nothing and changes
     // nothing.
+    // The registration fired, but the file cannot say for what: it rings all the same, with the
+    // default sound, and says why; the file stays as it was.
+    void ringsWhenTheFileCannotBeRead() {
+        const QByteArray bytes("<Alarms><Alarm name=\"cut");
+        QFile file(DataFile());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        claimLaunch = [] { return LaunchClaim{LaunchClaim::Taken, {}}; };
+        QStringList shownRing;
+        duringRing = [&] { shownRing = ringing->shown; };
+        Ring();
+        QCOMPARE(reminders, 1);
+        QVERIFY(
+            shownRing.value(1).contains(QStringLiteral("Файл напоминаний не удаётся прочитать")));
+        QVERIFY(shownRing.value(2).isEmpty());
+        QFile after(DataFile());
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+    }
+
     void repeatedStartRingsNothing() {
         Write({At("tea", Once, QTime(7, 0), Fired)});
         claimLaunch = [] { return LaunchClaim{LaunchClaim::Repeat, {}}; };

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppFixture.h"
 #include "FakeMainWindow.h"
+#include "FileSizeLimit.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -132,8 +134,7 @@ private slots:
         QVERIFY(app->PrepareStart());
         app->OpenMainWindow();
         const int shownBefore = window->changes;
-        XmlDocument document;
-        app->Book().Open(dir->path(), document); // a folder: the file cannot be replaced
+        const FileSizeLimit nothingWritten(0);
         const bool saved = app->Book().Add(Alarm());
         QVERIFY(!saved);
         QVERIFY(service.registrations.isEmpty());
@@ -142,22 +143,45 @@ private slots:
         QVERIFY(app->Book().ProblemMessages().join('\n').contains(
             QStringLiteral("Не удалось сохранить изменения на диск")));
 
-        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("settings.xml")));
         QVERIFY(!app->ChangeSettings(app->CurrentSettings()));
         QCOMPARE(window->changes, shownBefore + 2);
     }
 
-    // A file that is there but cannot be read is said so; it is not a first start.
-    void loadFailureReachesTheProblems() {
+    // A file that is there but cannot be read is no first start: the user is told, the file is
+    // kept byte for byte, and the list the user goes on with is saved in its place.
+    void unreadableFileIsKeptWhenTheUserGoesOn_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto fixture = [](const char* name) {
+            QFile file(QFINDTESTDATA(QStringLiteral("../data/encodings/") + name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        for (const char* name : {"cut.xml", "not-xml.txt", "doctype-entity.xml", "wrong-bytes.xml",
+                                 "unknown-encoding.xml"})
+            QTest::newRow(name) << fixture(name);
+        QTest::newRow("over the size bound")
+            << QByteArray("<Alarms>") + QByteArray(XmlDocument::MaxFileSize, ' ') + "</Alarms>";
+    }
+    void unreadableFileIsKeptWhenTheUserGoesOn() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
         QFile file(DataFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<Alarms><Alarm name=\"cut");
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
         auto app = App();
         QVERIFY(app->PrepareStart());
         app->OpenMainWindow();
         QVERIFY(app->Book().ProblemMessages().join('\n').contains(
             QStringLiteral("Файл напоминаний не удаётся прочитать")));
+        QCOMPARE(app->Book().Alarms().Count(), 0);
+
+        QVERIFY(app->Book().Add(Alarm(clock)));
+        QCOMPARE(OnDisk().Count(), 1);
+        const QStringList kept =
+            QDir(dir->path()).entryList({QStringLiteral("alarms.xml.unreadable-*")});
+        QCOMPARE(kept.size(), 1);
+        QFile copy(dir->filePath(kept[0]));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll() == bytes);
     }
 
     // What the store said travels with the mark of the alarm it concerns.
