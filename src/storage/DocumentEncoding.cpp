@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
