@@ -14,8 +14,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tindrel-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 declare -A seeds=(
-    [fuzz_alarm_file]="$root/tests/data $root/tests/data/hostile"
-    [fuzz_settings_file]="$root/tests/data $root/tests/data/hostile"
+    [fuzz_alarm_file]="$root/tests/data $root/tests/data/hostile $root/tests/data/encodings"
+    [fuzz_settings_file]="$root/tests/data $root/tests/data/hostile $root/tests/data/encodings"
     [fuzz_registration]="$root/tests/fuzz/seeds/registration"
 )
 pids=()

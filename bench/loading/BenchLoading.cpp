@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <iconv.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,27 @@ bool WriteAlarms(const QString& path, int count) {
     }
     XmlDocument document;
     return SaveAlarms(document, path, alarms);
+}
+
+// The file at `path` again in `encoding`, its declaration naming it, at `encoded`.
+bool Reencode(const QString& path, const char* encoding, const QString& encoded) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray utf8 = in.readAll();
+    utf8.replace("encoding=\"UTF-8\"", QByteArray("encoding=\"") + encoding + '"');
+    const iconv_t converter = iconv_open(encoding, "UTF-8");
+    if (converter == iconv_t(-1))
+        return false;
+    QByteArray out(utf8.size() * 4, Qt::Uninitialized);
+    char* from = utf8.data();
+    char* to = out.data();
+    size_t fromLeft = size_t(utf8.size()), toLeft = size_t(out.size());
+    const bool converted = iconv(converter, &from, &fromLeft, &to, &toLeft) != size_t(-1);
+    iconv_close(converter);
+    out.resize(to - out.constData());
+    QFile file(encoded);
+    return converted && file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
 }
 
 // The peak resident memory of this process image in KiB. Not getrusage: its figure for a child
@@ -136,6 +158,20 @@ int main(int argc, char* argv[]) {
             return 1;
         Report(qPrintable(
                    QStringLiteral("%1 alarms (%2 KB)").arg(count).arg(QFile(path).size() / 1000)),
+               path);
+    }
+    // Converted to UTF-8 before parsing; the 16 MiB bound holds for the file as it is on disk.
+    const std::pair<int, const char*> encoded[] = {
+        {10000, "WINDOWS-1251"}, {10000, "UTF-16LE"}, {10000, "UTF-32BE"}, {100000, "KOI8-R"}};
+    for (const auto& [count, encoding] : encoded) {
+        const QString path = dir.filePath(
+            QStringLiteral("alarms-%1-%2.xml").arg(count).arg(QLatin1String(encoding)));
+        if (!Reencode(dir.filePath(QStringLiteral("alarms-%1.xml").arg(count)), encoding, path))
+            return 1;
+        Report(qPrintable(QStringLiteral("%1 in %2 (%3 KB)")
+                              .arg(count)
+                              .arg(QLatin1String(encoding))
+                              .arg(QFile(path).size() / 1000)),
                path);
     }
     for (const HostileFiles::Kind& kind : HostileFiles::Kinds()) {

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
@@ -47,9 +48,9 @@ QByteArray DeclaredEncoding(const QByteArray& content) {
     constexpr qsizetype Longest = 1024; // of a declaration; the name must come before this
     if (!content.startsWith("<?xml"))
         return {};
-    const qsizetype end = content.indexOf("?>");
-    const QString declaration =
-        QString::fromLatin1(content.constData(), end < 0 ? qMin(content.size(), Longest) : end);
+    const QByteArray start = content.left(Longest);
+    const qsizetype end = start.indexOf("?>");
+    const QString declaration = QString::fromLatin1(start.left(end < 0 ? start.size() : end));
     static const QRegularExpression name(
         QStringLiteral(R"(^<\?xml\s.*\bencoding\s*=\s*(["'])([A-Za-z][A-Za-z0-9._-]*)\1)"),
         QRegularExpression::DotMatchesEverythingOption);

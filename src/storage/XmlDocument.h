@@ -21,7 +21,7 @@ public:
     static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
     bool Load(const QString& path);
-    // Kind None after a successful Load.
+    // Why the last Load failed (Kind None after a success); the next Load replaces it.
     const ReadProblem& LoadProblem() const { return loadProblem; }
     [[nodiscard]] bool Save(const QString& path);
     // The errno of the step that failed in the last Save (EIO where there was none), 0 after a

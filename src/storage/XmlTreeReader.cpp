@@ -6,6 +6,29 @@
 #include <algorithm>
 #include <expat.h>
 
+namespace {
+QString ErrorText(XML_Error error) {
+    switch (error) {
+    case XML_ERROR_SYNTAX:
+        return QStringLiteral("синтаксическая ошибка");
+    case XML_ERROR_INVALID_TOKEN:
+        return QStringLiteral("недопустимый символ");
+    case XML_ERROR_TAG_MISMATCH:
+        return QStringLiteral("закрывающий тег не совпадает с открывающим");
+    case XML_ERROR_DUPLICATE_ATTRIBUTE:
+        return QStringLiteral("атрибут повторяется");
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+        return QStringLiteral("текст после корневого элемента");
+    case XML_ERROR_UNDEFINED_ENTITY:
+        return QStringLiteral("неизвестная сущность");
+    case XML_ERROR_BAD_CHAR_REF:
+        return QStringLiteral("недопустимая ссылка на символ");
+    default:
+        return QStringLiteral("ошибка разбора %1").arg(int(error));
+    }
+}
+} // namespace
+
 void XmlTreeReader::OnStart(void* self, const char* name, const char** attributes) {
     static_cast<XmlTreeReader*>(self)->Start(name, attributes);
 }
@@ -80,12 +103,10 @@ QString XmlTreeReader::ParseProblem() const {
     case XML_ERROR_PARTIAL_CHAR:
     case XML_ERROR_UNCLOSED_CDATA_SECTION:
         return QStringLiteral("файл обрезан: строка %1").arg(line);
-    case XML_ERROR_INVALID_TOKEN:
-        return QStringLiteral("недопустимый символ или не XML: строка %1").arg(line);
     default:
-        return QStringLiteral("файл не является правильным XML: строка %1 (%2)")
+        return QStringLiteral("файл не является правильным XML: строка %1, %2")
             .arg(line)
-            .arg(QLatin1String(XML_ErrorString(error)));
+            .arg(ErrorText(error));
     }
 }
 
