@@ -8,8 +8,8 @@
 // Usage: bench_ringing [rings]   (default 20; run in a session of scripts/session.sh)
 #include "LimitChain.h"
 #include "MapWatch.h"
+#include "ProgramHome.h"
 #include "PulseSink.h"
-#include "RingingHome.h"
 #include "SaveWatch.h"
 #include "SoundWatch.h"
 #include "XdoTool.h"
@@ -29,7 +29,7 @@
 namespace {
 constexpr int DefaultRings = 20;
 constexpr int LeadSeconds = 2; // the registration starts this far ahead
-constexpr int WaitMs = RingingHome::WaitMs;
+constexpr int WaitMs = ProgramHome::WaitMs;
 constexpr int PollMs = 10;
 constexpr int KeyGuardMs = 2000; // the reminder ignores keys for its first 1.5 s
 
@@ -81,7 +81,7 @@ struct Ring {
     double sound = 0;
 };
 
-std::optional<Ring> RingOnce(RingingHome& rig, Watches& watches) {
+std::optional<Ring> RingOnce(ProgramHome& home, Watches& watches) {
     // The monitor may take a while to deliver at first, and the last ring's sound to fade out.
     watches.sound.Arm();
     const QDeadlineTimer quiet(WaitMs);
@@ -94,8 +94,8 @@ std::optional<Ring> RingOnce(RingingHome& rig, Watches& watches) {
     Alarm alarm;
     alarm.state = Once;
     alarm.time = start;
-    alarm.file = rig.ToneFile();
-    const quint32 handle = rig.Ring(alarm, start);
+    alarm.file = home.ToneFile();
+    const quint32 handle = home.Ring(alarm, start);
     if (handle == 0)
         return Failed("the store did not take the registration");
     // What the ring's own writing of the alarm file and the last dialog left queued is not this
@@ -125,7 +125,7 @@ std::optional<Ring> RingOnce(RingingHome& rig, Watches& watches) {
     if (!XdoTool::Type(QString::number(watches.map.Window()), {QStringLiteral("Return")}))
         return Failed("the dialog could not be dismissed");
     const QDeadlineTimer ending(WaitMs);
-    while (!rig.Scheduler().WaitForExit(handle, 0) && !ending.hasExpired())
+    while (!home.Scheduler().WaitForExit(handle, 0) && !ending.hasExpired())
         watches.Pump();
     if (ending.hasExpired())
         return Failed("the reminder did not end after its dialog");
@@ -200,14 +200,15 @@ int main(int argc, char* argv[]) {
     if (!PulseSink::ServerAnswers() || !XdoTool::DisplayAnswers())
         return Stop("needs a sound server and an X display: run it in a shell that sourced "
                     "scripts/session.sh");
-    RingingHome rig(BenchSettings());
-    if (!rig.Start())
+    ProgramHome home(BenchSettings());
+    if (!home.StartRinging())
         return Stop("the daemon or the main instance did not start");
-    SaveWatch save(rig.AlarmsPath());
-    MapWatch map(RingingHome::ReminderTitle.toUtf8());
+    SaveWatch save(home.AlarmsPath());
+    MapWatch map(ProgramHome::ReminderTitle.toUtf8());
     SoundWatch sound;
     LimitChain chain(qEnvironmentVariable("TINDREL_BIN_DIR"),
-                     QFileInfo(rig.AlarmsPath()).absolutePath(), Contents(rig.AlarmsPath()), sound);
+                     QFileInfo(home.AlarmsPath()).absolutePath(), Contents(home.AlarmsPath()),
+                     sound);
     if (!save.IsReady() || !map.IsReady() || !sound.IsReady() || !chain.IsReady())
         return Stop("cannot watch the alarm file, the X display or the sink");
     Watches watches{save, map, sound};
@@ -222,7 +223,7 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i <= rings; ++i) {
         PulseSink::SetVolumePercent(20);
         PulseSink::SetMuted(true);
-        const std::optional<Ring> ring = RingOnce(rig, watches);
+        const std::optional<Ring> ring = RingOnce(home, watches);
         if (!ring)
             return 1;
         PulseSink::SetMuted(false);

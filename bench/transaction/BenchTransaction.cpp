@@ -10,7 +10,7 @@
 #include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
 #include "MapWatch.h"
-#include "RingingHome.h"
+#include "ProgramHome.h"
 #include "SaveWatch.h"
 #include "XdoTool.h"
 #include "app/CAlarmApp.h"
@@ -35,7 +35,7 @@ namespace {
 constexpr int DefaultRings = 10;
 constexpr int RingAlarms = 1000;
 constexpr int LeadSeconds = 2;
-constexpr int WaitMs = RingingHome::WaitMs;
+constexpr int WaitMs = ProgramHome::WaitMs;
 constexpr int KeyGuardMs = 2000; // the reminder ignores keys for its first 1.5 s
 
 double Median(std::vector<double> values) {
@@ -128,13 +128,13 @@ void Pump(SaveWatch& save, MapWatch& map) {
     map.OnReadable();
 }
 
-std::optional<RingFigures> RingOnce(RingingHome& rig, SaveWatch& save, MapWatch& map) {
+std::optional<RingFigures> RingOnce(ProgramHome& home, SaveWatch& save, MapWatch& map) {
     const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
     Alarm alarm;
     alarm.state = Once;
     alarm.time = start;
-    alarm.file = rig.ToneFile();
-    const quint32 handle = rig.Ring(alarm, start, Others(RingAlarms - 1));
+    alarm.file = home.ToneFile();
+    const quint32 handle = home.Ring(alarm, start, Others(RingAlarms - 1));
     if (handle == 0)
         return std::nullopt;
     save.OnReadable();
@@ -153,7 +153,7 @@ std::optional<RingFigures> RingOnce(RingingHome& rig, SaveWatch& save, MapWatch&
     while (!takesKeys.hasExpired())
         Pump(save, map);
     if (!XdoTool::Type(QString::number(map.Window()), {QStringLiteral("Return")}) ||
-        !rig.Scheduler().WaitForExit(handle))
+        !home.Scheduler().WaitForExit(handle))
         return std::nullopt;
     return ring;
 }
@@ -165,22 +165,22 @@ void MeasureRings(int rings) {
     }
     Settings settings;
     settings.countSec = 60;
-    RingingHome rig(settings);
-    if (!rig.Start()) {
+    ProgramHome home(settings);
+    if (!home.StartRinging()) {
         std::printf("rings left out: the daemon or the main instance did not start\n");
         return;
     }
-    SaveWatch save(rig.AlarmsPath());
-    MapWatch map(RingingHome::ReminderTitle.toUtf8());
+    SaveWatch save(home.AlarmsPath());
+    MapWatch map(ProgramHome::ReminderTitle.toUtf8());
     if (!save.IsReady() || !map.IsReady()) {
         std::printf("rings left out: cannot watch the alarm file or the X display\n");
         return;
     }
     std::vector<double> saves, maps;
     for (int i = 0; i < rings; ++i) {
-        const std::optional<RingFigures> ring = RingOnce(rig, save, map);
+        const std::optional<RingFigures> ring = RingOnce(home, save, map);
         if (!ring) {
-            std::printf("ring %d failed:\n%s\n", i + 1, qPrintable(rig.Logs()));
+            std::printf("ring %d failed:\n%s\n", i + 1, qPrintable(home.Logs()));
             return;
         }
         saves.push_back(ring->saved);

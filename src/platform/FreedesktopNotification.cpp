@@ -4,7 +4,6 @@
 #include "DesktopIdentity.h"
 
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 #include <QVariantMap>
@@ -39,37 +38,24 @@ FreedesktopNotification::~FreedesktopNotification() {
 // The server's capabilities first: whether the body is read as markup decides its escaping.
 void FreedesktopNotification::Show(const QString& summary, const QString& body,
                                    const QList<Action>& actions) {
-    if (pending || id != 0 || !bus.isConnected())
+    if (pending.Awaiting() || id != 0 || !bus.isConnected())
         return;
     this->summary = summary;
     this->body = body;
     this->actions = actions;
-    Ask(Asking::Capabilities, Call(QStringLiteral("GetCapabilities")));
+    pending.Await(bus.asyncCall(Call(QStringLiteral("GetCapabilities")), AnswerMs),
+                  [this](const QDBusPendingCall& answer) { OnCapabilities(answer); });
 }
 
-void FreedesktopNotification::Ask(Asking what, const QDBusMessage& call) {
-    asking = what;
-    pending = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, AnswerMs));
-    connect(pending.get(), &QDBusPendingCallWatcher::finished, this,
-            &FreedesktopNotification::OnFinished);
+void FreedesktopNotification::OnCapabilities(const QDBusPendingCall& answer) {
+    const QDBusPendingReply<QStringList> reply = answer;
+    if (reply.isError())
+        qCInfo(lcNotification) << "no notification server:" << reply.error().message();
+    else
+        Notify(reply.value().contains(QStringLiteral("body-markup")));
 }
 
-// The watcher is still emitting here, so it goes later.
-void FreedesktopNotification::OnFinished() {
-    const QDBusPendingCall answer = *pending;
-    pending.release()->deleteLater();
-    Answered(answer);
-}
-
-void FreedesktopNotification::Answered(const QDBusPendingCall& answer) {
-    if (asking == Asking::Capabilities) {
-        const QDBusPendingReply<QStringList> reply = answer;
-        if (reply.isError())
-            qCInfo(lcNotification) << "no notification server:" << reply.error().message();
-        else
-            Notify(reply.value().contains(QStringLiteral("body-markup")));
-        return;
-    }
+void FreedesktopNotification::OnNotified(const QDBusPendingCall& answer) {
     const QDBusPendingReply<uint> reply = answer;
     if (reply.isError())
         qCWarning(lcNotification) << "notification not shown:" << reply.error().message();
@@ -86,23 +72,14 @@ void FreedesktopNotification::Notify(bool markup) {
     QDBusMessage call = Call(QStringLiteral("Notify"));
     call << DesktopIdentity::AppName() << uint(0) << DesktopIdentity::DesktopId() << summary
          << (markup ? body.toHtmlEscaped() : body) << actionList << hints << ServerDefaultTimeout;
-    Ask(Asking::Notification, call);
-}
-
-// The capabilities' answer is followed by the notification itself, waited for too, so that what
-// the server shows can be closed.
-void FreedesktopNotification::Wait() {
-    while (pending) {
-        const QDBusPendingCallWatcher* waiting = pending.get();
-        pending->waitForFinished();
-        // Qt hands the answer to OnFinished from within the wait; where it would not, we do.
-        if (pending.get() == waiting)
-            OnFinished();
-    }
+    pending.Await(bus.asyncCall(call, AnswerMs),
+                  [this](const QDBusPendingCall& answer) { OnNotified(answer); });
 }
 
 void FreedesktopNotification::Close() {
-    Wait();
+    // The capabilities' answer is followed by the notification itself, waited for too, so that
+    // what the server shows can be closed.
+    pending.Wait();
     if (id == 0)
         return;
     QDBusMessage call = Call(QStringLiteral("CloseNotification"));

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PendingDBusAnswer.h"
+
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <memory>
 
-class QDBusMessage;
 class QDBusPendingCall;
-class QDBusPendingCallWatcher;
 
 // One critical desktop notification with actions, through the desktop's notification server,
 // shown while it is wanted: Show() puts it up, Close() takes it down, and each action the user
@@ -41,19 +40,14 @@ private slots:
     void OnClosed(uint notification, uint reason);
 
 private:
-    enum class Asking { Capabilities, Notification };
-
-    void Ask(Asking what, const QDBusMessage& call);
-    void OnFinished();
-    void Answered(const QDBusPendingCall& answer);
+    void OnCapabilities(const QDBusPendingCall& answer);
+    void OnNotified(const QDBusPendingCall& answer);
     void Notify(bool markup);
-    void Wait();
 
     QDBusConnection bus;
     QString summary;
     QString body;
     QList<Action> actions;
-    std::unique_ptr<QDBusPendingCallWatcher> pending;
-    Asking asking = Asking::Capabilities; // what `pending` will answer
-    uint id = 0;                          // the server's number for it; 0 = not shown
+    PendingDBusAnswer pending;
+    uint id = 0; // the server's number for it; 0 = not shown
 };

@@ -4,7 +4,6 @@
 #include "DesktopIdentity.h"
 
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 
@@ -21,7 +20,7 @@ LogindInhibitor::~LogindInhibitor() {
 }
 
 void LogindInhibitor::Hold(const QString& reason) {
-    if (pending || lock.isValid())
+    if (pending.Awaiting() || lock.isValid())
         return;
     if (!bus.isConnected()) {
         qCInfo(lcLogind) << "no system bus; the computer may sleep while ringing";
@@ -32,15 +31,8 @@ void LogindInhibitor::Hold(const QString& reason) {
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep:idle") << DesktopIdentity::AppName() << reason
          << QStringLiteral("block");
-    pending = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, AnswerMs));
-    connect(pending.get(), &QDBusPendingCallWatcher::finished, this, &LogindInhibitor::OnFinished);
-}
-
-// The answer holds what it carries too, so it goes with the watcher, later here, where the
-// watcher is still emitting.
-void LogindInhibitor::OnFinished() {
-    Take(*pending);
-    pending.release()->deleteLater();
+    pending.Await(bus.asyncCall(call, AnswerMs),
+                  [this](const QDBusPendingCall& answer) { Take(answer); });
 }
 
 void LogindInhibitor::Take(const QDBusPendingCall& answer) {
@@ -52,10 +44,6 @@ void LogindInhibitor::Take(const QDBusPendingCall& answer) {
 }
 
 void LogindInhibitor::Release() {
-    // Qt hands the answer to OnFinished from within the wait; where it would not, we do.
-    if (pending)
-        pending->waitForFinished();
-    if (pending)
-        OnFinished();
+    pending.Wait();
     lock = QDBusUnixFileDescriptor();
 }

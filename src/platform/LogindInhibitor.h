@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PendingDBusAnswer.h"
+
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
-#include <memory>
 
 class QDBusPendingCall;
-class QDBusPendingCallWatcher;
 
 // Keeps the computer from sleeping and from going idle while held: an inhibitor lock of the login
 // manager ("sleep:idle", mode "block"), which lasts as long as we hold its file descriptor.
@@ -26,10 +26,9 @@ public:
     bool Holds() const { return lock.isValid(); }
 
 private:
-    void OnFinished();
     void Take(const QDBusPendingCall& answer);
 
     QDBusConnection bus;
-    std::unique_ptr<QDBusPendingCallWatcher> pending;
+    PendingDBusAnswer pending;
     QDBusUnixFileDescriptor lock;
 };

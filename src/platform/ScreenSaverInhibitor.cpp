@@ -4,7 +4,6 @@
 #include "DesktopIdentity.h"
 
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 
@@ -27,20 +26,12 @@ ScreenSaverInhibitor::~ScreenSaverInhibitor() {
 }
 
 void ScreenSaverInhibitor::Hold(const QString& reason) {
-    if (pending || cookie != 0 || !bus.isConnected())
+    if (pending.Awaiting() || cookie != 0 || !bus.isConnected())
         return;
     QDBusMessage call = Call(QStringLiteral("Inhibit"));
     call << DesktopIdentity::AppName() << reason;
-    pending = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, AnswerMs));
-    connect(pending.get(), &QDBusPendingCallWatcher::finished, this,
-            &ScreenSaverInhibitor::OnFinished);
-}
-
-// The answer holds what it carries too, so it goes with the watcher, later here, where the
-// watcher is still emitting.
-void ScreenSaverInhibitor::OnFinished() {
-    Take(*pending);
-    pending.release()->deleteLater();
+    pending.Await(bus.asyncCall(call, AnswerMs),
+                  [this](const QDBusPendingCall& answer) { Take(answer); });
 }
 
 void ScreenSaverInhibitor::Take(const QDBusPendingCall& answer) {
@@ -52,11 +43,7 @@ void ScreenSaverInhibitor::Take(const QDBusPendingCall& answer) {
 }
 
 void ScreenSaverInhibitor::Release() {
-    // Qt hands the answer to OnFinished from within the wait; where it would not, we do.
-    if (pending)
-        pending->waitForFinished();
-    if (pending)
-        OnFinished();
+    pending.Wait();
     if (cookie == 0)
         return;
     QDBusMessage call = Call(QStringLiteral("UnInhibit"));

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PendingDBusAnswer.h"
+
 #include <QDBusConnection>
 #include <QObject>
-#include <memory>
 
 class QDBusPendingCall;
-class QDBusPendingCallWatcher;
 
 // Keeps the session's screen saver and screen lock away while held, through the desktop's screen
 // saver service. Asked without waiting, so a slow service cannot stall a ring; without a session
@@ -25,10 +25,9 @@ public:
     bool Holds() const { return cookie != 0; }
 
 private:
-    void OnFinished();
     void Take(const QDBusPendingCall& answer);
 
     QDBusConnection bus;
-    std::unique_ptr<QDBusPendingCallWatcher> pending;
+    PendingDBusAnswer pending;
     uint cookie = 0; // the service's number for our hold; 0 = none
 };

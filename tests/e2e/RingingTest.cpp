@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DateTimeTestSupport.h"
+#include "ProgramHome.h"
 #include "PulseSink.h"
-#include "RingingHome.h"
 #include "SinkRecording.h"
 #include "WaitUntil.h"
 #include "XdoTool.h"
@@ -13,7 +13,7 @@
 #include <cmath>
 
 namespace {
-constexpr int WaitMs = RingingHome::WaitMs;
+constexpr int WaitMs = ProgramHome::WaitMs;
 constexpr int BlockMs = 100;
 constexpr int TailMs = 500;      // recorded after the reminder ended
 constexpr double Silence = 1e-6; // the null sink's monitor holds exact zeros when nothing plays
@@ -168,34 +168,34 @@ private slots:
 
     void ringsLouderThenPutsEverythingBack() {
         QFETCH(bool, ownSound);
-        RingingHome rig(RampSettings());
-        QVERIFY2(rig.Start(), qPrintable(rig.Logs()));
+        ProgramHome home(RampSettings());
+        QVERIFY2(home.StartRinging(), qPrintable(home.Logs()));
         QVERIFY(PulseSink::SetVolumePercent(20));
         QVERIFY(PulseSink::SetMuted(true));
-        SinkRecording recording(rig.Path(QStringLiteral("sink.raw")));
+        SinkRecording recording(home.Path(QStringLiteral("sink.raw")));
         QVERIFY(recording.WaitForMore(BlockMs, WaitMs));
 
         const DateTime start = SecondsAhead(2);
         const quint32 handle =
-            rig.Ring(OnceAlarm(ownSound ? rig.ToneFile() : rig.MissingFile(), start), start);
+            home.Ring(OnceAlarm(ownSound ? home.ToneFile() : home.MissingFile(), start), start);
         QVERIFY(handle != 0);
-        const QString dialog = rig.WaitForDialog(handle);
-        QVERIFY2(!dialog.isEmpty(), qPrintable(rig.Logs()));
-        QCOMPARE(rig.LedTrigger(), QStringLiteral("timer"));
-        QCOMPARE(rig.SavedAlarm().value_or(Alarm()).state, quint8(Off));
+        const QString dialog = home.WaitForReminder(handle);
+        QVERIFY2(!dialog.isEmpty(), qPrintable(home.Logs()));
+        QCOMPARE(home.LedTrigger(), QStringLiteral("timer"));
+        QCOMPARE(home.SavedAlarm().value_or(Alarm()).state, quint8(Off));
         const QList<int> seen = SinkPercentsUntilFull(20);
         QCOMPARE(PulseSink::Muted(), false);
         QVERIFY(recording.WaitForMore(TailMs, WaitMs)); // full volume heard for a while
 
         QVERIFY(XdoTool::Type(dialog, {QStringLiteral("Return")}));
-        QVERIFY2(rig.Scheduler().WaitForExit(handle), qPrintable(rig.Logs()));
+        QVERIFY2(home.Scheduler().WaitForExit(handle), qPrintable(home.Logs()));
         QVERIFY(recording.WaitForMore(TailMs, WaitMs));
         recording.Stop();
         QCOMPARE(PulseSink::VolumePercent(), 20);
         QCOMPARE(PulseSink::Muted(), true);
-        QCOMPARE(rig.LedTrigger(), QStringLiteral("none"));
-        QCOMPARE(rig.SavedAlarm().value_or(Alarm()).state, quint8(Off));
-        QCOMPARE(rig.Store().Names().Value().size(), size_t(0));
+        QCOMPARE(home.LedTrigger(), QStringLiteral("none"));
+        QCOMPARE(home.SavedAlarm().value_or(Alarm()).state, quint8(Off));
+        QCOMPARE(home.Store().Names().Value().size(), size_t(0));
         CheckRamp(seen);
         CheckHeard(recording.BlockLevels(BlockMs));
     }
@@ -215,13 +215,13 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, days);
         QFETCH(int, minutes);
-        RingingHome rig{Settings()};
-        QVERIFY2(rig.Start(), qPrintable(rig.Logs()));
+        ProgramHome home{Settings()};
+        QVERIFY2(home.StartRinging(), qPrintable(home.Logs()));
         const DateTime start = SecondsAhead(2);
-        const quint32 handle = rig.Ring(OnceAlarm(rig.ToneFile(), start), start);
+        const quint32 handle = home.Ring(OnceAlarm(home.ToneFile(), start), start);
         QVERIFY(handle != 0);
-        const QString dialog = rig.WaitForDialog(handle);
-        QVERIFY2(!dialog.isEmpty(), qPrintable(rig.Logs()));
+        const QString dialog = home.WaitForReminder(handle);
+        QVERIFY2(!dialog.isEmpty(), qPrintable(home.Logs()));
 
         // A reminder takes keys only after its first moments, lest typing meant for another
         // window end it.
@@ -232,20 +232,20 @@ private slots:
             keys << QStringLiteral("Down");
         keys << QStringLiteral("shift+Tab") << QStringLiteral("space");
         QVERIFY(XdoTool::Type(dialog, keys));
-        QVERIFY2(rig.Scheduler().WaitForExit(handle), qPrintable(rig.Logs()));
+        QVERIFY2(home.Scheduler().WaitForExit(handle), qPrintable(home.Logs()));
 
         const DateTime moment = start.AddSpan(days, 0, minutes, 0);
-        const std::optional<Alarm> alarm = rig.SavedAlarm();
+        const std::optional<Alarm> alarm = home.SavedAlarm();
         QVERIFY(alarm);
         QCOMPARE(alarm->state, quint8(Once));
         QCOMPARE(alarm->time.Time(), moment.Time());
-        const auto read = rig.Store().Read(alarm->handle);
+        const auto read = home.Store().Read(alarm->handle);
         QVERIFY2(read.Ok() && read.Value(), read.Message().c_str());
         const RegistrationTrigger& trigger = read.Value()->trigger;
         QCOMPARE(FromWallTime(trigger.start), moment);
         QCOMPARE(QString::fromStdString(trigger.arguments), QString::number(alarm->handle));
-        QCOMPARE(QString::fromStdString(trigger.application), rig.Tindrel());
-        QCOMPARE(rig.Store().Names().Value().size(), size_t(1));
+        QCOMPARE(QString::fromStdString(trigger.application), home.Tindrel());
+        QCOMPARE(home.Store().Names().Value().size(), size_t(1));
     }
 };
 

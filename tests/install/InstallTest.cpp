@@ -19,9 +19,19 @@ class InstallTest : public QObject {
 
     QTemporaryDir dir;
     QString prefix;
+    // CMake lists what it installed in the build tree: the one file let through there.
+    QString manifest;
     QStringList ownedElsewhereBefore;
 
-    // Files of the unprivileged user in the folders anyone may write, outside our own folder.
+    // Our own folder and the manifest: the build tree may lie in a folder anyone may write too.
+    bool LetThrough(const QFileInfo& entry) const {
+        const QString path = entry.canonicalFilePath();
+        const QString ours = QFileInfo(dir.path()).canonicalFilePath();
+        return path == ours || path.startsWith(ours + '/') ||
+               path == QFileInfo(manifest).canonicalFilePath();
+    }
+
+    // Files of the unprivileged user in the folders anyone may write, but for those let through.
     QStringList OwnedElsewhere() const {
         QStringList found;
         for (const char* root : {"/tmp", "/var/tmp", "/dev/shm"}) {
@@ -30,7 +40,7 @@ class InstallTest : public QObject {
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QFileInfo entry(it.next());
-                if (entry.ownerId() == Unprivileged && !entry.filePath().startsWith(dir.path()))
+                if (entry.ownerId() == Unprivileged && !LetThrough(entry))
                     found << entry.filePath();
             }
         }
@@ -71,9 +81,7 @@ private slots:
         QVERIFY(QDir().mkpath(prefix) && QDir().mkpath(dir.filePath(QStringLiteral("home"))));
         for (const QString& path : {dir.path(), prefix, dir.filePath(QStringLiteral("home"))})
             QCOMPARE(chown(QFile::encodeName(path).constData(), Unprivileged, Unprivileged), 0);
-        // CMake lists what it installed in the build tree: the one file let through there.
-        const QString manifest =
-            qEnvironmentVariable("TINDREL_BUILD_ROOT") + QStringLiteral("/install_manifest.txt");
+        manifest = build + QStringLiteral("/install_manifest.txt");
         QFile(manifest).open(QIODevice::Append);
         QCOMPARE(chown(QFile::encodeName(manifest).constData(), Unprivileged, Unprivileged), 0);
         ownedElsewhereBefore = OwnedElsewhere();
@@ -81,13 +89,10 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
         environment.remove(QStringLiteral("DESTDIR"));
-        const QString id = QString::number(Unprivileged);
-        const Ran install = Run(
-            QStringLiteral("setpriv"),
-            {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
-             QStringLiteral("--clear-groups"), QStringLiteral("cmake"), QStringLiteral("--install"),
-             qEnvironmentVariable("TINDREL_BUILD_ROOT"), QStringLiteral("--prefix"), prefix},
-            environment);
+        const Ran install = Run(QStringLiteral("setpriv"),
+                                AsTheUser({QStringLiteral("cmake"), QStringLiteral("--install"),
+                                           build, QStringLiteral("--prefix"), prefix}),
+                                environment);
         QCOMPARE(chown(QFile::encodeName(manifest).constData(), 0, 0), 0);
         QVERIFY2(install.code == 0, install.output.constData());
     }

@@ -27,6 +27,12 @@ WallTime Wall(const DateTime& t) {
     return {t.Year(), t.Month(), t.Day(), t.Hour(), t.Minute(), t.Second()};
 }
 
+// Created before its handle is known, so that it cannot fire with the wrong argument, as the
+// program creates them parked.
+RegistrationTrigger Parked(const QString& application) {
+    return {application.toStdString(), "", {9999, 12, 31, 23, 59, 59}};
+}
+
 // "started registration 12 at 2030-01-01 07:00:00: "/…/tindrel" "12" (pid 345)"
 QList<qint64> PidsIn(const QString& log, const QString& handle) {
     const QRegularExpression started(
@@ -71,17 +77,37 @@ bool ProgramHome::Prepare() const {
     XmlDocument document;
     return QFileInfo(Tindrel()).isExecutable() && QFileInfo(Daemon()).isExecutable() &&
            WriteToneFile(home.AppFolder() + QStringLiteral("/sounds/Alarm1.wav"), DefaultToneHz) &&
-           WriteToneFile(home.AppFolder() + QStringLiteral("/tone.wav"), AlarmToneHz) &&
-           trigger.open(QIODevice::WriteOnly) && trigger.write("none\n") == 5 &&
+           WriteToneFile(ToneFile(), AlarmToneHz) && trigger.open(QIODevice::WriteOnly) &&
+           trigger.write("none\n") == 5 &&
            SaveSettings(document, home.AppFolder() + QStringLiteral("/settings.xml"), settings);
 }
 
+bool ProgramHome::StartRinging() {
+    XmlDocument document;
+    if (!Prepare() || !SaveAlarms(document, AlarmsPath(), AlarmTable()) || !StartScheduler())
+        return false;
+    // Only the reminders the daemon starts show on the X display.
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return Launch(environment);
+}
+
 bool ProgramHome::WriteAlarms(AlarmTable& alarms, const DateTime& start) {
-    const RegistrationTrigger parked{Tindrel().toStdString(), "", {9999, 12, 31, 23, 59, 59}};
-    for (int i = 0; i < alarms.Count(); ++i) {
+    return WriteAndRegister(alarms, 0, start);
+}
+
+quint32 ProgramHome::Ring(Alarm alarm, const DateTime& start, AlarmTable others) {
+    AlarmTable alarms = std::move(others);
+    alarms.Append(alarm);
+    const int last = alarms.Count() - 1;
+    return WriteAndRegister(alarms, last, start) ? alarms[last].handle : 0;
+}
+
+bool ProgramHome::WriteAndRegister(AlarmTable& alarms, int first, const DateTime& start) {
+    for (int i = first; i < alarms.Count(); ++i) {
         if (alarms[i].state == Off)
             continue;
-        const Result<std::uint32_t> created = store.Create(parked);
+        const Result<std::uint32_t> created = store.Create(Parked(Tindrel()));
         if (!created.Ok())
             return false;
         alarms[i].handle = created.Value();
@@ -89,7 +115,7 @@ bool ProgramHome::WriteAlarms(AlarmTable& alarms, const DateTime& start) {
     XmlDocument document;
     if (!SaveAlarms(document, AlarmsPath(), alarms))
         return false;
-    for (int i = 0; i < alarms.Count(); ++i) {
+    for (int i = first; i < alarms.Count(); ++i) {
         const quint32 handle = alarms[i].handle;
         if (alarms[i].state != Off &&
             !store.Update(handle, {Tindrel().toStdString(), std::to_string(handle), Wall(start)})
@@ -104,6 +130,14 @@ AlarmTable ProgramHome::SavedAlarms() const {
     AlarmTable alarms;
     LoadAlarms(document, AlarmsPath(), alarms, SystemClock::Instance());
     return alarms;
+}
+
+std::optional<Alarm> ProgramHome::SavedAlarm() const {
+    XmlDocument document;
+    AlarmTable alarms;
+    if (!LoadAlarms(document, AlarmsPath(), alarms, SystemClock::Instance()) || alarms.Count() != 1)
+        return std::nullopt;
+    return alarms[0];
 }
 
 QProcessEnvironment ProgramHome::Environment() const {
@@ -121,7 +155,11 @@ bool ProgramHome::StartScheduler() {
 }
 
 bool ProgramHome::StartProgram() {
-    program.setProcessEnvironment(Environment());
+    return Launch(Environment());
+}
+
+bool ProgramHome::Launch(const QProcessEnvironment& environment) {
+    program.setProcessEnvironment(environment);
     program.setStandardInputFile(QProcess::nullDevice());
     program.setStandardOutputFile(home.Path(QStringLiteral("main.log")), QIODevice::Append);
     program.setStandardErrorFile(home.Path(QStringLiteral("main.log")), QIODevice::Append);

@@ -4,19 +4,21 @@
 #include "SchedulerProcess.h"
 #include "TestHome.h"
 #include "WaitUntil.h"
+#include "model/Alarm.h"
 #include "model/AlarmTable.h"
 #include "model/Settings.h"
 #include "registrations/RegistrationStore.h"
 
 #include <QProcess>
 #include <memory>
+#include <optional>
 
 // A temporary home in which the real program and the real daemon run as a user meets them: the
-// executables copied in, tones as the sounds, one fixture LED, the given settings and the test's
-// alarms, each switched-on one registered. The daemon is either started by the test or by the
-// program itself; reminders show on the X display. At the end, every process it started, the
-// program's own daemon and what the daemons started are ended by pid, each only once its
-// /proc/<pid>/exe shows it is this home's copy.
+// executables copied in, a tone as the default alarm sound and another as an alarm's own, one
+// fixture LED, the given settings and the test's alarms, each switched-on one registered. The
+// daemon is either started by the test or by the program itself; reminders show on the X display.
+// At the end, every process it started, the program's own daemon and what the daemons started
+// are ended by pid, each only once its /proc/<pid>/exe shows it is this home's copy.
 class ProgramHome {
 public:
     static constexpr int WaitMs = TestWaitMs;
@@ -29,11 +31,21 @@ public:
 
     // Executables, sounds, LED and settings in place.
     bool Prepare() const;
+    // Ready to ring: the files in place with an empty alarm file, the test's daemon serving and a
+    // main instance listening offscreen, so that each reminder ends by itself once its dialog
+    // has closed.
+    bool StartRinging();
     // Saves the table as the alarm file, each switched-on alarm under a registration that starts
     // at `start` with its handle as the argument (created first with a far start, as the program
     // creates them parked). Handles go into `alarms`.
     bool WriteAlarms(AlarmTable& alarms, const DateTime& start);
+    // Makes the switched-on alarm the last of the alarm file (after `others`, which are saved as
+    // they are), under a new registration that starts at `start` with its handle as the argument,
+    // as the program registers; answers the handle, 0 when the store failed.
+    quint32 Ring(Alarm alarm, const DateTime& start, AlarmTable others = AlarmTable());
     AlarmTable SavedAlarms() const;
+    // The only alarm of the alarm file; nullopt when the file holds not exactly one.
+    std::optional<Alarm> SavedAlarm() const;
 
     // The test's own daemon, its output in scheduler.log.
     bool StartScheduler();
@@ -42,6 +54,8 @@ public:
     bool StartProgram();
     // The daemon that serves the store now, 0 when none.
     qint64 DaemonPid() const;
+    // The test's own daemon, once started.
+    SchedulerProcess& Scheduler() { return *scheduler; }
 
     // Every program any daemon started for the registration, in the order started.
     QList<qint64> StartedPids(quint32 handle) const;
@@ -59,17 +73,22 @@ public:
     QString Tindrel() const { return home.AppFolder() + QStringLiteral("/tindrel"); }
     QString Daemon() const { return home.AppFolder() + QStringLiteral("/tindrel-scheduler"); }
     QString AlarmsPath() const { return home.AppFolder() + QStringLiteral("/alarms.xml"); }
+    QString ToneFile() const { return home.AppFolder() + QStringLiteral("/tone.wav"); }
+    QString MissingFile() const { return home.AppFolder() + QStringLiteral("/missing.wav"); }
     QString StoreFolder() const;
     QString RuntimeFolder() const { return home.RuntimeFolder(); }
-    QString LedTrigger() const;
+    QString LedTrigger() const; // the fixture LED's trigger file, as it reads now
     RegistrationStore& Store() { return store; }
     QProcessEnvironment Environment() const;
-    QString Logs() const;
+    QString Logs() const; // what the daemons, the reminders and the program wrote
 
     // True while the process runs this home's copy of `executable`.
     static bool Runs(qint64 pid, const QString& executable);
 
 private:
+    // Saves the table, registering each switched-on alarm from row `first` on.
+    bool WriteAndRegister(AlarmTable& alarms, int first, const DateTime& start);
+    bool Launch(const QProcessEnvironment& environment);
     // Ends each process started for a registration that still runs the program.
     void EndReminders() const;
     QString LedFolder() const { return home.Path(QStringLiteral("leds/tindrel::notify")); }
