@@ -4,8 +4,8 @@
 #include "ToneFile.h"
 #include "ToolOutput.h"
 #include "model/SoundFolder.h"
+#include "platform/PulseSoundPlayer.h"
 #include "platform/PulseWaveVolume.h"
-#include "platform/QtSoundPlayer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(PulseSink::SetVolumePercent(20));
         QVERIFY(PulseSink::SetMuted(true));
         {
-            QtSoundPlayer player(fallback);
+            PulseSoundPlayer player(fallback);
             PulseWaveVolume volume(player);
             QVERIFY(volume.UsesSoundServer());
             const quint32 saved = volume.Volume();
@@ -110,7 +110,7 @@ private slots:
 
     // Mixers name it and role policies apply to it.
     void streamAnnouncesItselfAsAnAlarm() {
-        QtSoundPlayer player(fallback);
+        PulseSoundPlayer player(fallback);
         QVERIFY(player.HasOutput());
         player.PlayLooped(tone);
         QTRY_VERIFY(player.IsPlaying());
@@ -143,7 +143,7 @@ private slots:
         text.write("this is not a sound\n");
         text.close();
 
-        QtSoundPlayer player(fallback);
+        PulseSoundPlayer player(fallback);
         const QString file = name.isEmpty() ? name : dir.filePath(name);
         if (prepared) {
             player.Prepare(file);
@@ -159,7 +159,7 @@ private slots:
     // The file keeps the handheld's path as the user's file has it; the sound is ours.
     void handheldSystemPathPlaysFromTheSoundsFolder() {
         SoundFolder::Set(dir.path() + QLatin1Char('/'));
-        QtSoundPlayer player(fallback);
+        PulseSoundPlayer player(fallback);
         player.PlayLooped(QStringLiteral("\\WINDOWS\\tone.wav"));
         QTRY_COMPARE(player.Source(), tone);
         QTRY_VERIFY(player.IsPlaying());
@@ -167,7 +167,7 @@ private slots:
     }
 
     void ownLevelStandsInWithoutAServer() {
-        QtSoundPlayer player(fallback);
+        PulseSoundPlayer player(fallback);
         player.PlayLooped(tone);
         QTRY_VERIFY(player.IsPlaying());
         const double full = Listen();
