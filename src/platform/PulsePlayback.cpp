@@ -12,6 +12,7 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 #include <pulse/volume.h>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSound)
 
@@ -163,10 +164,10 @@ void PulsePlayback::Connect() {
         return;
     }
     pa_context_set_state_callback(context, OnContextState, this);
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    // A refusal may come through the state callback before the call returns.
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 &&
+        !std::exchange(serverKnown, true))
         qCInfo(lcSound) << "no sound server:" << pa_strerror(pa_context_errno(context));
-        serverKnown = true;
-    }
 }
 
 void PulsePlayback::DropContext() {

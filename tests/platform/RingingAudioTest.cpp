@@ -2,7 +2,6 @@
 #include "PulseSink.h"
 #include "SinkMonitor.h"
 #include "ToneFile.h"
-#include "ToolOutput.h"
 #include "model/SoundFolder.h"
 #include "platform/PulseSoundPlayer.h"
 #include "platform/PulseWaveVolume.h"
@@ -19,26 +18,6 @@ constexpr double Audible = 0.01; // RMS; the tones are written at half of full s
 constexpr int SkipMs = 200;      // what the monitor still held from before a change
 constexpr int ListenMs = 300;
 
-// The properties of this process's streams into the sound server, as `pactl list sink-inputs`
-// prints them ("name = "value""), one map per stream.
-QList<QMap<QString, QString>> OwnStreams() {
-    QList<QMap<QString, QString>> streams;
-    const QString list = QString::fromUtf8(
-        ToolOutput(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")})
-            .value_or(QByteArray()));
-    for (const QString& block : list.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts)) {
-        QMap<QString, QString> properties;
-        for (const QString& line : block.split('\n')) {
-            const qsizetype equals = line.indexOf(QStringLiteral(" = \""));
-            if (equals > 0 && line.endsWith('"'))
-                properties[line.left(equals).trimmed()] = line.mid(equals + 4).chopped(1);
-        }
-        if (properties.value(QStringLiteral("application.process.id")) ==
-            QString::number(QCoreApplication::applicationPid()))
-            streams << properties;
-    }
-    return streams;
-}
 } // namespace
 
 // Real sound through the sound server into the session's null sink, heard on its monitor.
@@ -115,13 +94,13 @@ private slots:
         player.PlayLooped(tone);
         QTRY_VERIFY(player.IsPlaying());
         QList<QMap<QString, QString>> streams;
-        QTRY_VERIFY((streams = OwnStreams()).size() == 1);
+        QTRY_VERIFY((streams = PulseSink::OwnStreams()).size() == 1);
         QCOMPARE(streams[0].value(QStringLiteral("media.role")), QStringLiteral("alarm"));
         QCOMPARE(streams[0].value(QStringLiteral("application.name")), QStringLiteral("Tindrel"));
         QCOMPARE(streams[0].value(QStringLiteral("application.icon_name")),
                  QStringLiteral("tindrel"));
         player.Stop();
-        QTRY_VERIFY(OwnStreams().isEmpty());
+        QTRY_VERIFY(PulseSink::OwnStreams().isEmpty());
     }
 
     // Prepared: loaded before it is played, so that its error came while nothing was wanted.
