@@ -94,17 +94,23 @@ quint64 PulsePlayback::Open(const WaveFile& wave, bool startCorked, double start
     return serial;
 }
 
+// A stream prepared on a connection that has ended since is made again, on a new one.
 void PulsePlayback::Start() {
     Locked locked(loop);
     corked = false;
-    if (stream != nullptr && pa_stream_get_state(stream) == PA_STREAM_READY)
+    if (context == nullptr || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+        streamWanted = !samples.isEmpty();
+        Connect();
+    } else if (stream != nullptr && pa_stream_get_state(stream) == PA_STREAM_READY) {
         Uncork();
+    }
 }
 
 void PulsePlayback::Close() {
     Locked locked(loop);
     streamWanted = false;
     DropStream();
+    samples.clear();
 }
 
 void PulsePlayback::SetLevel(double newLevel) {

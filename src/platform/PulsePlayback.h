@@ -30,7 +30,9 @@ public:
     // Replaces any stream; connects first where no connection holds. level: 0.0 to 1.0, linear.
     // Returns the serial that names the new stream.
     quint64 Open(const WaveFile& wave, bool corked, double level);
+    // Uncorks the stream opened, or has it uncorked as soon as it is made.
     void Start();
+    // The stream goes from the server, and its sound at once; the connection stays for the next.
     void Close();
     void SetLevel(double level);
     // Waits at most timeoutMs for the connection: whether the server answered and has a sink.
