@@ -142,7 +142,7 @@ bool PulsePlayback::HasOutput(int timeoutMs) {
     if (timer != nullptr)
         pa_threaded_mainloop_get_api(loop)->time_free(timer);
     if (!serverKnown) {
-        // A server that lets the time pass is given up, so that it costs the time once.
+        // A server that lets the time pass is given up; a later call tries it again.
         qCInfo(lcSound) << "the sound server did not answer within" << timeoutMs << "ms";
         streamWanted = false;
         DropStream();

@@ -48,15 +48,19 @@ PulsePlayback& PulseSoundPlayer::Playback() const {
     return *playback;
 }
 
+bool PulseSoundPlayer::IsOpenFor(const QString& stored) const {
+    return !source.isEmpty() && SoundFolder::Resolve(stored) == asked;
+}
+
 // A sound that plays is not replaced by a prepared one.
 void PulseSoundPlayer::Prepare(const QString& stored) {
-    if (!wanted)
+    if (!wanted && !IsOpenFor(stored))
         Open(stored, true);
 }
 
 // A stream prepared for the same file only has to start.
 void PulseSoundPlayer::PlayLooped(const QString& stored) {
-    const bool prepared = !wanted && !source.isEmpty() && SoundFolder::Resolve(stored) == asked;
+    const bool prepared = !wanted && IsOpenFor(stored);
     wanted = true;
     if (prepared)
         Playback().Start();

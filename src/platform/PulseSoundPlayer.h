@@ -44,6 +44,7 @@ public:
     bool IsPlaying() const;
 
 private:
+    bool IsOpenFor(const QString& stored) const;
     void Open(const QString& stored, bool corked);
     void OpenFallback(bool corked);
     void OpenFile(const QString& file, const WaveFile& wave, bool corked);
