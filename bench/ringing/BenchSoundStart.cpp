@@ -3,7 +3,8 @@
 // sink, seen on its monitor (SoundWatch, whose own delivery is in each figure), for a stream
 // prepared beforehand (connected, filled and corked: play only uncorks it) and for one opened
 // from cold (a new player: connection, stream and file all made by PlayLooped). In process, on
-// the session's sound server; prints its figures and asserts nothing.
+// the session's sound server; prints its figures, with the time the caller's thread spends in
+// Prepare itself, and asserts nothing.
 //
 // Usage: bench_sound_start [rounds]   (default 20; run in a session of scripts/session.sh)
 #include "EpochClock.h"
@@ -50,9 +51,11 @@ std::optional<double> HeardAfter(SoundWatch& watch, qint64 startUs) {
     return double(*watch.Seen() - startUs) / 1000.0;
 }
 
-std::optional<double> Prepared(SoundWatch& watch, const QString& tone) {
+std::optional<double> Prepared(SoundWatch& watch, const QString& tone, double& prepareCall) {
     PulseSoundPlayer player(tone);
+    const qint64 called = EpochUs();
     player.Prepare(tone);
+    prepareCall = double(EpochUs() - called) / 1000.0;
     if (!Quiet(watch))
         return std::nullopt;
     const QDeadlineTimer settled(PreparedForMs);
@@ -100,21 +103,23 @@ int main(int argc, char* argv[]) {
     PulseSink::SetMuted(false);
 
     std::printf("milliseconds from PlayLooped to the first sound on the sink's monitor\n");
-    std::printf("%5s %9s %9s\n", "round", "prepared", "cold");
-    std::vector<double> prepared, cold;
+    std::printf("%5s %9s %9s %9s\n", "round", "prepared", "cold", "Prepare()");
+    std::vector<double> prepared, cold, prepareCalls;
     for (int i = 1; i <= rounds; ++i) {
-        const std::optional<double> warm = Prepared(watch, tone);
+        double prepareCall = 0;
+        const std::optional<double> warm = Prepared(watch, tone, prepareCall);
         const std::optional<double> fresh = Cold(watch, tone);
         if (!warm || !fresh)
             return Stop("no sound reached the sink in time");
         prepared.push_back(*warm);
         cold.push_back(*fresh);
-        std::printf("%5d %9.2f %9.2f\n", i, *warm, *fresh);
+        prepareCalls.push_back(prepareCall);
+        std::printf("%5d %9.2f %9.2f %9.2f\n", i, *warm, *fresh, prepareCall);
         std::fflush(stdout);
     }
     std::printf("\nmedians of %d rounds: prepared stream uncorked %.2f ms; opened from cold "
-                "%.2f ms\n",
-                rounds, Median(prepared), Median(cold));
+                "%.2f ms; the Prepare call itself %.2f ms\n",
+                rounds, Median(prepared), Median(cold), Median(prepareCalls));
     PulseSink::SetVolumePercent(sinkPercent.value_or(100));
     PulseSink::SetMuted(sinkMuted.value_or(false));
     return 0;
