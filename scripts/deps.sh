@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n
     libpulse-dev libexpat1-dev
     clang libclang-rt-14-dev
     pulseaudio pulseaudio-utils sox

@@ -21,6 +21,6 @@ public:
     virtual NotificationLed& Led() = 0;
     virtual DisplayPower& Display() = 0;
     // Called once a ring is certain, before its dialog is made: readies what its first sound
-    // needs, so that it need not wait. Plays and changes nothing.
+    // needs (the sound's stream is opened, silent), so that it need not wait. Changes nothing.
     virtual void PrepareRing(const QString& soundFile) { Q_UNUSED(soundFile); }
 };

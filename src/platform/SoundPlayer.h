@@ -10,6 +10,9 @@ public:
     virtual ~SoundPlayer() = default;
 
     // `stored` as the alarm holds it: the handheld's "\Windows\X" names X in our sounds folder.
+    // Readies what PlayLooped(stored) would play, silent until then, so that it starts at once;
+    // a sound that plays goes on.
+    virtual void Prepare(const QString& stored) = 0;
     virtual void PlayLooped(const QString& stored) = 0;
     virtual void Stop() = 0;
     // False when nothing can be heard at all: no sound server, no output device.

@@ -9,15 +9,15 @@
 SystemDevices::SystemDevices(QString fallbackSound, const QString& ledRoot)
     : fallbackSound(std::move(fallbackSound)), led(ledRoot) {
     // Before any connection, so that each carries the names.
-    QtSoundPlayer::AnnounceToSoundServer();
+    PulseSoundPlayer::AnnounceToSoundServer();
 }
 
 // A connection still on its way is waited for, at most its timeout.
 SystemDevices::~SystemDevices() = default;
 
-QtSoundPlayer& SystemDevices::SoundPlayerOf() {
+PulseSoundPlayer& SystemDevices::SoundPlayerOf() {
     if (!player)
-        player = std::make_unique<QtSoundPlayer>(fallbackSound);
+        player = std::make_unique<PulseSoundPlayer>(fallbackSound);
     return *player;
 }
 

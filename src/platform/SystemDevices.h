@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Devices.h"
-#include "QtSoundPlayer.h"
+#include "PulseSoundPlayer.h"
 #include "SessionBusDisplayPower.h"
 #include "SysfsNotificationLed.h"
 
@@ -15,7 +15,7 @@ class PulseConnection;
 // The player and the display reach their servers only when first asked for, so that a reminder
 // saves its alarm before it waits for anything but the file. For a ring the volume's connection to
 // the sound server and the session bus are made in the background from PrepareRing on, while the
-// dialog is being made.
+// dialog is being made, and the sound's stream is opened, corked.
 class SystemDevices : public Devices {
 public:
     SystemDevices(QString fallbackSound, const QString& ledRoot);
@@ -28,10 +28,10 @@ public:
     void PrepareRing(const QString& soundFile) override;
 
 private:
-    QtSoundPlayer& SoundPlayerOf();
+    PulseSoundPlayer& SoundPlayerOf();
 
     const QString fallbackSound;
-    std::unique_ptr<QtSoundPlayer> player;
+    std::unique_ptr<PulseSoundPlayer> player;
     SysfsNotificationLed led;
     std::unique_ptr<SessionBusDisplayPower> display;
     std::future<std::unique_ptr<PulseConnection>> ringConnection; // for the next volume made

@@ -2,10 +2,9 @@
 #include "PulseSink.h"
 #include "SinkMonitor.h"
 #include "ToneFile.h"
-#include "ToolOutput.h"
 #include "model/SoundFolder.h"
+#include "platform/PulseSoundPlayer.h"
 #include "platform/PulseWaveVolume.h"
-#include "platform/QtSoundPlayer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,26 +18,6 @@ constexpr double Audible = 0.01; // RMS; the tones are written at half of full s
 constexpr int SkipMs = 200;      // what the monitor still held from before a change
 constexpr int ListenMs = 300;
 
-// The properties of this process's streams into the sound server, as `pactl list sink-inputs`
-// prints them ("name = "value""), one map per stream.
-QList<QMap<QString, QString>> OwnStreams() {
-    QList<QMap<QString, QString>> streams;
-    const QString list = QString::fromUtf8(
-        ToolOutput(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")})
-            .value_or(QByteArray()));
-    for (const QString& block : list.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts)) {
-        QMap<QString, QString> properties;
-        for (const QString& line : block.split('\n')) {
-            const qsizetype equals = line.indexOf(QStringLiteral(" = \""));
-            if (equals > 0 && line.endsWith('"'))
-                properties[line.left(equals).trimmed()] = line.mid(equals + 4).chopped(1);
-        }
-        if (properties.value(QStringLiteral("application.process.id")) ==
-            QString::number(QCoreApplication::applicationPid()))
-            streams << properties;
-    }
-    return streams;
-}
 } // namespace
 
 // Real sound through the sound server into the session's null sink, heard on its monitor.
@@ -76,7 +55,7 @@ private slots:
         QVERIFY(PulseSink::SetVolumePercent(20));
         QVERIFY(PulseSink::SetMuted(true));
         {
-            QtSoundPlayer player(fallback);
+            PulseSoundPlayer player(fallback);
             PulseWaveVolume volume(player);
             QVERIFY(volume.UsesSoundServer());
             const quint32 saved = volume.Volume();
@@ -110,18 +89,18 @@ private slots:
 
     // Mixers name it and role policies apply to it.
     void streamAnnouncesItselfAsAnAlarm() {
-        QtSoundPlayer player(fallback);
+        PulseSoundPlayer player(fallback);
         QVERIFY(player.HasOutput());
         player.PlayLooped(tone);
         QTRY_VERIFY(player.IsPlaying());
         QList<QMap<QString, QString>> streams;
-        QTRY_VERIFY((streams = OwnStreams()).size() == 1);
+        QTRY_VERIFY((streams = PulseSink::OwnStreams()).size() == 1);
         QCOMPARE(streams[0].value(QStringLiteral("media.role")), QStringLiteral("alarm"));
         QCOMPARE(streams[0].value(QStringLiteral("application.name")), QStringLiteral("Tindrel"));
         QCOMPARE(streams[0].value(QStringLiteral("application.icon_name")),
                  QStringLiteral("tindrel"));
         player.Stop();
-        QTRY_VERIFY(OwnStreams().isEmpty());
+        QTRY_VERIFY(PulseSink::OwnStreams().isEmpty());
     }
 
     // Prepared: loaded before it is played, so that its error came while nothing was wanted.
@@ -143,7 +122,7 @@ private slots:
         text.write("this is not a sound\n");
         text.close();
 
-        QtSoundPlayer player(fallback);
+        PulseSoundPlayer player(fallback);
         const QString file = name.isEmpty() ? name : dir.filePath(name);
         if (prepared) {
             player.Prepare(file);
@@ -159,7 +138,7 @@ private slots:
     // The file keeps the handheld's path as the user's file has it; the sound is ours.
     void handheldSystemPathPlaysFromTheSoundsFolder() {
         SoundFolder::Set(dir.path() + QLatin1Char('/'));
-        QtSoundPlayer player(fallback);
+        PulseSoundPlayer player(fallback);
         player.PlayLooped(QStringLiteral("\\WINDOWS\\tone.wav"));
         QTRY_COMPARE(player.Source(), tone);
         QTRY_VERIFY(player.IsPlaying());
@@ -167,7 +146,7 @@ private slots:
     }
 
     void ownLevelStandsInWithoutAServer() {
-        QtSoundPlayer player(fallback);
+        PulseSoundPlayer player(fallback);
         player.PlayLooped(tone);
         QTRY_VERIFY(player.IsPlaying());
         const double full = Listen();

@@ -8,6 +8,7 @@
 // Records what would be played.
 class FakeSoundPlayer : public SoundPlayer {
 public:
+    void Prepare(const QString& file) override { prepared = file; }
     void PlayLooped(const QString& file) override {
         playing = file;
         calls << QStringLiteral("play ") + file;
@@ -18,7 +19,8 @@ public:
     }
     bool HasOutput() const override { return output; }
 
-    QString playing; // empty when silent
+    QString prepared; // the last file prepared
+    QString playing;  // empty when silent
     QStringList calls;
     bool output = true;
 };

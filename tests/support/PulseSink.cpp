@@ -3,6 +3,7 @@
 
 #include "ToolOutput.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -46,4 +47,24 @@ std::optional<bool> PulseSink::Muted() {
     if (!out)
         return std::nullopt;
     return out->contains("yes");
+}
+
+QList<QMap<QString, QString>> PulseSink::OwnStreams() {
+    QList<QMap<QString, QString>> streams;
+    const QString list = QString::fromUtf8(
+        Pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).value_or(QByteArray()));
+    for (const QString& block : list.split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts)) {
+        QMap<QString, QString> properties;
+        for (const QString& line : block.split('\n')) {
+            const qsizetype equals = line.indexOf(QStringLiteral(" = \""));
+            if (equals > 0 && line.endsWith('"'))
+                properties[line.left(equals).trimmed()] = line.mid(equals + 4).chopped(1);
+            else if (line.trimmed().startsWith(QStringLiteral("Corked: ")))
+                properties[QStringLiteral("Corked")] = line.trimmed().mid(8);
+        }
+        if (properties.value(QStringLiteral("application.process.id")) ==
+            QString::number(QCoreApplication::applicationPid()))
+            streams << properties;
+    }
+    return streams;
 }

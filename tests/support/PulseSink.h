@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QStringList>
 #include <optional>
 
@@ -14,6 +16,9 @@ public:
     static bool SetMuted(bool muted);
     static std::optional<int> VolumePercent(); // of the first channel
     static std::optional<bool> Muted();
+    // The properties of this process's streams into the server, as `pactl list sink-inputs`
+    // prints them ("name = "value""), one map per stream; "Corked" holds "yes" or "no".
+    static QList<QMap<QString, QString>> OwnStreams();
 
 private:
     static std::optional<QByteArray> Pactl(const QStringList& arguments);

@@ -2,8 +2,8 @@
 #include "FakeDevices.h"
 #include "ToneFile.h"
 #include "WhenShown.h"
+#include "platform/PulseSoundPlayer.h"
 #include "platform/PulseWaveVolume.h"
-#include "platform/QtSoundPlayer.h"
 #include "platform/SessionBusDisplayPower.h"
 #include "platform/SysfsNotificationLed.h"
 #include "ui/CReminderDlg.h"
@@ -25,7 +25,7 @@ private slots:
         QTemporaryDir leds;
         const QString tone = leds.filePath(QStringLiteral("tone.wav"));
         QVERIFY(WriteToneFile(tone));
-        QtSoundPlayer player(QStringLiteral("/nonexistent/sounds/Alarm1.wav"));
+        PulseSoundPlayer player(QStringLiteral("/nonexistent/sounds/Alarm1.wav"));
         PulseWaveVolume volume(player);
         QVERIFY(!volume.UsesSoundServer());
         SysfsNotificationLed led(leds.path());
