@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <cstdio>
 
@@ -114,7 +115,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(TypedText(), QStringLiteral("hello there "), WaitMs);
         QCOMPARE(FocusedWindow(), typingWindow);
         // Past its first moments too, keys typed elsewhere stay elsewhere.
-        QTest::qWait(CReminderDlg::KeyGuardMs);
+        QTest::qWait(CReminderDlg::InputGuardMs);
         QVERIFY(Press(Ending));
         // Keys that reached it would end it; nothing shows that they went elsewhere instead.
         QTest::qWait(200);
@@ -137,13 +138,39 @@ private slots:
         QVERIFY(Press(Typed + Ending));
         // Time for the keys in flight to arrive; the guard outlasts it, which the skip checks.
         QTest::qWait(100);
-        if (dlg.TakesKeys())
+        if (dlg.TakesInput())
             QSKIP("the machine took longer than the guard to deliver the keys");
         QVERIFY(dlg.isVisible());
         QCOMPARE(ended, 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesKeys(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesInput(), WaitMs);
         QVERIFY(Press({QStringLiteral("Return")}));
+        QTRY_COMPARE_WITH_TIMEOUT(ended, int(OkResult), WaitMs);
+    }
+
+    // The user clicks OK of one reminder just as the next opens at the same spot: the click, and
+    // the double click of an impatient user, end nothing; a click once it takes input does.
+    void clickAtItsSpotAtFirstDoesNothing() {
+        CReminderDlg dlg(Settings(), player, volume, led, display);
+        int ended = 0;
+        connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
+        QVERIFY(Ring(dlg));
+        const qsizetype soundCalls = player.calls.size();
+        const QPushButton* ok = dlg.findChild<QPushButton*>(QStringLiteral("okButton"));
+        const QPoint spot = ok->mapToGlobal(ok->rect().center());
+        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                     QString::number(spot.x()), QString::number(spot.y()), QStringLiteral("click"),
+                     QStringLiteral("1"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                     QStringLiteral("2"), QStringLiteral("1")}));
+        QTest::qWait(100);
+        if (dlg.TakesInput())
+            QSKIP("the machine took longer than the guard to deliver the clicks");
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(ended, 0);
+        QCOMPARE(player.calls.size(), soundCalls); // still ringing: not even silenced
+
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesInput(), WaitMs);
+        QVERIFY(Xdo({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_COMPARE_WITH_TIMEOUT(ended, int(OkResult), WaitMs);
     }
 
@@ -154,7 +181,7 @@ private slots:
         int ended = 0;
         connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
         QVERIFY(Ring(dlg));
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesKeys(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesInput(), WaitMs);
         QVERIFY(XdoTool::Type(QString::number(dlg.winId()),
                               {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Down"),
                                QStringLiteral("Down"), QStringLiteral("shift+Tab"),
