@@ -39,6 +39,8 @@ int main(int argc, char* argv[]) {
     SoundFolder::Set(DataPaths::SoundsFolder(executable));
     StoreNotificationService notifications;
     InstanceChannel channel;
+    // A start with a handle rings, maybe while the user types in another window.
+    channel.SetFrontTakesFocus(argc <= 1);
     DaemonKeeper daemon(executable);
     // TINDREL_LED_ROOT: another LED class folder than the kernel's, for a test's fixture tree.
     SystemDevices devices(
@@ -51,7 +53,12 @@ int main(int argc, char* argv[]) {
         fonts = std::async(std::launch::async, [] { return QFontDatabase::families(); });
     CAlarmApp app(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
                   {notifications, SystemClock::Instance(), channel, devices, daemon,
-                   [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
+                   [&channel](CAlarmApp& owner) {
+                       auto window = std::make_unique<CMainFrame>(owner);
+                       QObject::connect(&channel, &InstanceChannel::FrontWithoutFocusRequested,
+                                        window.get(), &CMainFrame::ComeForward);
+                       return window;
+                   },
                    [&devices](CAlarmApp& owner) {
                        return std::make_unique<RingingReminder>(owner.settings, devices);
                    },

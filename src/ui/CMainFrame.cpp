@@ -147,6 +147,15 @@ void CMainFrame::BringToFront() {
     QApplication::alert(this);
 }
 
+// The user may be typing in another window as the alarm rings: with the keyboard, a Space meant
+// for it would switch an alarm in the list and a Delete delete one. A minimized window stays so,
+// since showing it again lets the window manager hand it the focus.
+void CMainFrame::ComeForward() {
+    if (!isMinimized())
+        raise();
+    QApplication::alert(this);
+}
+
 void CMainFrame::ReloadAlarms() {
     app.LoadAlarms();
     app.RefreshProblems();

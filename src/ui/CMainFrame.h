@@ -17,7 +17,8 @@ public:
     explicit CMainFrame(CAlarmApp& app);
 
     void Show() override;
-    void BringToFront() override;
+    void BringToFront() override; // a user's second start: the window and the keyboard
+    void ComeForward();           // a ring: the window, never the keyboard
     void ReloadAlarms() override;
     void ShowProblems() override;
 

@@ -4,20 +4,17 @@
 #include "FakeSoundPlayer.h"
 #include "FakeWaveVolume.h"
 #include "ToolOutput.h"
+#include "TypingWindow.h"
 #include "WaitUntil.h"
 #include "XdoTool.h"
 #include "ui/CReminderDlg.h"
 #include "ui/DialogResult.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <cstdio>
 
 namespace {
-const QString TypingTitle = QStringLiteral("Текст пользователя");
 const QStringList Typed{"h", "e", "l", "l", "o", "space", "t", "h", "e", "r", "e"};
 const QStringList Ending{"Escape", "Return", "space"};
 constexpr int WaitMs = TestWaitMs;
@@ -36,19 +33,6 @@ bool Press(const QStringList& keys) {
 QString FocusedWindow() {
     return QString::fromLatin1(Xdo({QStringLiteral("getwindowfocus")}).value_or("").trimmed());
 }
-
-// The other program the user types in: a line edit that prints its text on every change.
-int RunTypingWindow(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QLineEdit edit;
-    edit.setWindowTitle(TypingTitle);
-    QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) {
-        std::printf("%s\n", text.toUtf8().constData());
-        std::fflush(stdout);
-    });
-    edit.show();
-    return QApplication::exec();
-}
 } // namespace
 
 // The reminder on an X display under a window manager, while the user types in another program:
@@ -61,21 +45,7 @@ class ReminderFocusTest : public QObject {
     FakeWaveVolume volume;
     FakeNotificationLed led{1};
     FakeDisplayPower display{true};
-    QProcess typing;
-    QString typingWindow;
-
-    QByteArray typed; // what the typing window printed so far
-
-    // The window's text as it printed it last.
-    QString TypedText() {
-        typing.waitForReadyRead(100);
-        typed += typing.readAll();
-        const qsizetype end = typed.lastIndexOf('\n');
-        if (end < 0)
-            return {};
-        const qsizetype start = end == 0 ? 0 : typed.lastIndexOf('\n', end - 1) + 1;
-        return QString::fromUtf8(typed.mid(start, end - start));
-    }
+    TypingWindow typing;
 
     // Shown as exec() shows it, and up on the display.
     static bool Ring(CReminderDlg& dlg) {
@@ -90,21 +60,11 @@ private slots:
                   "scripts/session.sh, which starts Xvfb");
         if (!Xdo({QStringLiteral("get_num_desktops")}))
             QSKIP("no window manager on the display; scripts/session.sh starts openbox");
-        typing.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--typing-window")});
-        QVERIFY(typing.waitForStarted());
-        typingWindow = XdoTool::WaitForWindow(typing.processId(), TypingTitle, WaitMs);
-        QVERIFY(!typingWindow.isEmpty());
-    }
-
-    void cleanupTestCase() {
-        if (typing.state() == QProcess::NotRunning)
-            return;
-        typing.terminate();
-        typing.waitForFinished();
+        QVERIFY(typing.Start(WaitMs));
     }
 
     void typingInAnotherWindowGoesOnThere() {
-        QVERIFY(Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), typingWindow}));
+        QVERIFY(typing.Focus());
         QVERIFY(Press({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}));
         CReminderDlg dlg(Settings(), player, volume, led, display);
         dlg.name = QStringLiteral("Планёрка");
@@ -112,8 +72,8 @@ private slots:
         connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
         QVERIFY(Ring(dlg));
         QVERIFY(Press(Typed + Ending));
-        QTRY_COMPARE_WITH_TIMEOUT(TypedText(), QStringLiteral("hello there "), WaitMs);
-        QCOMPARE(FocusedWindow(), typingWindow);
+        QTRY_COMPARE_WITH_TIMEOUT(typing.Text(), QStringLiteral("hello there "), WaitMs);
+        QCOMPARE(FocusedWindow(), typing.Window());
         // Past its first moments too, keys typed elsewhere stay elsewhere.
         QTest::qWait(CReminderDlg::InputGuardMs);
         QVERIFY(Press(Ending));
@@ -193,10 +153,8 @@ private slots:
 
 // On the X display, not the offscreen platform the tests run on by default.
 int main(int argc, char* argv[]) {
-    if (argc > 1 && qstrcmp(argv[1], "--typing-window") == 0) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        return RunTypingWindow(argc, argv);
-    }
+    if (argc > 1 && qstrcmp(argv[1], TypingWindow::Option) == 0)
+        return TypingWindow::Run(argc, argv);
     if (qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
