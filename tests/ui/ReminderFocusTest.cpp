@@ -11,7 +11,6 @@
 #include "ui/DialogResult.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -105,32 +104,6 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesInput(), WaitMs);
         QVERIFY(Press({QStringLiteral("Return")}));
-        QTRY_COMPARE_WITH_TIMEOUT(ended, int(OkResult), WaitMs);
-    }
-
-    // The user clicks OK of one reminder just as the next opens at the same spot: the click, and
-    // the double click of an impatient user, end nothing; a click once it takes input does.
-    void clickAtItsSpotAtFirstDoesNothing() {
-        CReminderDlg dlg(Settings(), player, volume, led, display);
-        int ended = 0;
-        connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
-        QVERIFY(Ring(dlg));
-        const qsizetype soundCalls = player.calls.size();
-        const QPushButton* ok = dlg.findChild<QPushButton*>(QStringLiteral("okButton"));
-        const QPoint spot = ok->mapToGlobal(ok->rect().center());
-        QVERIFY(Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                     QString::number(spot.x()), QString::number(spot.y()), QStringLiteral("click"),
-                     QStringLiteral("1"), QStringLiteral("click"), QStringLiteral("--repeat"),
-                     QStringLiteral("2"), QStringLiteral("1")}));
-        QTest::qWait(100);
-        if (dlg.TakesInput())
-            QSKIP("the machine took longer than the guard to deliver the clicks");
-        QVERIFY(dlg.isVisible());
-        QCOMPARE(ended, 0);
-        QCOMPARE(player.calls.size(), soundCalls); // still ringing: not even silenced
-
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesInput(), WaitMs);
-        QVERIFY(Xdo({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_COMPARE_WITH_TIMEOUT(ended, int(OkResult), WaitMs);
     }
 

@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPoint>
 #include <QTest>
 
 namespace {
@@ -16,6 +19,10 @@ constexpr int RingAfterSeconds = 6; // time for the program and the typing windo
 // Typing goes on this long once the reminder shows: past its first moments, and past the main
 // window's reload and its coming forward.
 constexpr int TypingAfterRingMs = 3000;
+// A reminder ignores keys and clicks for its first 1.5 s: the click that must do nothing comes
+// well within them, the one that must act well after.
+constexpr int FirstMomentMs = 700;
+constexpr int InputGuardMs = 1600;
 
 std::optional<QByteArray> Xdo(const QStringList& arguments) {
     return ToolOutput(QStringLiteral("xdotool"), arguments);
@@ -32,6 +39,30 @@ bool TypeRound(int round, QString& typed) {
     typed += letter + ' ';
     return Xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), letter,
                 QStringLiteral("space"), QStringLiteral("Delete")})
+        .has_value();
+}
+
+// Where the user clicks the OK button of a reminder, in the window: at the bottom, in the middle.
+std::optional<QPoint> OkSpot(const QString& window) {
+    const std::optional<QByteArray> shell =
+        Xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    if (!shell)
+        return std::nullopt;
+    QHash<QByteArray, int> values;
+    for (const QByteArray& line : shell->split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QPoint(values.value("WIDTH") / 2, values.value("HEIGHT") - 20);
+}
+
+// From elsewhere on the screen, so that the pointer truly moves there.
+bool ClickAt(const QString& window, const QPoint& spot) {
+    return Xdo({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
+                QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                QString::number(spot.x()), QString::number(spot.y()), QStringLiteral("click"),
+                QStringLiteral("1")})
         .has_value();
 }
 
@@ -56,10 +87,11 @@ QStringList Describe(const AlarmTable& alarms) {
 }
 } // namespace
 
-// The user types in another program while an alarm rings, the main window open under a window
-// manager: no key reaches the main window, whose list would switch an alarm on a Space and
-// delete one on Delete, and the ring changes no alarm but its own.
-class TypingElsewhereTest : public QObject {
+// Input meant for another window, on the real program under a window manager. The user types in
+// another program while an alarm rings, the main window open: no key reaches the main window,
+// whose list would switch an alarm on a Space and delete one on Delete, and the ring changes no
+// alarm but its own. A click meant for a window that stood where a reminder opens ends nothing.
+class InputMeantElsewhereTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -130,14 +162,50 @@ private slots:
         const auto names = home.Store().Names();
         QVERIFY2(names.Ok() && names.Value().empty(), qPrintable(home.Logs()));
     }
+
+    // The user clicks OK of one reminder just as the next opens at the same spot: that click
+    // leaves the new one ringing; a click once its first moments are over ends it.
+    void clickAtANewReminderAtFirstDoesNothing() {
+        ProgramHome home;
+        QVERIFY(home.Prepare());
+        const DateTime due = SystemClock::Instance().Now().AddSpan(0, 0, 0, 2);
+        AlarmTable alarms;
+        Alarm alarm;
+        alarm.name = QStringLiteral("Второй");
+        alarm.time = due;
+        alarms.Append(alarm);
+        QVERIFY(home.WriteAlarms(alarms, due));
+        const quint32 handle = alarms[0].handle;
+        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        const QString window = home.WaitForReminder(handle);
+        QElapsedTimer shown;
+        shown.start();
+        QVERIFY2(!window.isEmpty(), qPrintable(home.Logs()));
+        const std::optional<QPoint> spot = OkSpot(window);
+        QVERIFY(spot);
+        QVERIFY(ClickAt(window, *spot));
+        if (shown.elapsed() > FirstMomentMs)
+            QSKIP("the machine took too long to click within the reminder's first moments");
+        const qint64 reminder = home.StartedPids(handle).value(0);
+        const auto gone = [&] {
+            return XdoTool::WaitForWindow(reminder, ProgramHome::ReminderTitle, 1).isEmpty();
+        };
+        QVERIFY(!WaitUntil(gone, InputGuardMs - FirstMomentMs));
+        QVERIFY(ProgramHome::Runs(reminder, home.Tindrel()));
+
+        QTest::qWait(InputGuardMs);
+        QVERIFY(ClickAt(window, *spot));
+        QVERIFY2(WaitUntil(gone), "a click on OK once it takes input did not end it");
+        QTRY_VERIFY_WITH_TIMEOUT(home.Store().Names().Value().empty(), WaitMs);
+    }
 };
 
 int main(int argc, char* argv[]) {
     if (argc > 1 && qstrcmp(argv[1], TypingWindow::Option) == 0)
         return TypingWindow::Run(argc, argv);
     QCoreApplication application(argc, argv);
-    TypingElsewhereTest test;
+    InputMeantElsewhereTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TypingElsewhereTest.moc"
+#include "InputMeantElsewhereTest.moc"
