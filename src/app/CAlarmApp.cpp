@@ -20,6 +20,8 @@ CAlarmApp::CAlarmApp(QString commandLine, QString executablePath, Services servi
 CAlarmApp::~CAlarmApp() = default;
 
 bool CAlarmApp::PrepareStart() {
+    // A reminder rings maybe while the user types in another window.
+    services.channel.SetFrontTakesFocus(commandLine.isEmpty());
     if (FindMainWindow()) {
         services.channel.Send(InstanceChannel::Message::Front);
         if (commandLine.isEmpty())
@@ -58,6 +60,8 @@ bool CAlarmApp::OpenMainWindow() {
     mainWindow = services.makeMainWindow(*this);
     QObject::connect(&services.channel, &InstanceChannel::FrontRequested,
                      [this] { mainWindow->BringToFront(); });
+    QObject::connect(&services.channel, &InstanceChannel::FrontWithoutFocusRequested,
+                     [this] { mainWindow->ComeForward(); });
     QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged, &book, &AlarmBook::Load);
     QObject::connect(&services.daemon, &DaemonWatch::ProblemChanged,
                      [this] { ShowDaemonProblem(); });

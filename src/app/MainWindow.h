@@ -8,5 +8,6 @@ public:
     virtual ~MainWindow() = default;
 
     virtual void Show() = 0;
-    virtual void BringToFront() = 0;
+    virtual void BringToFront() = 0; // a user's second start: the window and the keyboard
+    virtual void ComeForward() = 0;  // a ring: the window, never the keyboard
 };

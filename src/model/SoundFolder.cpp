@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundFolder.h"
 
+#include <QFileInfo>
+
 namespace {
 QString& Folder() {
     static QString folder;
@@ -25,4 +27,12 @@ QString SoundFolder::Resolve(const QString& stored) {
     if (!stored.startsWith(handheldFolder, Qt::CaseInsensitive))
         return stored;
     return Folder() + stored.mid(handheldFolder.size());
+}
+
+bool SoundFolder::Exists(const QString& stored) {
+    const QString file = Resolve(stored);
+    if (file.isEmpty())
+        return false; // QFileInfo would take it for the working folder
+    const QFileInfo info(file);
+    return info.isFile() && info.isReadable();
 }

@@ -13,4 +13,7 @@ public:
     // The file to list or play for a stored sound path: the handheld's "\Windows\X" (any case)
     // is X in this folder; any other path stands as it is.
     static QString Resolve(const QString& stored);
+    // Whether a ring finds the stored sound file: its resolved path is a regular file it may
+    // read. When it does not, the ring plays DefaultFile() instead.
+    static bool Exists(const QString& stored);
 };

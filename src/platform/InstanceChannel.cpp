@@ -17,6 +17,7 @@ constexpr int ConnectTimeoutMs = 1000;
 // it can fill memory.
 constexpr qint64 MaxLine = 64;
 const QByteArray FrontLine = "front\n";
+const QByteArray FrontWithoutFocusLine = "raise\n";
 const QByteArray AlarmsChangedLine = "1025\n"; // the window message number it stands for
 
 bool PeerIsThisUser(const QLocalSocket& socket) {
@@ -62,7 +63,10 @@ bool InstanceChannel::Send(Message message) const {
     socket.connectToServer(SocketPath());
     if (!socket.waitForConnected(ConnectTimeoutMs))
         return false;
-    socket.write(message == Message::Front ? FrontLine : AlarmsChangedLine);
+    if (message == Message::AlarmsChanged)
+        socket.write(AlarmsChangedLine);
+    else
+        socket.write(frontTakesFocus ? FrontLine : FrontWithoutFocusLine);
     const bool sent = socket.waitForBytesWritten(ConnectTimeoutMs);
     socket.disconnectFromServer();
     return sent;
@@ -133,6 +137,9 @@ void InstanceChannel::Read(QLocalSocket* socket) {
         if (line == FrontLine) {
             qCInfo(lcInstance) << "asked to come to the front";
             emit FrontRequested();
+        } else if (line == FrontWithoutFocusLine) {
+            qCInfo(lcInstance) << "asked to come forward without the keyboard";
+            emit FrontWithoutFocusRequested();
         } else if (line == AlarmsChangedLine) {
             qCInfo(lcInstance) << "told that the alarm file changed";
             emit AlarmsChanged();

@@ -28,11 +28,15 @@ public:
 
     [[nodiscard]] bool MainInstanceRuns() const;
     bool Send(Message message) const; // false when no main instance took it
+    // False for a reminder's process: its Front asks for the window to come forward without the
+    // keyboard, which stays with the window the user may be typing in as the alarm rings.
+    void SetFrontTakesFocus(bool takes) { frontTakesFocus = takes; }
     // Becomes the main instance's end; a socket left by a crashed instance is replaced.
     bool Listen();
 
 signals:
-    void FrontRequested();
+    void FrontRequested();             // by a user who started the program again: window and keys
+    void FrontWithoutFocusRequested(); // by a ring
     void AlarmsChanged();
 
 private:
@@ -46,4 +50,5 @@ private:
     QString folder;
     mutable std::optional<bool> folderChecked;
     QLocalServer* server = nullptr;
+    bool frontTakesFocus = true;
 };

@@ -52,6 +52,7 @@ CAlarmDlg::CAlarmDlg(SoundPlayer& player, WaveVolume& volume)
     connect(ui.zeroButton, &QToolButton::clicked, this, &CAlarmDlg::OnZeroDate);
     connect(ui.calendarButton, &CalendarButton::DatePicked, this, &CAlarmDlg::OnDatePicked);
     connect(ui.testButton, &QPushButton::clicked, this, &CAlarmDlg::OnSoundTest);
+    connect(ui.soundCombo, &QComboBox::editTextChanged, this, &CAlarmDlg::MarkMissingSound);
 }
 
 void CAlarmDlg::OnInitDialog() {
@@ -75,6 +76,11 @@ void CAlarmDlg::FillSoundList() {
     ui.soundCombo->clear();
     ui.soundCombo->addItems(paths);
     ui.soundCombo->setCurrentIndex(-1);
+}
+
+// The user learns before the ring that it will not play the file typed or chosen.
+void CAlarmDlg::MarkMissingSound(const QString& typed) {
+    ui.missingSoundLabel->setVisible(!SoundFolder::Exists(typed));
 }
 
 // The sound browser opens here.

@@ -34,6 +34,7 @@ public:
 private:
     void OnInitDialog() override;
     void FillSoundList();
+    void MarkMissingSound(const QString& typed);
     bool DateOccurs() const;
     void OnBrowse();
     void OnZeroDate();

@@ -148,6 +148,15 @@ void CMainFrame::BringToFront() {
     QApplication::alert(this);
 }
 
+// The user may be typing in another window as the alarm rings: with the keyboard, a Space meant
+// for it would switch an alarm in the list and a Delete delete one. A minimized window stays so,
+// since showing it again lets the window manager hand it the focus.
+void CMainFrame::ComeForward() {
+    if (!isMinimized())
+        raise();
+    QApplication::alert(this);
+}
+
 // After every change of the alarms: the list marks each alarm that will not ring; a box tells each
 // new cause once.
 void CMainFrame::ShowProblems() {

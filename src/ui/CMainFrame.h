@@ -18,6 +18,7 @@ public:
 
     void Show() override;
     void BringToFront() override;
+    void ComeForward() override;
     void ShowProblems();
 
     void OnCommand(int command);

@@ -29,7 +29,7 @@ quint32 BothChannels(quint16 level) {
 CReminderDlg::CReminderDlg(const Settings& settings, SoundPlayer& player, WaveVolume& volume,
                            NotificationLed& led, DisplayPower& display)
     : settings(settings), player(player), volume(volume), led(led), display(display),
-      keyGuard(this, KeyGuardMs) {
+      inputGuard(this, InputGuardMs) {
     ui.setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     // A key meant for another window must not dismiss or snooze an alarm.
@@ -70,7 +70,7 @@ void CReminderDlg::OnInitDialog() {
     if (phase != Phase::Constructed)
         return;
     phase = Phase::Ringing;
-    keyGuard.Start();
+    inputGuard.Start();
     ShowNotes();
     FitText();
     WakeDisplay();

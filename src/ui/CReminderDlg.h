@@ -2,7 +2,7 @@
 #pragma once
 
 #include "DialogResult.h"
-#include "KeyGuard.h"
+#include "InputGuard.h"
 #include "ModalDialog.h"
 #include "model/Settings.h"
 #include "ui_CReminderDlg.h"
@@ -18,17 +18,18 @@ class WaveVolume;
 // loops the alarm's sound for countSec seconds and raises the output volume once a second from
 // procFrom to procTo percent; a tap on the dialog silences it. It stays above other windows and
 // asks for the user's attention without taking the keyboard focus from the window the user types
-// in; keys that reach it in its first KeyGuardMs are ignored, clicks never. Name and text show as
-// plain text. The caller sets name, text and file (and lateNote for a late ring), runs exec() and
-// reads the result (OkResult, SnoozeResult, or CancelResult when the window was closed) and
-// snoozeIndex. However it ends, the sound stops, the volume found at the start is put back and
-// the LED goes off. The devices are the caller's and must outlive the dialog.
+// in; keys and clicks that reach it in its first InputGuardMs are ignored (PressOk and PressSnooze
+// work at once). Name and text show as plain text. The caller sets name, text and file (and
+// lateNote for a late ring), runs exec() and reads the result (OkResult, SnoozeResult, or
+// CancelResult when the window was closed) and snoozeIndex. However it ends, the sound stops, the
+// volume found at the start is put back and the LED goes off. The devices are the caller's and must
+// outlive the dialog.
 class CReminderDlg : public ModalDialog {
     Q_OBJECT
 
 public:
     enum TimerId { SoundTimer = 1, RampTimer = 2 };
-    static constexpr int KeyGuardMs = 1500;
+    static constexpr int InputGuardMs = 1500;
 
     CReminderDlg(const Settings& settings, SoundPlayer& player, WaveVolume& volume,
                  NotificationLed& led, DisplayPower& display);
@@ -38,7 +39,7 @@ public:
     void done(int result) override;
     void OnTimer(int id);
     bool IsTimerActive(int id) const;
-    bool TakesKeys() const { return !keyGuard.Guarding(); }
+    bool TakesInput() const { return !inputGuard.Guarding(); }
     // What a click on the button does, for the desktop notification's actions.
     void PressOk();
     void PressSnooze();
@@ -74,7 +75,7 @@ private:
     DisplayPower& display;
     QTimer soundTimer;
     QTimer rampTimer;
-    KeyGuard keyGuard;
+    InputGuard inputGuard;
     Phase phase = Phase::Constructed;
 
     quint16 currentVolume = 0; // the level the ramp set last

@@ -121,6 +121,16 @@ private slots:
         QTRY_COMPARE(changed.count(), 1);
         QTRY_COMPARE(front.count(), 1);
 
+        // A reminder's front leaves the keyboard where it is.
+        QSignalSpy forward(&main, &InstanceChannel::FrontWithoutFocusRequested);
+        InstanceChannel reminder(Folder("a"));
+        reminder.SetFrontTakesFocus(false);
+        QVERIFY(reminder.Send(InstanceChannel::Message::Front));
+        QVERIFY(reminder.Send(InstanceChannel::Message::AlarmsChanged));
+        QTRY_COMPARE(forward.count(), 1);
+        QTRY_COMPARE(changed.count(), 2);
+        QCOMPARE(front.count(), 1);
+
         struct stat info {};
         QCOMPARE(stat(QFile::encodeName(Folder("a")).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0700));

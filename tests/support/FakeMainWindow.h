@@ -13,9 +13,11 @@ public:
 
     void Show() override { ++shown; }
     void BringToFront() override { ++raised; }
+    void ComeForward() override { ++cameForward; }
 
     int shown = 0;
     int raised = 0;
+    int cameForward = 0;
     int changes = 0;
 
 private:

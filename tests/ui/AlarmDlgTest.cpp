@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -401,6 +402,36 @@ private slots:
         QCOMPARE(editor.SoundItems(), expected);
         // At opening the text is the alarm's own, even where it begins a listed path.
         QCOMPARE(editor.Sounds()->currentText(), folder + QStringLiteral("ch"));
+    }
+
+    // The user learns before the ring that it will play the default sound: the mark follows the
+    // text as it is typed, and the text is taken all the same.
+    void missingSoundIsMarked() {
+        Editor editor;
+        editor.dlg.file = folder + QStringLiteral("Chime.wav");
+        editor.dlg.show();
+        const QLabel* mark = editor.Find<QLabel>("missingSoundLabel");
+        QVERIFY(!mark->isVisible());
+        QCOMPARE(mark->text(), QStringLiteral("Файл не найден: прозвенит звуком по умолчанию"));
+        QLineEdit* field = editor.Sounds()->lineEdit();
+        const auto type = [field](const QString& text) {
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        };
+        type(QStringLiteral("/nowhere/Gone.wav"));
+        QVERIFY(mark->isVisible());
+        QVERIFY(mark->geometry().bottom() < editor.TestButton()->y());
+        type(QStringLiteral("\\Windows\\Chime.wav"));
+        QVERIFY(!mark->isVisible());
+        type(folder + QStringLiteral("sub"));
+        QVERIFY(mark->isVisible());
+        editor.Click("okButton");
+        QCOMPARE(editor.dlg.file, folder + QStringLiteral("sub"));
+
+        Editor opened;
+        opened.dlg.file = QStringLiteral("/nowhere/Gone.wav");
+        opened.dlg.show();
+        QVERIFY(opened.Find<QLabel>("missingSoundLabel")->isVisible());
     }
 
     void soundListEmptyWithoutFolder() {

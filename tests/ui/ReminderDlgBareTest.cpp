@@ -40,6 +40,10 @@ private slots:
         dlg.file = tone;
         WhenShown([&] { return dlg.isVisible() ? &dlg : nullptr; },
                   [&](QWidget*) {
+                      if (!QTest::qWaitFor([&] { return dlg.TakesInput(); })) {
+                          dlg.close(); // a failure the result shows
+                          return;
+                      }
                       QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(2, 2));
                       QTimer::singleShot(2500, &dlg, [&] {
                           QTest::mouseClick(
@@ -62,6 +66,10 @@ private slots:
         CReminderDlg& dlg = reminder.Dialog();
         WhenShown([&] { return dlg.isVisible() ? &dlg : nullptr; },
                   [&](QWidget*) {
+                      if (!QTest::qWaitFor([&] { return dlg.TakesInput(); })) {
+                          dlg.close(); // a failure the result shows
+                          return;
+                      }
                       QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("okButton")),
                                         Qt::LeftButton);
                   });

@@ -70,8 +70,8 @@ struct Ringing {
     FakeDisplayPower screen;
     std::unique_ptr<CReminderDlg> dlg;
 };
-bool WaitUntilItTakesKeys(const CReminderDlg& dlg) {
-    return QTest::qWaitFor([&] { return dlg.TakesKeys(); }, CReminderDlg::KeyGuardMs * 4);
+bool WaitUntilItTakesInput(const CReminderDlg& dlg) {
+    return QTest::qWaitFor([&] { return dlg.TakesInput(); }, CReminderDlg::InputGuardMs * 4);
 }
 
 // The label as it is drawn, against one that draws the same text as plain text: tags and entities
@@ -201,38 +201,70 @@ private slots:
         QObject::connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
         dlg.show();
         ringing.Find<QPushButton>("okButton")->setFocus();
-        QVERIFY(!dlg.TakesKeys());
+        QVERIFY(!dlg.TakesInput());
         QTest::keyClicks(ringing.Find<QPushButton>("okButton"), QStringLiteral("hello there"));
         for (QWidget* target : {static_cast<QWidget*>(&dlg), dlg.focusWidget()})
             QTest::keyClick(target, Qt::Key(key));
         QVERIFY(ringing.Rings());
         QCOMPARE(ended, 0);
 
-        QVERIFY(WaitUntilItTakesKeys(dlg));
+        QVERIFY(WaitUntilItTakesInput(dlg));
         QTest::keyClick(dlg.focusWidget(), Qt::Key(key));
         QCOMPARE(ended, result);
         QVERIFY(!ringing.Rings());
     }
 
-    void clicksCountAtOnce_data() {
+    // A click meant for a reminder that stood at the same spot a moment ago: on a button or on
+    // the dialog, it neither ends nor silences this one; the desktop notification's buttons, which
+    // the user sees with this alarm's name, act at once.
+    void clicksAtFirstPressNothing_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("result");
         QTest::newRow("OK") << "okButton" << int(OkResult);
         QTest::newRow("Отложить") << "snoozeButton" << int(SnoozeResult);
     }
 
-    void clicksCountAtOnce() {
+    void clicksAtFirstPressNothing() {
         QFETCH(QString, button);
         QFETCH(int, result);
         Ringing ringing;
         CReminderDlg& dlg = *ringing.dlg;
-        WhenShown([&] { return dlg.isVisible() ? &dlg : nullptr; },
-                  [&](QWidget*) {
-                      QVERIFY(!dlg.TakesKeys());
-                      QTest::mouseClick(ringing.Find<QPushButton>(qPrintable(button)),
-                                        Qt::LeftButton);
-                  });
-        QCOMPARE(dlg.exec(), result);
+        int ended = 0;
+        QObject::connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QPushButton* pressed = ringing.Find<QPushButton>(qPrintable(button));
+        QVERIFY(!dlg.TakesInput());
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QTest::mouseDClick(pressed, Qt::LeftButton);
+        QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!dlg.TakesInput());
+        QVERIFY(ringing.Rings());
+        QCOMPARE(ended, 0);
+
+        QVERIFY(WaitUntilItTakesInput(dlg));
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QCOMPARE(ended, result);
+    }
+
+    void notificationButtonsActAtOnce_data() {
+        QTest::addColumn<bool>("snooze");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK") << false << int(OkResult);
+        QTest::newRow("Отложить") << true << int(SnoozeResult);
+    }
+
+    void notificationButtonsActAtOnce() {
+        QFETCH(bool, snooze);
+        QFETCH(int, result);
+        Ringing ringing;
+        CReminderDlg& dlg = *ringing.dlg;
+        int ended = 0;
+        QObject::connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
+        dlg.show();
+        QVERIFY(!dlg.TakesInput());
+        snooze ? dlg.PressSnooze() : dlg.PressOk();
+        QCOMPARE(ended, result);
     }
 
     void longTextRanUnderTheButtons() {
@@ -313,7 +345,9 @@ private slots:
     void tapSilencesWhileTheRampGoesOn() {
         Ringing ringing;
         ringing.dlg->show();
-        ringing.TickRamp(2);
+        QVERIFY(WaitUntilItTakesInput(*ringing.dlg)); // the ramp ticks on by itself meanwhile
+        ringing.TickRamp(1);
+        const int level = int(ringing.volume.volume & 0xFFFF);
         QTest::mouseClick(ringing.dlg.get(), Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(ringing.player.playing, QString());
         QCOMPARE(ringing.volume.volume, SavedVolume);
@@ -322,7 +356,7 @@ private slots:
         QCOMPARE(ringing.led.calls, QStringList{"set 0 2"});
 
         ringing.dlg->OnTimer(CReminderDlg::RampTimer);
-        QCOMPARE(ringing.volume.volume, Both(3 * 1310));
+        QCOMPARE(ringing.volume.volume, Both(level + 1310));
         QTest::mouseClick(ringing.Find<QLabel>("textLabel"), Qt::LeftButton);
         QCOMPARE(ringing.volume.volume, SavedVolume);
         ringing.dlg->OnTimer(CReminderDlg::RampTimer);
@@ -373,15 +407,15 @@ private slots:
                   [&](QWidget*) {
                       if (chosen >= 0)
                           ringing.Find<QComboBox>("snoozeList")->setCurrentIndex(chosen);
-                      if (how == QLatin1String("snooze"))
+                      if (how == QLatin1String("close") || !WaitUntilItTakesInput(dlg))
+                          dlg.close();
+                      else if (how == QLatin1String("snooze"))
                           QTest::mouseClick(ringing.Find<QPushButton>("snoozeButton"),
                                             Qt::LeftButton);
                       else if (how == QLatin1String("ok"))
                           QTest::mouseClick(ringing.Find<QPushButton>("okButton"), Qt::LeftButton);
-                      else if (how == QLatin1String("escape") && WaitUntilItTakesKeys(dlg))
-                          QTest::keyClick(&dlg, Qt::Key_Escape);
                       else
-                          dlg.close();
+                          QTest::keyClick(&dlg, Qt::Key_Escape);
                   });
         QCOMPARE(dlg.exec(), result);
         QCOMPARE(dlg.snoozeIndex, snoozeIndex);

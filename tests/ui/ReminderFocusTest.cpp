@@ -4,19 +4,16 @@
 #include "FakeSoundPlayer.h"
 #include "FakeWaveVolume.h"
 #include "ToolOutput.h"
+#include "TypingWindow.h"
 #include "WaitUntil.h"
 #include "XdoTool.h"
 #include "ui/CReminderDlg.h"
 #include "ui/DialogResult.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QProcess>
 #include <QTest>
-#include <cstdio>
 
 namespace {
-const QString TypingTitle = QStringLiteral("Текст пользователя");
 const QStringList Typed{"h", "e", "l", "l", "o", "space", "t", "h", "e", "r", "e"};
 const QStringList Ending{"Escape", "Return", "space"};
 constexpr int WaitMs = TestWaitMs;
@@ -35,19 +32,6 @@ bool Press(const QStringList& keys) {
 QString FocusedWindow() {
     return QString::fromLatin1(Xdo({QStringLiteral("getwindowfocus")}).value_or("").trimmed());
 }
-
-// The other program the user types in: a line edit that prints its text on every change.
-int RunTypingWindow(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QLineEdit edit;
-    edit.setWindowTitle(TypingTitle);
-    QObject::connect(&edit, &QLineEdit::textChanged, [](const QString& text) {
-        std::printf("%s\n", text.toUtf8().constData());
-        std::fflush(stdout);
-    });
-    edit.show();
-    return QApplication::exec();
-}
 } // namespace
 
 // The reminder on an X display under a window manager, while the user types in another program:
@@ -60,21 +44,7 @@ class ReminderFocusTest : public QObject {
     FakeWaveVolume volume;
     FakeNotificationLed led{1};
     FakeDisplayPower display{true};
-    QProcess typing;
-    QString typingWindow;
-
-    QByteArray typed; // what the typing window printed so far
-
-    // The window's text as it printed it last.
-    QString TypedText() {
-        typing.waitForReadyRead(100);
-        typed += typing.readAll();
-        const qsizetype end = typed.lastIndexOf('\n');
-        if (end < 0)
-            return {};
-        const qsizetype start = end == 0 ? 0 : typed.lastIndexOf('\n', end - 1) + 1;
-        return QString::fromUtf8(typed.mid(start, end - start));
-    }
+    TypingWindow typing;
 
     // Shown as exec() shows it, and up on the display.
     static bool Ring(CReminderDlg& dlg) {
@@ -89,21 +59,11 @@ private slots:
                   "scripts/session.sh, which starts Xvfb");
         if (!Xdo({QStringLiteral("get_num_desktops")}))
             QSKIP("no window manager on the display; scripts/session.sh starts openbox");
-        typing.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--typing-window")});
-        QVERIFY(typing.waitForStarted());
-        typingWindow = XdoTool::WaitForWindow(typing.processId(), TypingTitle, WaitMs);
-        QVERIFY(!typingWindow.isEmpty());
-    }
-
-    void cleanupTestCase() {
-        if (typing.state() == QProcess::NotRunning)
-            return;
-        typing.terminate();
-        typing.waitForFinished();
+        QVERIFY(typing.Start(WaitMs));
     }
 
     void typingInAnotherWindowGoesOnThere() {
-        QVERIFY(Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), typingWindow}));
+        QVERIFY(typing.Focus());
         QVERIFY(Press({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}));
         CReminderDlg dlg(Settings(), player, volume, led, display);
         dlg.name = QStringLiteral("Планёрка");
@@ -111,10 +71,10 @@ private slots:
         connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
         QVERIFY(Ring(dlg));
         QVERIFY(Press(Typed + Ending));
-        QTRY_COMPARE_WITH_TIMEOUT(TypedText(), QStringLiteral("hello there "), WaitMs);
-        QCOMPARE(FocusedWindow(), typingWindow);
+        QTRY_COMPARE_WITH_TIMEOUT(typing.Text(), QStringLiteral("hello there "), WaitMs);
+        QCOMPARE(FocusedWindow(), typing.Window());
         // Past its first moments too, keys typed elsewhere stay elsewhere.
-        QTest::qWait(CReminderDlg::KeyGuardMs);
+        QTest::qWait(CReminderDlg::InputGuardMs);
         QVERIFY(Press(Ending));
         // Keys that reached it would end it; nothing shows that they went elsewhere instead.
         QTest::qWait(200);
@@ -137,12 +97,12 @@ private slots:
         QVERIFY(Press(Typed + Ending));
         // Time for the keys in flight to arrive; the guard outlasts it, which the skip checks.
         QTest::qWait(100);
-        if (dlg.TakesKeys())
+        if (dlg.TakesInput())
             QSKIP("the machine took longer than the guard to deliver the keys");
         QVERIFY(dlg.isVisible());
         QCOMPARE(ended, 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesKeys(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesInput(), WaitMs);
         QVERIFY(Press({QStringLiteral("Return")}));
         QTRY_COMPARE_WITH_TIMEOUT(ended, int(OkResult), WaitMs);
     }
@@ -154,7 +114,7 @@ private slots:
         int ended = 0;
         connect(&dlg, &QDialog::finished, [&](int code) { ended = code; });
         QVERIFY(Ring(dlg));
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesKeys(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesInput(), WaitMs);
         QVERIFY(XdoTool::Type(QString::number(dlg.winId()),
                               {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Down"),
                                QStringLiteral("Down"), QStringLiteral("shift+Tab"),
@@ -166,10 +126,8 @@ private slots:
 
 // On the X display, not the offscreen platform the tests run on by default.
 int main(int argc, char* argv[]) {
-    if (argc > 1 && qstrcmp(argv[1], "--typing-window") == 0) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        return RunTypingWindow(argc, argv);
-    }
+    if (argc > 1 && qstrcmp(argv[1], TypingWindow::Option) == 0)
+        return TypingWindow::Run(argc, argv);
     if (qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);

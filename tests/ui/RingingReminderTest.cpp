@@ -133,7 +133,8 @@ private slots:
                       QTRY_COMPARE_WITH_TIMEOUT(services.Calls().size(), 2, WaitMs);
                       QVERIFY(!services.LocksReleased());
                       QCOMPARE(DisplayedNotifications(), others + 1);
-                      if (how == QLatin1String("dialog"))
+                      if (how == QLatin1String("dialog") &&
+                          QTest::qWaitFor([&] { return dlg.TakesInput(); }))
                           QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("okButton")),
                                             Qt::LeftButton);
                       else
