@@ -2,6 +2,7 @@
 #include "AlarmProblems.h"
 
 #include "model/AlarmTable.h"
+#include "model/SoundFolder.h"
 #include "schedule/NextOccurrence.h"
 
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 
 namespace {
 const QString Unregistered = QStringLiteral("Не зарегистрировано в планировщике: не прозвенит");
+const QString NoSound = QStringLiteral("Файл звука не найден: прозвенит звуком по умолчанию");
 const QString Unmoved =
     QStringLiteral("Не удалось перенести на новое время: прозвенит в прежнее время");
 
@@ -91,7 +93,7 @@ QStringList AlarmProblems::Messages(const AlarmTable& alarms, const DateTime& no
     QList<QStringList> names;
     for (int i = 0; i < alarms.Count(); ++i) {
         const QString problem = AlarmProblem(alarms[i], now);
-        if (problem.isEmpty() || problem == scheduler)
+        if (problem.isEmpty() || problem == scheduler || problem == NoSound)
             continue;
         if (!causes.contains(problem)) {
             causes << problem;
@@ -115,6 +117,9 @@ QString AlarmProblems::AlarmProblem(const Alarm& alarm, const DateTime& now) con
         return UnregisteredText();
     if (unmoved.contains(alarm.handle))
         return WithReason(Unmoved, moveError);
+    // It rings, but not with its own sound: the list marks it, and no box interrupts for it.
+    if (!SoundFolder::Exists(alarm.file))
+        return NoSound;
     return {};
 }
 

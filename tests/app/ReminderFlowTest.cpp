@@ -333,10 +333,13 @@ private slots:
         InstanceChannel main(RunFolder());
         QVERIFY(main.Listen());
         QSignalSpy changed(&main, &InstanceChannel::AlarmsChanged);
-        QSignalSpy front(&main, &InstanceChannel::FrontRequested);
+        // Forward, but without the keyboard: the user may be typing elsewhere as it rings.
+        QSignalSpy front(&main, &InstanceChannel::FrontWithoutFocusRequested);
+        QSignalSpy focus(&main, &InstanceChannel::FrontRequested);
         QVERIFY(!Ring());                 // this process ends
         QTRY_COMPARE(changed.count(), 2); // when it rang, and after the choice
         QTRY_COMPARE(front.count(), 2);   // at start, and at the end
+        QCOMPARE(focus.count(), 0);
         QCOMPARE(OnDisk()[0].state, quint8(Off));
     }
 

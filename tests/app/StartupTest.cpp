@@ -184,6 +184,20 @@ private slots:
         QVERIFY(copy.readAll() == bytes);
     }
 
+    // It rings with the default sound; the list says so before it rings.
+    void missingSoundIsMarked() {
+        AlarmTable table;
+        Alarm alarm(clock);
+        alarm.file = dir->filePath(QStringLiteral("gone.wav"));
+        table.Append(alarm);
+        QVERIFY(SaveFile(table));
+        auto app = App();
+        QVERIFY(app->PrepareStart());
+        const AlarmBook& book = app->Book();
+        QVERIFY(book.AlarmProblem(book.Alarms()[0], clock.Now())
+                    .startsWith(QStringLiteral("Файл звука не найден")));
+    }
+
     // What the store said travels with the mark of the alarm it concerns.
     void storeReasonReachesTheProblems() {
         WriteAlarms({{Once, 0}});
