@@ -6,6 +6,7 @@
 #include "platform/DaemonKeeper.h"
 #include "platform/DataPaths.h"
 #include "platform/InstanceChannel.h"
+#include "platform/InterfaceLanguage.h"
 #include "platform/LoginAutostart.h"
 #include "platform/StoreNotificationService.h"
 #include "platform/SystemDevices.h"
@@ -15,8 +16,6 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <cstdio>
 #include <future>
 
@@ -29,13 +28,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tindrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tindrel.Tindrel"));
-    // The interface is Russian whatever the locale: Qt's own buttons and menus too.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ru"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
-
     const QString executable = QCoreApplication::applicationFilePath();
+    const InterfaceLanguage language(executable, QLocale::system());
     SoundFolder::Set(DataPaths::SoundsFolder(executable));
     StoreNotificationService notifications;
     InstanceChannel channel;

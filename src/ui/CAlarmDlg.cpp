@@ -18,8 +18,6 @@
 #include <algorithm>
 
 namespace {
-const QString TestCaption = QStringLiteral("Тест");
-const QString StopCaption = QStringLiteral("Стоп");
 // Level 1000 on both channels, so that a silent output still lets the test be heard.
 constexpr quint32 AudibleTestVolume = 0x03E803E8;
 
@@ -104,7 +102,7 @@ void CAlarmDlg::OnDatePicked(QDate date) {
 
 void CAlarmDlg::OnSoundTest() {
     exchange.Take();
-    if (ui.testButton->text() == TestCaption)
+    if (ui.testButton->text() == TestCaption())
         StartTest();
     else
         StopTest();
@@ -115,22 +113,22 @@ void CAlarmDlg::StartTest() {
     if (testVolume == 0)
         volume.SetVolume(AudibleTestVolume);
     player.PlayLooped(file);
-    ui.testButton->setText(StopCaption);
+    ui.testButton->setText(StopCaption());
 }
 
 void CAlarmDlg::StopTest() {
     player.Stop();
     if (testVolume == 0)
         volume.SetVolume(0);
-    ui.testButton->setText(TestCaption);
+    ui.testButton->setText(TestCaption());
 }
 
 void CAlarmDlg::accept() {
     if (!exchange.Take())
         return;
     if (!DateOccurs()) {
-        QMessageBox::warning(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Введите число и месяц, которые бывают в календаре."));
+        QMessageBox::warning(this, tr("Ошибка"),
+                             tr("Введите число и месяц, которые бывают в календаре."));
         ui.dayEdit->setFocus();
         ui.dayEdit->selectAll();
         return;
@@ -148,7 +146,7 @@ bool CAlarmDlg::DateOccurs() const {
 }
 
 void CAlarmDlg::done(int result) {
-    if (ui.testButton->text() == StopCaption)
+    if (ui.testButton->text() == StopCaption())
         StopTest();
     ModalDialog::done(result);
 }
