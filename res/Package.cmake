@@ -15,6 +15,23 @@ if(TINDREL_PACKAGE)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tindrel)
 endif()
 
+if(TINDREL_PACKAGE)
+    # The compilers' and libraries' version notes in .comment, which Debian's own strip removes
+    # and CPack's leaves.
+    install(CODE "set(tindrel_package_bindir \"${CMAKE_INSTALL_BINDIR}\")
+        set(tindrel_objcopy \"${CMAKE_OBJCOPY}\")")
+    install(CODE [[
+        foreach(program tindrel tindrel-scheduler)
+            execute_process(COMMAND "${tindrel_objcopy}" --remove-section=.comment
+                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${tindrel_package_bindir}/${program}"
+                RESULT_VARIABLE failed)
+            if(failed)
+                message(FATAL_ERROR "objcopy could not clean ${program}")
+            endif()
+        endforeach()
+    ]])
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tindrel)
 set(CPACK_PACKAGE_VENDOR "The Tindrel developers")

@@ -6,10 +6,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-const char* const SuppressedTags = "appstream-metadata-invalid-component-id";
-} // namespace
-
 // The Debian package that scripts/package.sh built (scripts/test.sh names it in $TINDREL_DEB).
 class PackageTest : public QObject {
     Q_OBJECT
@@ -86,21 +82,19 @@ private slots:
                  control.constData());
     }
 
-    // Every tag, down to the pedantic ones, but those that are wrong for this package:
-    // - the component id's upper-case letter: the id is also the desktop file's and the icon's
-    //   name and the application id the desktop knows the windows and notifications by, so a
-    //   rename would lose users' pinned launchers and notification settings; the freedesktop
-    //   naming of application ids allows it, and AppStream only advises against it.
+    // Every tag, down to the pedantic ones and the informational notes.
     void lintianFindsNothingAtAll() {
         if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
             QFAIL("no lintian: scripts/deps.sh installs it");
         const Ran ran =
             Run(QStringLiteral("lintian"),
                 {QStringLiteral("--pedantic"), QStringLiteral("--display-info"),
-                 QStringLiteral("--fail-on"), QStringLiteral("error,warning,info,pedantic"),
-                 QStringLiteral("--suppress-tags"), QString(SuppressedTags), deb},
+                 QStringLiteral("--fail-on"), QStringLiteral("error,warning,info,pedantic"), deb},
                 QProcessEnvironment::systemEnvironment(), 600000);
-        QVERIFY2(ran.code == 0 && ran.output.trimmed().isEmpty(), ran.output.constData());
+        QVERIFY2(ran.code == 0, ran.output.constData());
+        // A tag is a line "X: tindrel: tag ..."; as root lintian also says it would rather not run.
+        for (const QByteArray& line : ran.output.split('\n'))
+            QVERIFY2(!line.contains(": tindrel"), ran.output.constData());
     }
 
     // Both executables built as Debian builds them (scripts/package.sh), seen in the binaries.
@@ -117,9 +111,10 @@ private slots:
         const Ran extract =
             Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, unpacked.path()});
         QVERIFY2(extract.code == 0, extract.output.constData());
-        const Ran check = Run(QStringLiteral("hardening-check"), {unpacked.filePath(path)});
-        // Each line "Feature: yes" or "Feature: no, ..."; fortify may be "unknown" where no
-        // fortifiable call was compiled in, which is no failure.
+        // Control flow protection (-fcf-protection) is not among the flags dpkg-buildflags gives
+        // on Debian 12.
+        const Ran check = Run(QStringLiteral("hardening-check"),
+                              {QStringLiteral("--nocfprotection"), unpacked.filePath(path)});
         QVERIFY2(check.code == 0, check.output.constData());
         for (const char* feature : {"Position Independent Executable: yes", "Stack protected: yes",
                                     "Fortify Source functions: yes", "Read-only relocations: yes",
