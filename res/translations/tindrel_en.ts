@@ -26,7 +26,7 @@ Version %1
 Free software: GNU GPL version 3 or later.</translation>
     </message>
     <message>
-        <source>Исходный код и ошибки: %1</source>
+        <source>Исходный код и сообщения об ошибках: %1</source>
         <translation>Source code and bug reports: %1</translation>
     </message>
 </context>

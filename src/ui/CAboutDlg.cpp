@@ -19,6 +19,6 @@ CAboutDlg::CAboutDlg() {
     ui.rightsLabel->setText(
         tr("© %1 Авторы Tindrel.\nСвободная программа: GNU GPL версии 3 или новее.")
             .arg(QStringLiteral(TINDREL_RELEASE_YEAR)));
-    ui.contactLabel->setText(tr("Исходный код и ошибки: %1").arg(ProjectPage));
+    ui.contactLabel->setText(tr("Исходный код и сообщения об ошибках: %1").arg(ProjectPage));
     connect(ui.okButton, &QPushButton::clicked, this, &CAboutDlg::accept);
 }
