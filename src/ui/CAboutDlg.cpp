@@ -20,5 +20,7 @@ CAboutDlg::CAboutDlg() {
         tr("© %1 Авторы Tindrel.\nСвободная программа: GNU GPL версии 3 или новее.")
             .arg(QStringLiteral(TINDREL_RELEASE_YEAR)));
     ui.contactLabel->setText(tr("Исходный код и сообщения об ошибках: %1").arg(ProjectPage));
+    ui.contactLabel->setAccessibleDescription(
+        tr("Страница проекта с исходным кодом, где принимают сообщения об ошибках"));
     connect(ui.okButton, &QPushButton::clicked, this, &CAboutDlg::accept);
 }

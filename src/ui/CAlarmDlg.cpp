@@ -38,6 +38,9 @@ CAlarmDlg::CAlarmDlg(SoundPlayer& player, WaveVolume& volume)
     }
     XmlLineFilter::Install(ui.nameEdit);
     XmlLineFilter::Install(ui.soundCombo->lineEdit());
+    // The focus is in the box's edit, which a screen reader names as the box.
+    ui.soundCombo->lineEdit()->setAccessibleName(ui.soundCombo->accessibleName());
+    ui.soundCombo->lineEdit()->setAccessibleDescription(ui.soundCombo->accessibleDescription());
     exchange.Text(ui.nameEdit, &name);
     exchange.Text(ui.textEdit, &text);
     exchange.Text(ui.dayEdit, &day, 2);

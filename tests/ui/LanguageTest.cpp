@@ -1,16 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FakeDisplayPower.h"
-#include "FakeNotificationLed.h"
-#include "FakeSoundPlayer.h"
-#include "FakeWaveVolume.h"
-#include "browser/CFileOpenDlg.h"
+#include "ProgramWindows.h"
 #include "model/DateTime.h"
 #include "platform/InterfaceLanguage.h"
 #include "platform/StoreProblem.h"
-#include "ui/CAboutDlg.h"
-#include "ui/CAlarmDlg.h"
-#include "ui/CReminderDlg.h"
-#include "ui/CSettingsDlg.h"
 #include "ui/LateNote.h"
 #include "ui/MenuResources.h"
 
@@ -21,16 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
 
 namespace {
-// The user's own alarm, in Russian whatever the interface's language.
-const QString UserName = QStringLiteral("Планёрка");
-const QString UserText = QStringLiteral("Взять отчёт");
-
 bool IsRussian() {
     return QLocale::system().language() == QLocale::Russian;
 }
@@ -77,35 +64,6 @@ QStringList CyrillicIn(QWidget* window) {
     return found;
 }
 
-// Each window the program opens besides the main one, built on fakes.
-struct Windows {
-    Windows() {
-        alarm = std::make_unique<CAlarmDlg>(player, volume);
-        alarm->name = UserName;
-        alarm->text = UserText;
-        reminder = std::make_unique<CReminderDlg>(Settings(), player, volume, led, display);
-        reminder->name = UserName;
-        reminder->text = UserText;
-        reminder->lateNote = LateNote::Text(DateTime::FromFields(2026, 12, 21, 7, 0, 0),
-                                            DateTime::FromFields(2026, 12, 22, 7, 5, 0));
-        browser = std::make_unique<CFileOpenDlg>(nullptr, folder.path(), QStringLiteral("disk"));
-    }
-
-    QList<QWidget*> All() {
-        return {alarm.get(), reminder.get(), &settings, &about, browser.get()};
-    }
-
-    FakeSoundPlayer player;
-    FakeWaveVolume volume;
-    FakeNotificationLed led;
-    FakeDisplayPower display;
-    QTemporaryDir folder;
-    std::unique_ptr<CAlarmDlg> alarm;
-    std::unique_ptr<CReminderDlg> reminder;
-    CSettingsDlg settings;
-    CAboutDlg about;
-    std::unique_ptr<CFileOpenDlg> browser;
-};
 } // namespace
 
 // The program as the locale of its environment (LANG) makes it, and the choice for other locales.
@@ -123,7 +81,7 @@ private slots:
     void cleanup() { language.reset(); }
 
     void windowsSpeakTheLocalesLanguage() {
-        Windows windows;
+        ProgramWindows windows;
         for (QWidget* window : windows.All()) {
             window->show();
             const QStringList cyrillic = CyrillicIn(window);
