@@ -13,7 +13,7 @@ packages=(
     dbus dbus-x11 xvfb xdotool libxcb1-dev openbox dunst at-spi2-core
     tzdata fonts-dejavu-core
     qt6-wayland weston
-    desktop-file-utils appstream lintian devscripts man-db systemd util-linux libcap2-bin
+    desktop-file-utils appstream lintian dpkg-dev devscripts man-db systemd util-linux libcap2-bin
 )
 
 # The tests run the program in both of its languages.

@@ -9,10 +9,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -145,6 +148,20 @@ private slots:
         const InterfaceLanguage chosen(QCoreApplication::applicationFilePath(), QLocale(locale));
         QCOMPARE(chosen.Language(), language);
         QCOMPARE(MenuResources::Menu(MenuResources::MainMenuId).first().text, exitText);
+    }
+
+    // An installed copy finds them under its prefix, as it finds its sounds.
+    void installedCopyFindsItsTranslations() {
+        language.reset();
+        QTemporaryDir prefix;
+        const QString shipped = prefix.filePath(QStringLiteral("share/tindrel/translations"));
+        QVERIFY(QDir().mkpath(shipped) && QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+        const QString built =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/translations/tindrel_en.qm");
+        QVERIFY(QFile::copy(built, shipped + QStringLiteral("/tindrel_en.qm")));
+        const InterfaceLanguage chosen(prefix.filePath(QStringLiteral("bin/tindrel")),
+                                       QLocale(QStringLiteral("en_US")));
+        QCOMPARE(chosen.Language(), QStringLiteral("en"));
     }
 
     // A copy without its translations still starts, in the language the texts are written in.
