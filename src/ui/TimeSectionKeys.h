@@ -12,7 +12,7 @@ class TimeSectionKeys : public QObject {
     Q_OBJECT
 
 public:
-    // Owned by the edit.
+    // Owned by the edit. It hands digits to the edit itself, past any filter installed before it.
     static void Install(QDateTimeEdit* edit);
 
 protected:
