@@ -103,6 +103,7 @@ private slots:
               "share/icons/hicolor/scalable/apps/io.github.tindrel.Tindrel.svg",
               "share/tindrel/sounds/Alarm1.wav", "share/tindrel/translations/tindrel_en.qm",
               "share/man/man1/tindrel.1.gz", "share/man/man1/tindrel-scheduler.1.gz",
+              "share/man/ru/man1/tindrel-scheduler.1.gz",
               "etc/xdg/autostart/tindrel-scheduler.desktop",
               "share/systemd/user/tindrel-scheduler.service"})
             QTest::newRow(path) << QString::fromLatin1(path);

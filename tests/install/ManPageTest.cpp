@@ -12,14 +12,24 @@ private slots:
     void rendersWithoutWarnings_data() {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("sections");
+        const QStringList english{"SYNOPSIS", "DESCRIPTION", "OPTIONS", "SEE ALSO"};
+        const QStringList russian{"ОБЗОР", "ОПИСАНИЕ", "ПАРАМЕТРЫ", "СМОТРИТЕ ТАКЖЕ"};
         QTest::newRow("tindrel") << "tindrel.1.gz"
-                                 << "tindrel - alarm clock for the desktop";
-        QTest::newRow("tindrel-scheduler") << "tindrel-scheduler.1.gz"
-                                           << "tindrel-scheduler - start Tindrel's alarms";
+                                 << "tindrel - alarm clock for the desktop" << english;
+        QTest::newRow("tindrel-scheduler")
+            << "tindrel-scheduler.1.gz"
+            << "tindrel-scheduler - start Tindrel's alarms" << english;
+        QTest::newRow("tindrel, Russian") << "ru/tindrel.1.gz"
+                                          << "tindrel - будильник для рабочего стола" << russian;
+        QTest::newRow("tindrel-scheduler, Russian")
+            << "ru/tindrel-scheduler.1.gz"
+            << "tindrel-scheduler - запускает напоминания Tindrel" << russian;
     }
     void rendersWithoutWarnings() {
         QFETCH(QString, page);
         QFETCH(QString, name);
+        QFETCH(QStringList, sections);
         if (QStandardPaths::findExecutable(QStringLiteral("man")).isEmpty())
             QFAIL("no man: scripts/deps.sh installs man-db");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -37,8 +47,8 @@ private slots:
                      !text.contains(QLatin1String("troff:")),
                  qPrintable(text));
         QVERIFY2(text.contains(name), qPrintable(text));
-        for (const char* section : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "SEE ALSO"})
-            QVERIFY2(text.contains(QLatin1String(section)), section);
+        for (const QString& section : sections)
+            QVERIFY2(text.contains(section), qPrintable(section));
         QVERIFY2(!text.contains(QLatin1Char('@')), "a build variable left in the page");
     }
 };

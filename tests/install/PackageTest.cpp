@@ -39,7 +39,7 @@ private slots:
               "./usr/share/icons/hicolor/scalable/apps/io.github.tindrel.Tindrel.svg",
               "./usr/share/tindrel/sounds/Alarm1.wav", "./usr/share/tindrel/sounds/Chimes.wav",
               "./usr/share/tindrel/translations/tindrel_en.qm", "./usr/share/man/man1/tindrel.1.gz",
-              "./usr/share/man/man1/tindrel-scheduler.1.gz",
+              "./usr/share/man/man1/tindrel-scheduler.1.gz", "./usr/share/man/ru/man1/tindrel.1.gz",
               "./etc/xdg/autostart/tindrel-scheduler.desktop",
               "./usr/lib/systemd/user/tindrel-scheduler.service",
               "./usr/share/doc/tindrel/copyright"})
