@@ -15,6 +15,23 @@ if(TINDREL_PACKAGE)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tindrel)
 endif()
 
+if(TINDREL_PACKAGE)
+    # The compilers' and libraries' version notes in .comment, which Debian's own strip removes
+    # and CPack's leaves.
+    install(CODE "set(tindrel_package_bindir \"${CMAKE_INSTALL_BINDIR}\")
+        set(tindrel_objcopy \"${CMAKE_OBJCOPY}\")")
+    install(CODE [[
+        foreach(program tindrel tindrel-scheduler)
+            execute_process(COMMAND "${tindrel_objcopy}" --remove-section=.comment
+                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${tindrel_package_bindir}/${program}"
+                RESULT_VARIABLE failed)
+            if(failed)
+                message(FATAL_ERROR "objcopy could not clean ${program}")
+            endif()
+        endforeach()
+    ]])
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tindrel)
 set(CPACK_PACKAGE_VENDOR "The Tindrel developers")
@@ -26,7 +43,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "alarm's time it wakes the display and plays the sound while its volume\n"
     "rises, until the alarm is dismissed or snoozed. A small scheduler daemon of\n"
     "its own starts it at each alarm's time, also when its window is closed.\n"
-    "The interface is in Russian.")
+    "The interface is in Russian and English, as the desktop's language asks.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The login entry goes to /etc, outside the prefix: the install runs under DESTDIR.
@@ -37,7 +54,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/tindrel/tindrel")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Plugins that shlibdeps cannot see: Wayland, the SVG icon, Russian texts of Qt's own dialogs.
+# Plugins that shlibdeps cannot see: Wayland, the SVG icon; the texts of Qt's own dialogs in the
+# desktop's language.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcap2-bin, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by test runs (`. scripts/session.sh`): starts a private D-Bus session bus, PulseAudio
-# with a null sink as its default sink, Xvfb on a free display with the openbox window manager,
-# and dunst as the notification server on that bus and display, and exports how to reach them
+# Sourced by test runs (`. scripts/session.sh`): starts a private D-Bus session bus with its
+# accessibility bus (AT-SPI), PulseAudio with a null sink as its default sink, Xvfb on a free display
+# with the openbox window manager, and dunst as the notification server on that bus and display, and
+# exports how to reach them
 # (DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER, PULSE_COOKIE, DISPLAY, TINDREL_NOTIFY_CHOICE). Everything
 # runs in a folder of its own, so the tests never touch the user's desktop, bus or speakers. What it started ends
 # when the sourcing shell exits. A piece that is missing or does not come up is reported in one
@@ -156,6 +157,29 @@ tindrel_session_start_dunst() {
     tindrel_session_say "dunst serves notifications on display $DISPLAY"
 }
 
+# The accessibility bus (AT-SPI), which the session bus names as org.a11y.Bus, for the tests of what
+# a screen reader learns. Its socket goes into a runtime folder of its own; clients ask the
+# session bus for its address.
+tindrel_session_start_atspi() {
+    local launcher=/usr/libexec/at-spi-bus-launcher
+    [ -x "$launcher" ] || {
+        tindrel_session_say "at-spi-bus-launcher not found; no accessibility bus"
+        return 1
+    }
+    mkdir -p -m 0700 "$tindrel_session_dir/a11y"
+    XDG_RUNTIME_DIR="$tindrel_session_dir/a11y" "$launcher" --launch-immediately \
+        >"$tindrel_session_dir/atspi.log" 2>&1 </dev/null &
+    local pid=$!
+    tindrel_session_keep_pid "$pid" || true
+    tindrel_session_wait_for dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress || {
+        tindrel_session_say "the accessibility bus did not come up (see $tindrel_session_dir/atspi.log)"
+        kill "$pid" 2>/dev/null || true
+        return 1
+    }
+    tindrel_session_say "accessibility bus for the session bus"
+}
+
 tindrel_session_stop() {
     local pid
     # The sourcing shell may run with set -e; a piece that is already gone is no error here.
@@ -179,6 +203,10 @@ if [ -n "$tindrel_session_dir" ]; then
     tindrel_session_start_dbus ||
         export DBUS_SESSION_BUS_ADDRESS="unix:path=$tindrel_session_nowhere/bus"
     tindrel_session_start_pulse || export PULSE_SERVER="unix:$tindrel_session_nowhere/pulse"
+    case "$DBUS_SESSION_BUS_ADDRESS" in
+    *"$tindrel_session_nowhere"*) ;;
+    *) tindrel_session_start_atspi || true ;;
+    esac
     if tindrel_session_start_xvfb; then
         tindrel_session_start_openbox || true
         # The server needs both the display and the bus.

@@ -7,6 +7,7 @@
 #include "platform/DataPaths.h"
 #include "platform/DisplayGuard.h"
 #include "platform/InstanceChannel.h"
+#include "platform/InterfaceLanguage.h"
 #include "platform/LoginAutostart.h"
 #include "platform/StoreNotificationService.h"
 #include "platform/SystemDevices.h"
@@ -16,8 +17,6 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <cstdio>
 #include <future>
 #include <optional>
@@ -36,13 +35,8 @@ int main(int argc, char* argv[]) {
     displayGuard.reset();
     QApplication::setApplicationName(QStringLiteral("tindrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tindrel.Tindrel"));
-    // The interface is Russian whatever the locale: Qt's own buttons and menus too.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ru"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
-
     const QString executable = QCoreApplication::applicationFilePath();
+    const InterfaceLanguage language(executable, QLocale::system());
     SoundFolder::Set(DataPaths::SoundsFolder(executable));
     StoreNotificationService notifications;
     InstanceChannel channel;

@@ -32,12 +32,16 @@ struct ToolbarButton {
 };
 
 const ToolbarButton ToolbarButtons[] = {
-    {CFileOpenDlg::CommandOk, ":/browser/ok.png", "OK"},
-    {CFileOpenDlg::CommandCancel, ":/browser/cancel.png", "Отмена"},
+    {CFileOpenDlg::CommandOk, ":/browser/ok.png", QT_TRANSLATE_NOOP("CFileOpenDlg", "OK")},
+    {CFileOpenDlg::CommandCancel, ":/browser/cancel.png",
+     QT_TRANSLATE_NOOP("CFileOpenDlg", "Отмена")},
     {0, nullptr, nullptr},
-    {CFileOpenDlg::CommandSplit, ":/browser/view-split.png", "Папки и файлы"},
-    {CFileOpenDlg::CommandFoldersOnly, ":/browser/view-folders.png", "Только папки"},
-    {CFileOpenDlg::CommandFilesOnly, ":/browser/view-files.png", "Только файлы"},
+    {CFileOpenDlg::CommandSplit, ":/browser/view-split.png",
+     QT_TRANSLATE_NOOP("CFileOpenDlg", "Папки и файлы")},
+    {CFileOpenDlg::CommandFoldersOnly, ":/browser/view-folders.png",
+     QT_TRANSLATE_NOOP("CFileOpenDlg", "Только папки")},
+    {CFileOpenDlg::CommandFilesOnly, ":/browser/view-files.png",
+     QT_TRANSLATE_NOOP("CFileOpenDlg", "Только файлы")},
 };
 
 struct ListColumn {
@@ -138,8 +142,7 @@ void CFileOpenDlg::BuildToolbar() {
             toolbar->addSeparator();
             continue;
         }
-        QAction* action =
-            toolbar->addAction(QIcon(QLatin1String(button.icon)), QString::fromUtf8(button.tip));
+        QAction* action = toolbar->addAction(QIcon(QLatin1String(button.icon)), tr(button.tip));
         action->setData(button.command);
         action->setCheckable(button.command != CommandOk && button.command != CommandCancel);
         const int command = button.command;

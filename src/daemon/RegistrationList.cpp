@@ -2,6 +2,7 @@
 #include "RegistrationList.h"
 
 #include "Log.h"
+#include "TerminalText.h"
 #include "WakeTimer.h"
 #include "registrations/DaemonLock.h"
 #include "registrations/RegistrationCodec.h"
@@ -19,15 +20,18 @@ bool Earlier(const Registration& a, const Registration& b) {
 
 std::string State(const Registration& registration) {
     if (!registration.started)
-        return "waiting";
+        return TerminalText::Get(Phrase::Waiting);
     const std::time_t at = std::time_t(registration.started->at);
     std::tm local{};
     char text[32] = "?";
     if (localtime_r(&at, &local))
         std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     const int starts = registration.started->starts;
-    return "started " + std::string(text) + " (" + std::to_string(starts) +
-           (starts == 1 ? " start" : " starts") + "), not yet claimed";
+    char state[256];
+    std::snprintf(state, sizeof state,
+                  TerminalText::Get(starts == 1 ? Phrase::StartedOnce : Phrase::StartedTimes), text,
+                  starts);
+    return state;
 }
 
 std::vector<Registration> ReadAll(const RegistrationStore& store,
@@ -36,8 +40,8 @@ std::vector<Registration> ReadAll(const RegistrationStore& store,
     for (const std::string& name : names) {
         const std::uint32_t handle = RegistrationCodec::ParseHandleName(name);
         if (handle == 0) {
-            std::fprintf(stderr, "%s/%s: ignored: its name is not a handle\n",
-                         store.Folder().c_str(), name.c_str());
+            std::fprintf(stderr, TerminalText::Get(Phrase::NotAHandle), store.Folder().c_str(),
+                         name.c_str());
             continue;
         }
         const Result<std::optional<Registration>> read = store.Read(handle);
@@ -58,24 +62,24 @@ int RegistrationList::Print(const RegistrationStore& store) {
         return 1;
     }
     const pid_t daemon = DaemonLock::Holder(store.Folder());
-    std::printf("store: %s\n", store.Folder().c_str());
+    std::printf(TerminalText::Get(Phrase::Store), store.Folder().c_str());
     if (daemon > 0)
-        std::printf("daemon: running (pid %d)\n", int(daemon));
+        std::printf(TerminalText::Get(Phrase::DaemonRunningPid), int(daemon));
     else
-        std::printf("daemon: %s\n", daemon < 0 ? "running" : "not running");
+        std::fputs(TerminalText::Get(daemon < 0 ? Phrase::DaemonRunning : Phrase::DaemonNotRunning),
+                   stdout);
     const std::string note = DaemonLock::Note(store.Folder());
     if (daemon != 0 && !note.empty())
         std::printf("%s\n", note.c_str());
     else if (daemon == 0)
-        std::printf("wakes the computer from sleep once it runs: %s\n",
-                    WakeTimer::Create().Answer().c_str());
+        std::printf(TerminalText::Get(Phrase::WakesOnceItRuns),
+                    WakeTimer::Create().Answer(MessageLocale::FromEnvironment()).c_str());
     const std::vector<Registration> registrations = ReadAll(store, names.Value());
     if (registrations.empty()) {
-        std::printf("no registrations\n");
+        std::fputs(TerminalText::Get(Phrase::NoRegistrations), stdout);
         return 0;
     }
-    std::printf("%10s  %-19s  %s  %s  %s\n", "HANDLE", "START", "APPLICATION", "ARGUMENTS",
-                "STATE");
+    std::fputs(TerminalText::Get(Phrase::ListHeader), stdout);
     for (const Registration& registration : registrations)
         std::printf("%10u  %s  %s  %s  %s\n", registration.handle,
                     registration.trigger.start.ToText().c_str(),

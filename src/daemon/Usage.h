@@ -2,8 +2,9 @@
 #pragma once
 
 // The text of `tindrel-scheduler --help`: the options and the rules the daemon keeps (the same
-// rules as docs/scheduler.md).
+// rules as docs/scheduler.md), in English and in Russian.
 class Usage {
 public:
-    static const char* Text();
+    static const char* English();
+    static const char* Russian();
 };

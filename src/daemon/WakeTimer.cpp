@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WakeTimer.h"
 
+#include "TerminalText.h"
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -14,12 +17,10 @@ std::string OwnPath() {
     return length > 0 ? std::string(path, std::size_t(length)) : std::string("tindrel-scheduler");
 }
 
-std::string Reason(int error) {
-    if (error == EPERM)
-        return "it lacks the capability CAP_WAKE_ALARM (to grant it, run as root: setcap "
-               "cap_wake_alarm+ep " +
-               OwnPath() + ")";
-    return std::string("the kernel offers no alarm timer (") + std::strerror(error) + ")";
+std::string Format(const char* format, const std::string& value) {
+    char text[PATH_MAX + 256];
+    std::snprintf(text, sizeof text, format, value.c_str());
+    return text;
 }
 } // namespace
 
@@ -29,11 +30,21 @@ WakeTimer WakeTimer::Create() {
     timer.fd = FileDescriptor(timerfd_create(CLOCK_REALTIME_ALARM, Flags));
     if (timer.fd.IsOpen())
         return timer;
-    timer.why = Reason(errno);
+    timer.error = errno;
     timer.fd = FileDescriptor(timerfd_create(CLOCK_REALTIME, Flags));
     return timer;
 }
 
-std::string WakeTimer::Answer() const {
-    return Wakes() ? "yes" : "no: " + why;
+std::string WakeTimer::WhyNot(MessageLanguage language) const {
+    if (Wakes())
+        return {};
+    if (error == EPERM)
+        return Format(TerminalText::Get(Phrase::LacksCapability, language), OwnPath());
+    return Format(TerminalText::Get(Phrase::NoAlarmTimer, language), std::strerror(error));
+}
+
+std::string WakeTimer::Answer(MessageLanguage language) const {
+    if (Wakes())
+        return TerminalText::Get(Phrase::Yes, language);
+    return Format(TerminalText::Get(Phrase::No, language), WhyNot(language));
 }

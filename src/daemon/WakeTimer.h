@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "locale/MessageLanguage.h"
 #include "registrations/FileDescriptor.h"
 
 #include <string>
@@ -15,13 +16,13 @@ public:
     static WakeTimer Create();
 
     const FileDescriptor& Fd() const { return fd; }
-    bool Wakes() const { return why.empty(); }
-    // Why it does not wake the computer; empty when it does.
-    const std::string& WhyNot() const { return why; }
+    bool Wakes() const { return error == 0; }
+    // Why it does not wake the computer; empty when it does. English for the log.
+    std::string WhyNot(MessageLanguage language = MessageLanguage::English) const;
     // "yes", or "no: " and why not, with how to grant the capability.
-    std::string Answer() const;
+    std::string Answer(MessageLanguage language = MessageLanguage::English) const;
 
 private:
     FileDescriptor fd;
-    std::string why; // empty when it wakes the computer
+    int error = 0; // why the alarm clock could not be had; 0 when it wakes the computer
 };

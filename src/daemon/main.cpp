@@ -2,7 +2,7 @@
 #include "DaemonHandover.h"
 #include "RegistrationList.h"
 #include "SchedulerLoop.h"
-#include "Usage.h"
+#include "TerminalText.h"
 #include "registrations/RegistrationStore.h"
 #include "registrations/StoreFolder.h"
 
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         return SchedulerLoop(folder).Run();
     const std::string option = argv[1];
     if (argc == 2 && (option == "--help" || option == "-h")) {
-        std::fputs(Usage::Text(), stdout);
+        std::fputs(TerminalText::Get(Phrase::Usage), stdout);
         return 0;
     }
     if (argc == 2 && option == "--replace") {
@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && option == "--list")
         return RegistrationList::Print(RegistrationStore(folder));
-    std::fprintf(stderr, "tindrel-scheduler: unknown option %s; see --help\n", option.c_str());
+    std::fprintf(stderr, TerminalText::Get(Phrase::UnknownOption), option.c_str());
     return 2;
 }

@@ -23,9 +23,6 @@ constexpr qint64 ServedMs = 1000;
 // started again, until so many in a row ended early.
 constexpr int MaxEarlyEnds = 3;
 
-const QString NotStarted =
-    QStringLiteral("Напоминания не прозвенят: не удаётся запустить планировщик tindrel-scheduler");
-
 // Readable once the process has ended; through the system call, which every libc can reach.
 int OpenPidFd(pid_t pid) {
     return int(::syscall(SYS_pidfd_open, pid, 0));
@@ -68,7 +65,8 @@ void DaemonKeeper::Launch() {
     const QString program = FindDaemon(appExecutablePath);
     if (program.isEmpty()) {
         qCWarning(lcDaemon) << "no" << DaemonName << "beside" << appExecutablePath << "or on PATH";
-        SetProblem(NotStarted + QStringLiteral(": программа не найдена"));
+        SetProblem(tr("Напоминания не прозвенят: не удаётся запустить планировщик "
+                      "tindrel-scheduler: программа не найдена"));
         return;
     }
     QProcess process;
@@ -77,7 +75,7 @@ void DaemonKeeper::Launch() {
     qint64 pid = 0;
     if (!process.startDetached(&pid)) {
         qCWarning(lcDaemon) << "cannot start" << program << ":" << process.errorString();
-        SetProblem(NotStarted);
+        SetProblem(NotStarted());
         return;
     }
     qCInfo(lcDaemon) << "started" << program << "pid" << pid;
@@ -122,7 +120,7 @@ void DaemonKeeper::OnEnded() {
         launched = 0;
         earlyEnds = 0;
         qCWarning(lcDaemon) << DaemonName << "ended at once; see its messages on standard error";
-        SetProblem(refused.isEmpty() ? NotStarted : refused);
+        SetProblem(refused.isEmpty() ? NotStarted() : refused);
         return;
     }
     qCInfo(lcDaemon) << DaemonName << "ended; starting it again";

@@ -26,6 +26,9 @@ private:
     void Launch();
     void Watch(qint64 pid);
     void OnEnded();
+    static QString NotStarted() {
+        return tr("Напоминания не прозвенят: не удаётся запустить планировщик tindrel-scheduler");
+    }
     void SetProblem(const QString& problem);
 
     QString appExecutablePath;

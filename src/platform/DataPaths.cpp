@@ -24,6 +24,16 @@ QString UserDataFolder() {
         QDir().mkdir(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return data;
 }
+
+// A folder of what the program ships: beside the executable, or under the install prefix.
+QString ShippedFolder(const QString& executablePath, const QString& name) {
+    const QString beside = DataPaths::FolderOf(executablePath) + name + QLatin1Char('/');
+    if (QFileInfo(beside).isDir())
+        return beside;
+    return QDir::cleanPath(DataPaths::FolderOf(executablePath) +
+                           QStringLiteral("../share/tindrel/") + name) +
+           QLatin1Char('/');
+}
 } // namespace
 
 QString DataPaths::FolderOf(const QString& executablePath) {
@@ -46,9 +56,9 @@ QString DataPaths::DataFolder(const QString& executablePath) {
 }
 
 QString DataPaths::SoundsFolder(const QString& executablePath) {
-    const QString beside = FolderOf(executablePath) + QStringLiteral("sounds/");
-    if (QFileInfo(beside).isDir())
-        return beside;
-    return QDir::cleanPath(FolderOf(executablePath) + QStringLiteral("../share/tindrel/sounds")) +
-           QLatin1Char('/');
+    return ShippedFolder(executablePath, QStringLiteral("sounds"));
+}
+
+QString DataPaths::TranslationsFolder(const QString& executablePath) {
+    return ShippedFolder(executablePath, QStringLiteral("translations"));
 }

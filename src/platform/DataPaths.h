@@ -17,4 +17,6 @@ public:
     static QString DataFolder(const QString& executablePath);
     // The sounds shipped beside the executable (build tree) or under the install prefix.
     static QString SoundsFolder(const QString& executablePath);
+    // The translations of the interface, found the same way.
+    static QString TranslationsFolder(const QString& executablePath);
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DisplayGuard.h"
 
+#include "locale/MessageLanguage.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,6 +22,10 @@ struct HeldMessage {
 QtMessageHandler previous = nullptr;
 QList<HeldMessage>* held = nullptr;
 
+bool Russian() {
+    return MessageLocale::FromEnvironment() == MessageLanguage::Russian;
+}
+
 bool NeedsADisplay(const QString& platform) {
     return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
@@ -29,8 +35,10 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
         const QByteArray display = qgetenv("DISPLAY");
         const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
         std::fprintf(stderr,
-                     "tindrel: не удаётся открыть дисплей (DISPLAY=%s, WAYLAND_DISPLAY=%s): "
-                     "окно показать негде\n",
+                     Russian() ? "tindrel: не удаётся открыть дисплей (DISPLAY=%s, "
+                                 "WAYLAND_DISPLAY=%s): окно показать негде\n"
+                               : "tindrel: cannot open the display (DISPLAY=%s, "
+                                 "WAYLAND_DISPLAY=%s): nowhere to show a window\n",
                      display.constData(), wayland.constData());
         std::fflush(stderr);
         _exit(DisplayGuard::FailureStatus); // the platform layer is half made: run nothing more
@@ -49,7 +57,10 @@ std::string DisplayGuard::MissingDisplay() {
     }
     if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return {};
-    return "tindrel: нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): окно показать негде\n";
+    return Russian() ? "tindrel: нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): окно "
+                       "показать негде\n"
+                     : "tindrel: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): "
+                       "nowhere to show a window\n";
 }
 
 DisplayGuard::DisplayGuard() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreProblem.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -9,13 +10,14 @@
 namespace {
 QString What(const struct stat& status) {
     if (S_ISLNK(status.st_mode))
-        return QStringLiteral("это символическая ссылка, а не папка");
+        return QCoreApplication::translate("StoreProblem", "это символическая ссылка, а не папка");
     if (!S_ISDIR(status.st_mode))
-        return QStringLiteral("это не папка");
+        return QCoreApplication::translate("StoreProblem", "это не папка");
     if (status.st_uid != ::geteuid())
-        return QStringLiteral("она принадлежит другому пользователю");
+        return QCoreApplication::translate("StoreProblem", "она принадлежит другому пользователю");
     if (status.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("в неё могут писать другие пользователи (права %1)")
+        return QCoreApplication::translate("StoreProblem",
+                                           "в неё могут писать другие пользователи (права %1)")
             .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
     return {};
 }
@@ -30,6 +32,7 @@ QString StoreProblem::Describe(const std::string& storeFolder) {
         what = QString::fromLocal8Bit(std::strerror(errno));
     if (what.isEmpty())
         return {};
-    return QStringLiteral("Напоминания не прозвенят: планировщик не принимает папку %1: %2")
+    return QCoreApplication::translate(
+               "StoreProblem", "Напоминания не прозвенят: планировщик не принимает папку %1: %2")
         .arg(QString::fromStdString(storeFolder), what);
 }

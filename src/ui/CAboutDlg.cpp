@@ -14,11 +14,13 @@ CAboutDlg::CAboutDlg() {
     const int iconSize = 2 * fontMetrics().height();
     ui.iconLabel->setPixmap(AppIcon::Get().pixmap(iconSize, iconSize));
     ui.nameLabel->setText(
-        QStringLiteral("Tindrel\nВерсия %1\n%2")
+        tr("Tindrel\nВерсия %1\n%2")
             .arg(QStringLiteral(TINDREL_VERSION), QStringLiteral(TINDREL_RELEASE_DATE)));
     ui.rightsLabel->setText(
-        QStringLiteral("© %1 Авторы Tindrel.\nСвободная программа: GNU GPL версии 3 или новее.")
+        tr("© %1 Авторы Tindrel.\nСвободная программа: GNU GPL версии 3 или новее.")
             .arg(QStringLiteral(TINDREL_RELEASE_YEAR)));
-    ui.contactLabel->setText(QStringLiteral("Исходный код и ошибки: %1").arg(ProjectPage));
+    ui.contactLabel->setText(tr("Исходный код и сообщения об ошибках: %1").arg(ProjectPage));
+    ui.contactLabel->setAccessibleDescription(
+        tr("Страница проекта с исходным кодом, где принимают сообщения об ошибках"));
     connect(ui.okButton, &QPushButton::clicked, this, &CAboutDlg::accept);
 }

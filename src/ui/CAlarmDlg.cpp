@@ -4,6 +4,7 @@
 #include "DialogResult.h"
 #include "DialogUnits.h"
 #include "EditInputRule.h"
+#include "TimeSectionKeys.h"
 #include "XmlLineFilter.h"
 #include "browser/CFileOpenDlg.h"
 #include "model/SoundFolder.h"
@@ -18,8 +19,6 @@
 #include <algorithm>
 
 namespace {
-const QString TestCaption = QStringLiteral("Тест");
-const QString StopCaption = QStringLiteral("Стоп");
 // Level 1000 on both channels, so that a silent output still lets the test be heard.
 constexpr quint32 AudibleTestVolume = 0x03E803E8;
 
@@ -39,11 +38,15 @@ CAlarmDlg::CAlarmDlg(SoundPlayer& player, WaveVolume& volume)
     }
     XmlLineFilter::Install(ui.nameEdit);
     XmlLineFilter::Install(ui.soundCombo->lineEdit());
+    // The focus is in the box's edit, which a screen reader names as the box.
+    ui.soundCombo->lineEdit()->setAccessibleName(ui.soundCombo->accessibleName());
+    ui.soundCombo->lineEdit()->setAccessibleDescription(ui.soundCombo->accessibleDescription());
     exchange.Text(ui.nameEdit, &name);
     exchange.Text(ui.textEdit, &text);
     exchange.Text(ui.dayEdit, &day, 2);
     exchange.Text(ui.monthEdit, &month, 2);
     exchange.TimeOfDay(ui.timeEdit, &time);
+    TimeSectionKeys::Install(ui.timeEdit);
     exchange.Index(ui.stateCombo, &state);
     exchange.ComboText(ui.soundCombo, &file);
     connect(ui.okButton, &QPushButton::clicked, this, &CAlarmDlg::accept);
@@ -110,7 +113,7 @@ void CAlarmDlg::OnDatePicked(QDate date) {
 
 void CAlarmDlg::OnSoundTest() {
     exchange.Take();
-    if (ui.testButton->text() == TestCaption)
+    if (ui.testButton->text() == TestCaption())
         StartTest();
     else
         StopTest();
@@ -121,22 +124,22 @@ void CAlarmDlg::StartTest() {
     if (testVolume == 0)
         volume.SetVolume(AudibleTestVolume);
     player.PlayLooped(file);
-    ui.testButton->setText(StopCaption);
+    ui.testButton->setText(StopCaption());
 }
 
 void CAlarmDlg::StopTest() {
     player.Stop();
     if (testVolume == 0)
         volume.SetVolume(0);
-    ui.testButton->setText(TestCaption);
+    ui.testButton->setText(TestCaption());
 }
 
 void CAlarmDlg::accept() {
     if (!exchange.Take())
         return;
     if (!DateOccurs()) {
-        QMessageBox::warning(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Введите число и месяц, которые бывают в календаре."));
+        QMessageBox::warning(this, tr("Ошибка"),
+                             tr("Введите число и месяц, которые бывают в календаре."));
         ui.dayEdit->setFocus();
         ui.dayEdit->selectAll();
         return;
@@ -154,7 +157,7 @@ bool CAlarmDlg::DateOccurs() const {
 }
 
 void CAlarmDlg::done(int result) {
-    if (ui.testButton->text() == StopCaption)
+    if (ui.testButton->text() == StopCaption())
         StopTest();
     ModalDialog::done(result);
 }

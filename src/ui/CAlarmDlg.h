@@ -40,6 +40,9 @@ private:
     void OnZeroDate();
     void OnDatePicked(QDate date);
     void OnSoundTest();
+    // The test button's two captions: it stops the sound it started.
+    static QString TestCaption() { return tr("Тест"); }
+    static QString StopCaption() { return tr("Стоп"); }
     void StartTest();
     void StopTest();
 

@@ -7,6 +7,8 @@
 #include "platform/SoundPlayer.h"
 #include "platform/WaveVolume.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -24,12 +26,21 @@ quint16 LevelOf(quint8 percent) {
 quint32 BothChannels(quint16 level) {
     return quint32(level) * 65537;
 }
+
+// To assistive technology the reminder is an alert, which a screen reader reads out whole.
+QAccessibleInterface* AlertFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("CReminderDlg") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+    return nullptr;
+}
 } // namespace
 
 CReminderDlg::CReminderDlg(const Settings& settings, SoundPlayer& player, WaveVolume& volume,
                            NotificationLed& led, DisplayPower& display)
     : settings(settings), player(player), volume(volume), led(led), display(display),
       inputGuard(this, InputGuardMs) {
+    static const bool alertRole = (QAccessible::installFactory(AlertFactory), true);
+    Q_UNUSED(alertRole);
     ui.setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     // A key meant for another window must not dismiss or snooze an alarm.
@@ -72,6 +83,7 @@ void CReminderDlg::OnInitDialog() {
     phase = Phase::Ringing;
     inputGuard.Start();
     ShowNotes();
+    Announce();
     FitText();
     WakeDisplay();
     ledOn = led.GetLedCount() > 0;
@@ -94,6 +106,20 @@ void CReminderDlg::ShowNotes() {
     ui.lateLabel->setText(lateNote);
     ui.lateLabel->setVisible(!lateNote.isEmpty());
     ui.soundLabel->setVisible(!player.HasOutput());
+}
+
+// A screen reader tells the ring as an alert: the alarm's name, then its text, when it was due
+// and why nothing is heard, as the dialog shows them.
+void CReminderDlg::Announce() {
+    setAccessibleName(name);
+    QStringList about{text};
+    for (const QLabel* note : {ui.lateLabel, ui.soundLabel}) {
+        if (!note->isHidden())
+            about << note->text();
+    }
+    setAccessibleDescription(about.join(QLatin1Char('\n')));
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 // A long name or text makes the dialog taller, as far as the screen allows, rather than run

@@ -58,6 +58,7 @@ private:
 
     void OnInitDialog() override;
     void ShowNotes();
+    void Announce();
     void FitText();
     void WakeDisplay();
     void StartRamp();

@@ -9,6 +9,8 @@ CalendarButton::CalendarButton(QWidget* parent)
     setArrowType(Qt::DownArrow);
     calendar->setWindowFlags(Qt::Popup);
     calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setAccessibleName(tr("Календарь"));
+    calendar->setAccessibleDescription(tr("Выберите день: его число и месяц войдут в напоминание"));
     connect(this, &QToolButton::clicked, this, &CalendarButton::OpenCalendar);
     connect(calendar, &QCalendarWidget::clicked, this, &CalendarButton::Pick);
     connect(calendar, &QCalendarWidget::activated, this, &CalendarButton::Pick);

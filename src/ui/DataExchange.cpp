@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -163,8 +164,8 @@ bool DataExchange::TakeInteger(QLineEdit* edit, qint32* field) const {
     bool ok = false;
     const qint32 value = edit->text().trimmed().toInt(&ok, 10);
     if (!ok) {
-        QMessageBox::warning(dialog, QStringLiteral("Ошибка"),
-                             QStringLiteral("Введите целое число."));
+        QMessageBox::warning(dialog, QCoreApplication::translate("DataExchange", "Ошибка"),
+                             QCoreApplication::translate("DataExchange", "Введите целое число."));
         edit->setFocus();
         edit->selectAll();
         return false;

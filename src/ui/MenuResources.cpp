@@ -3,21 +3,32 @@
 
 #include "app/Commands.h"
 
+#include <QCoreApplication>
+
 namespace {
-const QString DeleteText = QStringLiteral("Удалить");
-const QString EditText = QStringLiteral("Правка...");
-const QString NewText = QStringLiteral("Новое...");
+QString Text(const char* source) {
+    return QCoreApplication::translate("MenuResources", source);
+}
 } // namespace
 
+QString MenuResources::MainMenuTitle() {
+    return Text(QT_TRANSLATE_NOOP("MenuResources", "&Опции"));
+}
+
 QList<MenuResources::Item> MenuResources::Menu(int menuId) {
+    const QString DeleteText = Text(QT_TRANSLATE_NOOP("MenuResources", "Удалить"));
+    const QString EditText = Text(QT_TRANSLATE_NOOP("MenuResources", "Правка..."));
+    const QString NewText = Text(QT_TRANSLATE_NOOP("MenuResources", "Новое..."));
     const Item separator{0, {}, {}};
     if (menuId == MainMenuId)
         return {
-            {CommandExit, QStringLiteral("Выход"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+            {CommandExit,
+             Text(QT_TRANSLATE_NOOP("MenuResources", "Выход")),
+             {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
             separator,
-            {CommandAbout, QStringLiteral("O Tindrel..."), {}},
+            {CommandAbout, Text(QT_TRANSLATE_NOOP("MenuResources", "O Tindrel...")), {}},
             separator,
-            {CommandSettings, QStringLiteral("Настройки..."), {}},
+            {CommandSettings, Text(QT_TRANSLATE_NOOP("MenuResources", "Настройки...")), {}},
             separator,
             {CommandDelete, DeleteText, {QKeySequence(Qt::Key_Delete)}},
             {CommandEdit, EditText, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}},

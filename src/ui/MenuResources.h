@@ -19,7 +19,7 @@ public:
     };
 
     // "&" marks the mnemonic: Alt+О opens the menu, which shows as "Опции".
-    static QString MainMenuTitle() { return QStringLiteral("&Опции"); }
+    static QString MainMenuTitle();
     // Empty for a number that names no menu.
     static QList<Item> Menu(int menuId);
     static QList<int> Bar(int barId);

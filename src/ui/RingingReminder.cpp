@@ -9,7 +9,6 @@
 #include <QTimer>
 
 namespace {
-const QString Reason = QStringLiteral("Звенит напоминание");
 const QString SnoozeAction = QStringLiteral("snooze");
 const QString OkAction = QStringLiteral("ok");
 } // namespace
@@ -60,11 +59,11 @@ void RingingReminder::ReachDesktop() {
     desktop = std::make_unique<Desktop>();
     connect(&desktop->notification, &FreedesktopNotification::actionInvoked, this,
             &RingingReminder::OnAction);
-    desktop->sleepInhibitor.Hold(Reason);
-    desktop->screenSaverInhibitor.Hold(Reason);
-    desktop->notification.Show(
-        dialog.name, NotificationBody(),
-        {{SnoozeAction, QStringLiteral("Отложить")}, {OkAction, QStringLiteral("OK")}});
+    const QString reason = tr("Звенит напоминание");
+    desktop->sleepInhibitor.Hold(reason);
+    desktop->screenSaverInhibitor.Hold(reason);
+    desktop->notification.Show(dialog.name, NotificationBody(),
+                               {{SnoozeAction, tr("Отложить")}, {OkAction, tr("OK")}});
 }
 
 void RingingReminder::LeaveDesktop() {

@@ -28,6 +28,10 @@ UpDownControl::UpDownControl(QWidget* parent) : QWidget(parent) {
     QToolButton* down = ArrowButton(Qt::DownArrow, this);
     up->setObjectName(QStringLiteral("up"));
     down->setObjectName(QStringLiteral("down"));
+    up->setAccessibleName(tr("Больше"));
+    up->setAccessibleDescription(tr("Увеличить число на 1; стрелка вверх делает то же"));
+    down->setAccessibleName(tr("Меньше"));
+    down->setAccessibleDescription(tr("Уменьшить число на 1; стрелка вниз делает то же"));
     layout->addWidget(up);
     layout->addWidget(down);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);

@@ -14,6 +14,8 @@ QProcessEnvironment SchedulerSandbox::Environment() const {
     QProcessEnvironment environment = TestHome::Environment();
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     environment.insert(QStringLiteral("TINDREL_RECORD"), RecordFile());
+    // What the daemon prints for a person, read by these tests, in English.
+    environment.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C.UTF-8"));
     return environment;
 }
 

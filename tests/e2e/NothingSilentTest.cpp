@@ -79,6 +79,7 @@ QProcessEnvironment NobodyEnvironment(const QTemporaryDir& root) {
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    TestHome::PinRussian(environment);
     return environment;
 }
 

@@ -5,9 +5,10 @@
 #include <QDirIterator>
 #include <QTest>
 
-// Asking the program about itself answers and ends: nothing started, no file made, in a home
-// where a plain start would write its data, its login entry and the scheduler's store. So does an
-// option it does not know, and a start without a display ends with one line, never an abort.
+// Asking the program or the scheduler about itself answers, in the locale's language, and ends:
+// nothing started, no file made, in a home where a plain start would write its data, its login
+// entry and the scheduler's store. So does an option the program does not know, and a start
+// without a display ends with one line, never an abort.
 class InfoOptionsTest : public QObject {
     Q_OBJECT
 
@@ -33,25 +34,53 @@ class InfoOptionsTest : public QObject {
 
 private slots:
     void answersAndTouchesNothing_data() {
+        QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("answer");
         const QString version = QStringLiteral("tindrel " TINDREL_VERSION "\n");
-        QTest::newRow("--help") << "--help"
-                                << "Использование: tindrel [ОПИСАТЕЛЬ]";
-        QTest::newRow("-h") << "-h"
-                            << "-V, --version";
-        QTest::newRow("--version") << "--version" << version;
-        QTest::newRow("-V") << "-V" << version;
+        const QString tindrel = QStringLiteral("tindrel");
+        const QString scheduler = QStringLiteral("tindrel-scheduler");
+        const QString ru = QStringLiteral("ru_RU.UTF-8");
+        const QString en = QStringLiteral("en_US.UTF-8");
+        QTest::newRow("--help, Russian")
+            << tindrel << "--help" << ru << "Использование: tindrel [ОПИСАТЕЛЬ]";
+        QTest::newRow("-h, Russian") << tindrel << "-h" << ru << "-V, --version  показать версию";
+        QTest::newRow("--help, English") << tindrel << "--help" << en << "Usage: tindrel [HANDLE]";
+        QTest::newRow("--help, German") << tindrel << "--help"
+                                        << "de_DE.UTF-8"
+                                        << "-V, --version  print the version";
+        QTest::newRow("--version") << tindrel << "--version" << ru << version;
+        QTest::newRow("-V") << tindrel << "-V" << en << version;
+        QTest::newRow("scheduler --help, Russian")
+            << scheduler << "--help" << ru
+            << "Использование: tindrel-scheduler [--replace | --list | --help]";
+        QTest::newRow("scheduler --help, English")
+            << scheduler << "--help" << en
+            << "Usage: tindrel-scheduler [--replace | --list | --help]";
+        QTest::newRow("scheduler --list, Russian")
+            << scheduler << "--list" << ru << "демон: не работает\nбудит компьютер из сна";
+        QTest::newRow("scheduler --list, English")
+            << scheduler << "--list" << en << "daemon: not running\nwakes the computer from sleep";
     }
     void answersAndTouchesNothing() {
+        QFETCH(QString, program);
         QFETCH(QString, word);
+        QFETCH(QString, locale);
         QFETCH(QString, answer);
         TestHome home;
         const QString tindrel = home.Install(QStringLiteral("tindrel"));
-        home.Install(QStringLiteral("tindrel-scheduler"));
+        const QString scheduler = home.Install(QStringLiteral("tindrel-scheduler"));
+        // No display at all: an answer that needed one would fail.
+        QProcessEnvironment environment = NoDisplay(home);
+        // The locale of messages as POSIX orders it: LC_ALL, then LC_MESSAGES, then LANG.
+        environment.insert(QStringLiteral("LC_ALL"), QString());
+        environment.insert(QStringLiteral("LC_MESSAGES"), locale);
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
         const QStringList before = Everything(home);
 
-        const Ran ran = Run(tindrel, {word}, NoDisplay(home), 30000);
+        const Ran ran = Run(program == QLatin1String("tindrel") ? tindrel : scheduler, {word},
+                            environment, 30000);
 
         QCOMPARE(ran.code, 0);
         QVERIFY2(ran.output.contains(answer.toUtf8()), ran.output.constData());

@@ -106,7 +106,10 @@ private slots:
               "share/applications/io.github.tindrel.Tindrel.desktop",
               "share/metainfo/io.github.tindrel.Tindrel.metainfo.xml",
               "share/icons/hicolor/scalable/apps/io.github.tindrel.Tindrel.svg",
-              "share/tindrel/sounds/Alarm1.wav", "etc/xdg/autostart/tindrel-scheduler.desktop",
+              "share/tindrel/sounds/Alarm1.wav", "share/tindrel/translations/tindrel_en.qm",
+              "share/man/man1/tindrel.1.gz", "share/man/man1/tindrel-scheduler.1.gz",
+              "share/man/ru/man1/tindrel-scheduler.1.gz",
+              "etc/xdg/autostart/tindrel-scheduler.desktop",
               "share/systemd/user/tindrel-scheduler.service"})
             QTest::newRow(path) << QString::fromLatin1(path);
     }
@@ -150,7 +153,7 @@ private slots:
                                      << QStringList{"etc/xdg/autostart/tindrel-scheduler.desktop"};
         QTest::newRow("metainfo") << "appstreamcli"
                                   << QStringList{
-                                         "validate", "--no-net",
+                                         "validate", "--no-net", "--pedantic",
                                          "share/metainfo/io.github.tindrel.Tindrel.metainfo.xml"};
     }
     void validatorsAccept() {
@@ -159,10 +162,16 @@ private slots:
         arguments.last() = Installed(arguments.last());
         const Ran ran = Run(tool, arguments);
         QVERIFY2(ran.code == 0, ran.output.constData());
-        // Warnings fail too; pedantic notes ("P:") are not warnings.
-        QVERIFY2(!ran.output.contains("\nW: ") && !ran.output.startsWith("W: ") &&
-                     !ran.output.contains("E: "),
-                 ran.output.constData());
+        // Warnings and pedantic notes fail too, but the component id's upper-case letter: the id
+        // is also the desktop file's and the icon's name and the application id the desktop
+        // knows the windows and notifications by, so a rename would lose users' pinned launchers
+        // and notification settings; the freedesktop naming of application ids allows it.
+        for (const QByteArray& line : ran.output.split('\n')) {
+            const bool note = line.startsWith("W: ") || line.startsWith("E: ") ||
+                              line.startsWith("I: ") || line.startsWith("P: ");
+            QVERIFY2(!note || line.contains(": cid-contains-uppercase-letter "),
+                     ran.output.constData());
+        }
         if (tool == QLatin1String("desktop-file-validate"))
             QVERIFY2(ran.output.isEmpty(), ran.output.constData());
     }

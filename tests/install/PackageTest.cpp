@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The Debian package that scripts/package.sh built (scripts/test.sh names it in $TINDREL_DEB).
@@ -37,6 +38,8 @@ private slots:
               "./usr/share/metainfo/io.github.tindrel.Tindrel.metainfo.xml",
               "./usr/share/icons/hicolor/scalable/apps/io.github.tindrel.Tindrel.svg",
               "./usr/share/tindrel/sounds/Alarm1.wav", "./usr/share/tindrel/sounds/Chimes.wav",
+              "./usr/share/tindrel/translations/tindrel_en.qm", "./usr/share/man/man1/tindrel.1.gz",
+              "./usr/share/man/man1/tindrel-scheduler.1.gz", "./usr/share/man/ru/man1/tindrel.1.gz",
               "./etc/xdg/autostart/tindrel-scheduler.desktop",
               "./usr/lib/systemd/user/tindrel-scheduler.service",
               "./usr/share/doc/tindrel/copyright"})
@@ -79,14 +82,44 @@ private slots:
                  control.constData());
     }
 
-    void lintianFindsNoError() {
+    // Every tag, down to the pedantic ones and the informational notes.
+    void lintianFindsNothingAtAll() {
         if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
             QFAIL("no lintian: scripts/deps.sh installs it");
-        const Ran ran = Run(QStringLiteral("lintian"),
-                            {QStringLiteral("--fail-on"), QStringLiteral("error"), deb},
-                            QProcessEnvironment::systemEnvironment(), 600000);
-        QVERIFY2(ran.code == 0 && !ran.output.contains("\nE: ") && !ran.output.startsWith("E: "),
-                 ran.output.constData());
+        const Ran ran =
+            Run(QStringLiteral("lintian"),
+                {QStringLiteral("--pedantic"), QStringLiteral("--display-info"),
+                 QStringLiteral("--fail-on"), QStringLiteral("error,warning,info,pedantic"), deb},
+                QProcessEnvironment::systemEnvironment(), 600000);
+        QVERIFY2(ran.code == 0, ran.output.constData());
+        // A tag is a line "X: tindrel: tag ..."; as root lintian also says it would rather not run.
+        for (const QByteArray& line : ran.output.split('\n'))
+            QVERIFY2(!line.contains(": tindrel"), ran.output.constData());
+    }
+
+    // Both executables built as Debian builds them (scripts/package.sh), seen in the binaries.
+    void executablesAreHardened_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("tindrel") << "./usr/bin/tindrel";
+        QTest::newRow("tindrel-scheduler") << "./usr/bin/tindrel-scheduler";
+    }
+    void executablesAreHardened() {
+        QFETCH(QString, path);
+        if (QStandardPaths::findExecutable(QStringLiteral("hardening-check")).isEmpty())
+            QFAIL("no hardening-check: scripts/deps.sh installs devscripts");
+        QTemporaryDir unpacked;
+        const Ran extract =
+            Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, unpacked.path()});
+        QVERIFY2(extract.code == 0, extract.output.constData());
+        // Control flow protection (-fcf-protection) is not among the flags dpkg-buildflags gives
+        // on Debian 12.
+        const Ran check = Run(QStringLiteral("hardening-check"),
+                              {QStringLiteral("--nocfprotection"), unpacked.filePath(path)});
+        QVERIFY2(check.code == 0, check.output.constData());
+        for (const char* feature : {"Position Independent Executable: yes", "Stack protected: yes",
+                                    "Fortify Source functions: yes", "Read-only relocations: yes",
+                                    "Immediate binding: yes"})
+            QVERIFY2(check.output.contains(feature), check.output.constData());
     }
 };
 

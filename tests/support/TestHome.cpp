@@ -19,6 +19,14 @@ QString TestHome::Install(const QString& executable) const {
     return target;
 }
 
+// The windows' texts the tests look for are those the program is written in: the programs they
+// start run under a Russian locale, whatever the machine's.
+void TestHome::PinRussian(QProcessEnvironment& environment) {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+}
+
 QProcessEnvironment TestHome::Environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
@@ -29,5 +37,6 @@ QProcessEnvironment TestHome::Environment() const {
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), Path(QStringLiteral("cache")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tindrel.*=true"));
+    PinRussian(environment);
     return environment;
 }

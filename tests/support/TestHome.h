@@ -17,7 +17,9 @@ public:
 
     // Copies an executable of the build into app/ and answers its new path.
     QString Install(const QString& executable) const;
+    // The system's environment with this home's folders, under a Russian locale.
     QProcessEnvironment Environment() const;
+    static void PinRussian(QProcessEnvironment& environment);
 
 private:
     QTemporaryDir root;

@@ -254,6 +254,52 @@ private slots:
         QCOMPARE(editor.Edit("monthEdit")->text(), QStringLiteral("45"));
     }
 
+    // The time typed from the field before it, as a user types it: '\t' is Tab. The field holds
+    // 12:34:56 before.
+    void timeTypedSectionBySection_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QTime>("expected");
+        QTest::addColumn<QString>("focusAfter");
+        const QString time = QStringLiteral("timeEdit");
+        QTest::newRow("hours, Tab, minutes") << "07\t30" << QTime(7, 30, 56) << time;
+        QTest::newRow("hours, Tab, minutes, Tab, seconds")
+            << "07\t30\t15" << QTime(7, 30, 15) << time;
+        QTest::newRow("digits only") << "073015" << QTime(7, 30, 15) << time;
+        QTest::newRow("with colons") << "07:30:15" << QTime(7, 30, 15) << time;
+        QTest::newRow("an hour that moves on at one digit")
+            << "7\t30\t15" << QTime(7, 30, 15) << time;
+        QTest::newRow("an hour that waits for a second digit")
+            << "1\t30" << QTime(1, 30, 56) << time;
+        QTest::newRow("minutes moved on, Tab stays on the seconds")
+            << "0730\t15" << QTime(7, 30, 15) << time;
+        QTest::newRow("Tab without typing steps on") << "\t\t15" << QTime(12, 34, 15) << time;
+        QTest::newRow("Tab after the seconds leaves the field")
+            << "07\t30\t15\t" << QTime(7, 30, 15) << QStringLiteral("stateCombo");
+    }
+    void timeTypedSectionBySection() {
+        QFETCH(QString, keys);
+        QFETCH(QTime, expected);
+        QFETCH(QString, focusAfter);
+        Editor editor;
+        editor.dlg.time = DateTime::FromFields(2026, 12, 26, 12, 34, 56);
+        editor.dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.dlg));
+        editor.Find<QWidget>("calendarButton")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (const QChar key : keys) {
+            if (key == QLatin1Char('\t'))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            else
+                QTest::keyClicks(QApplication::focusWidget(), QString(key));
+        }
+        auto* timeEdit = editor.Find<QTimeEdit>("timeEdit");
+        QCOMPARE(timeEdit->time(), expected);
+        QWidget* focus = QApplication::focusWidget();
+        while (focus && focus->objectName().isEmpty())
+            focus = focus->parentWidget();
+        QCOMPARE(focus ? focus->objectName() : QString(), focusAfter);
+    }
+
     void longerStoredDayShownInFull() {
         Editor editor;
         editor.dlg.day = QStringLiteral("255");

@@ -134,9 +134,10 @@ private slots:
         QTest::addColumn<QString>("late");
         QTest::addColumn<bool>("output");
         QTest::newRow("on time, with sound") << QString() << true;
-        QTest::newRow("late") << QStringLiteral("должен был прозвенеть в 07:00") << true;
+        QTest::newRow("late") << QStringLiteral("должно было прозвенеть в 07:00") << true;
         QTest::newRow("no sound") << QString() << false;
-        QTest::newRow("late, no sound") << QStringLiteral("должен был прозвенеть в 07:00") << false;
+        QTest::newRow("late, no sound")
+            << QStringLiteral("должно было прозвенеть в 07:00") << false;
     }
 
     void notesUnderTheText() {
@@ -168,12 +169,13 @@ private slots:
         QTest::addColumn<QString>("note");
         const DateTime now = DateTime::FromFields(2026, 12, 22, 7, 12, 30);
         QTest::newRow("the same day") << DateTime::FromFields(2026, 12, 22, 7, 0, 0) << now
-                                      << QStringLiteral("должен был прозвенеть в 07:00");
+                                      << QStringLiteral("должно было прозвенеть в 07:00");
         QTest::newRow("the day before, later in the day")
             << DateTime::FromFields(2026, 12, 21, 23, 5, 59) << now
-            << QStringLiteral("должен был прозвенеть 21.12.2026 в 23:05");
-        QTest::newRow("another year") << DateTime::FromFields(2025, 1, 2, 7, 12, 30) << now
-                                      << QStringLiteral("должен был прозвенеть 02.01.2025 в 07:12");
+            << QStringLiteral("должно было прозвенеть 21.12.2026 в 23:05");
+        QTest::newRow("another year")
+            << DateTime::FromFields(2025, 1, 2, 7, 12, 30) << now
+            << QStringLiteral("должно было прозвенеть 02.01.2025 в 07:12");
     }
 
     void lateNote() {

@@ -145,7 +145,7 @@ private slots:
             QCOMPARE(reminder.SnoozeIndex(), ChosenSpan);
         QVERIFY(!dlg.isVisible());
 
-        const QString note = QStringLiteral("должен был прозвенеть в 07:00");
+        const QString note = QStringLiteral("должно было прозвенеть в 07:00");
         QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("lateLabel"))->text(), late ? note : "");
         const QString body = QStringLiteral("Взять &lt;b&gt;отчёт&lt;/b&gt; &amp; ручку") +
                              (late ? ' ' + note : QString());

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProgramWindows.h"
+#include "model/DateTime.h"
+#include "platform/InterfaceLanguage.h"
+#include "platform/StoreProblem.h"
+#include "ui/LateNote.h"
+#include "ui/MenuResources.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+bool IsRussian() {
+    return QLocale::system().language() == QLocale::Russian;
+}
+
+// Every text a widget shows or tells about itself; an edit's contents are the user's, not ours.
+QStringList TextsOf(QWidget* widget) {
+    QStringList texts{widget->windowTitle(),    widget->toolTip(),
+                      widget->whatsThis(),      widget->statusTip(),
+                      widget->accessibleName(), widget->accessibleDescription()};
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        texts << label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        texts << button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget))
+        texts << group->title();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        texts << edit->placeholderText();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+    }
+    if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+        for (int column = 0; column < tree->columnCount(); ++column)
+            texts << tree->headerItem()->text(column);
+    }
+    for (const QAction* action : widget->actions())
+        texts << action->text() << action->toolTip();
+    return texts;
+}
+
+// The texts of a window and of everything in it that hold Cyrillic, the user's data left out.
+QStringList CyrillicIn(QWidget* window) {
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    QStringList found;
+    for (QWidget* widget : widgets) {
+        for (QString text : TextsOf(widget)) {
+            text.remove(UserName).remove(UserText);
+            if (text.contains(cyrillic))
+                found << widget->objectName() + QStringLiteral(": ") + text;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// The program as the locale of its environment (LANG) makes it, and the choice for other locales.
+class LanguageTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<InterfaceLanguage> language;
+
+private slots:
+    void init() {
+        language = std::make_unique<InterfaceLanguage>(QCoreApplication::applicationFilePath(),
+                                                       QLocale::system());
+    }
+    void cleanup() { language.reset(); }
+
+    void windowsSpeakTheLocalesLanguage() {
+        ProgramWindows windows;
+        for (QWidget* window : windows.All()) {
+            window->show();
+            const QStringList cyrillic = CyrillicIn(window);
+            if (IsRussian())
+                QVERIFY2(!cyrillic.isEmpty(), qPrintable(window->windowTitle()));
+            else
+                QVERIFY2(cyrillic.isEmpty(), qPrintable(cyrillic.join('\n')));
+            window->hide();
+        }
+        QCOMPARE(windows.alarm->windowTitle(),
+                 IsRussian() ? QStringLiteral("Напоминание") : QStringLiteral("Alarm"));
+        QCOMPARE(windows.about.windowTitle(), QStringLiteral("About Tindrel"));
+    }
+
+    // Texts that are no widget's until they are needed.
+    void textsMadeLaterToo() {
+        QStringList texts{MenuResources::MainMenuTitle(), StoreProblem::Describe("/dev/null"),
+                          LateNote::Text(DateTime::FromFields(2026, 12, 22, 7, 0, 0),
+                                         DateTime::FromFields(2026, 12, 22, 7, 5, 0))};
+        for (const MenuResources::Item& item : MenuResources::Menu(MenuResources::MainMenuId))
+            texts << item.text;
+        const QString all = texts.join('\n');
+        QVERIFY2(all.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]"))) ==
+                     IsRussian(),
+                 qPrintable(all));
+        QVERIFY2(all.contains(IsRussian() ? QStringLiteral("O Tindrel...")
+                                          : QStringLiteral("About Tindrel...")),
+                 qPrintable(all));
+    }
+
+    // Qt's own buttons follow the locale, not the language the program was written in.
+    void qtsOwnTextsFollowTheLocale() {
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        QCOMPARE(cancel, IsRussian() ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
+    }
+
+    void languageForEachLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("exitText");
+        QTest::newRow("Russian") << "ru_RU"
+                                 << "ru" << QStringLiteral("Выход");
+        QTest::newRow("Russian elsewhere") << "ru_UA"
+                                           << "ru" << QStringLiteral("Выход");
+        QTest::newRow("English") << "en_US"
+                                 << "en" << QStringLiteral("Exit");
+        QTest::newRow("British English") << "en_GB"
+                                         << "en" << QStringLiteral("Exit");
+        QTest::newRow("no translation of its own") << "de_DE"
+                                                   << "en" << QStringLiteral("Exit");
+        QTest::newRow("Ukrainian, not Russian") << "uk_UA"
+                                                << "en" << QStringLiteral("Exit");
+        QTest::newRow("the C locale") << "C"
+                                      << "en" << QStringLiteral("Exit");
+    }
+    void languageForEachLocale() {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        QFETCH(QString, exitText);
+        this->language.reset();
+        const InterfaceLanguage chosen(QCoreApplication::applicationFilePath(), QLocale(locale));
+        QCOMPARE(chosen.Language(), language);
+        QCOMPARE(MenuResources::Menu(MenuResources::MainMenuId).first().text, exitText);
+    }
+
+    // An installed copy finds them under its prefix, as it finds its sounds.
+    void installedCopyFindsItsTranslations() {
+        language.reset();
+        QTemporaryDir prefix;
+        const QString shipped = prefix.filePath(QStringLiteral("share/tindrel/translations"));
+        QVERIFY(QDir().mkpath(shipped) && QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+        const QString built =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/translations/tindrel_en.qm");
+        QVERIFY(QFile::copy(built, shipped + QStringLiteral("/tindrel_en.qm")));
+        const InterfaceLanguage chosen(prefix.filePath(QStringLiteral("bin/tindrel")),
+                                       QLocale(QStringLiteral("en_US")));
+        QCOMPARE(chosen.Language(), QStringLiteral("en"));
+    }
+
+    // A copy without its translations still starts, in the language the texts are written in.
+    void missingTranslationsLeaveTheSourceTexts() {
+        language.reset();
+        QTemporaryDir elsewhere;
+        const InterfaceLanguage chosen(elsewhere.filePath(QStringLiteral("bin/tindrel")),
+                                       QLocale(QStringLiteral("en_US")));
+        QCOMPARE(chosen.Language(), QStringLiteral("ru"));
+        QCOMPARE(MenuResources::Menu(MenuResources::MainMenuId).first().text,
+                 QStringLiteral("Выход"));
+    }
+};
+
+QTEST_MAIN(LanguageTest)
+#include "LanguageTest.moc"
