@@ -2,6 +2,64 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
+    <name>AlarmBook</name>
+    <message>
+        <source>Файл напоминаний</source>
+        <translation>The alarm file</translation>
+    </message>
+    <message>
+        <source>Напоминание</source>
+        <translation>Alarm</translation>
+    </message>
+</context>
+<context>
+    <name>AlarmProblems</name>
+    <message>
+        <source>Не зарегистрировано в планировщике: не прозвенит</source>
+        <translation>Not registered with the scheduler: will not ring</translation>
+    </message>
+    <message>
+        <source>Файл звука не найден: прозвенит звуком по умолчанию</source>
+        <translation>Sound file not found: will ring with the default sound</translation>
+    </message>
+    <message>
+        <source>Не удалось перенести на новое время: прозвенит в прежнее время</source>
+        <translation>Could not be moved to its new time: will ring at the old time</translation>
+    </message>
+    <message>
+        <source>Даты %1 не бывает: не прозвенит</source>
+        <translation>There is no date %1: will not ring</translation>
+    </message>
+    <message>
+        <source> и ещё %1</source>
+        <translation> and %1 more</translation>
+    </message>
+    <message>
+        <source>на диске нет места</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>нет прав на запись в папку %1</source>
+        <translation>no permission to write in the folder %1</translation>
+    </message>
+    <message>
+        <source>диск доступен только для чтения</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>файл занят другой программой</source>
+        <translation>the file is held by another program</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить изменения на диск: %1</source>
+        <translation>Could not save the changes to disk: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось отменить регистрацию в планировщике: %1</source>
+        <translation>Could not cancel a registration with the scheduler: %1</translation>
+    </message>
+</context>
+<context>
     <name>CAboutDlg</name>
     <message>
         <source>About Tindrel</source>
@@ -35,7 +93,26 @@ Free software: GNU GPL version 3 or later.</translation>
     </message>
     <message>
         <source>Страница проекта с исходным кодом, где принимают сообщения об ошибках</source>
-        <translation>The project's page, with the source code, where bugs are reported</translation>
+        <translation>The project&apos;s page, with the source code, where bugs are reported</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmApp</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Ошибка CoCreateInstance</source>
+        <translation>CoCreateInstance error</translation>
+    </message>
+    <message>
+        <source>Файл настроек</source>
+        <translation>The settings file</translation>
+    </message>
+    <message>
+        <source>Напоминания</source>
+        <translation>Alarms</translation>
     </message>
 </context>
 <context>
@@ -198,6 +275,47 @@ file:</translation>
         <source>Закрыть без изменений</source>
         <translation>Close without changes</translation>
     </message>
+    <message>
+        <source>Файл не найден: прозвенит звуком по умолчанию</source>
+        <translation>File not found: will ring with the default sound</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmListCtrl</name>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Дата и Время</source>
+        <translation>Date and Time</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Напоминание «%1» удалено, пока его правили: изменения не сохранены.</source>
+        <translation>The alarm “%1” was deleted while it was being edited: the changes were not saved.</translation>
+    </message>
+    <message>
+        <source>Вы уверены что хотите удалить напоминание
+&quot;%1&quot;?</source>
+        <translation>Are you sure you want to delete the alarm
+&quot;%1&quot;?</translation>
+    </message>
 </context>
 <context>
     <name>CFileOpenDlg</name>
@@ -252,6 +370,13 @@ file:</translation>
     <message>
         <source>Файлы выбранной папки</source>
         <translation>The files of the chosen folder</translation>
+    </message>
+</context>
+<context>
+    <name>CMainFrame</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
     </message>
 </context>
 <context>
@@ -446,6 +571,17 @@ file:</translation>
     </message>
 </context>
 <context>
+    <name>DocumentEncoding</name>
+    <message>
+        <source>кодировка %1 не поддерживается</source>
+        <translation>the encoding %1 is not supported</translation>
+    </message>
+    <message>
+        <source>файл не в кодировке %1: байт %2</source>
+        <translation>the file is not in the encoding %1: byte %2</translation>
+    </message>
+</context>
+<context>
     <name>LateNote</name>
     <message>
         <source>должно было прозвенеть в %1</source>
@@ -488,6 +624,41 @@ file:</translation>
     </message>
 </context>
 <context>
+    <name>ReadProblem</name>
+    <message>
+        <source>нет прав на чтение</source>
+        <translation>no permission to read</translation>
+    </message>
+    <message>
+        <source>ошибка ввода-вывода</source>
+        <translation>input/output error</translation>
+    </message>
+    <message>
+        <source>на его месте папка</source>
+        <translation>a folder stands in its place</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>файл больше 16 МиБ</source>
+        <translation>the file is larger than 16 MiB</translation>
+    </message>
+    <message>
+        <source>слишком длинная цепочка символических ссылок</source>
+        <translation>too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>часть пути не является папкой</source>
+        <translation>a part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>ошибка чтения: </source>
+        <translation>read error: </translation>
+    </message>
+</context>
+<context>
     <name>RingingReminder</name>
     <message>
         <source>Звенит напоминание</source>
@@ -526,6 +697,32 @@ file:</translation>
     </message>
 </context>
 <context>
+    <name>UnreadableCopy</name>
+    <message>
+        <source>файла нет</source>
+        <translation>the file is not there</translation>
+    </message>
+    <message>
+        <source>копию не сохранить: на диске нет места</source>
+        <translation>the copy cannot be saved: the disk is full</translation>
+    </message>
+    <message>
+        <source>копию не сохранить: </source>
+        <translation>the copy cannot be saved: </translation>
+    </message>
+</context>
+<context>
+    <name>UnreadableNotice</name>
+    <message>
+        <source>%1 не удаётся прочитать: %2. Копию сделать не удалось (%3), поэтому изменения в него не записываются.</source>
+        <translation>%1 cannot be read: %2. No copy of it could be made (%3), so no changes are written to it.</translation>
+    </message>
+    <message>
+        <source>%1 не удаётся прочитать: %2. Он сохранён без изменений как %3, изменения пишутся в новый файл.</source>
+        <translation>%1 cannot be read: %2. It is kept unchanged as %3; changes go to a new file.</translation>
+    </message>
+</context>
+<context>
     <name>UpDownControl</name>
     <message>
         <source>Больше</source>
@@ -542,6 +739,77 @@ file:</translation>
     <message>
         <source>Уменьшить число на 1; стрелка вниз делает то же</source>
         <translation>Take 1 from the number; the Down arrow key does the same</translation>
+    </message>
+</context>
+<context>
+    <name>XmlTreeReader</name>
+    <message>
+        <source>синтаксическая ошибка</source>
+        <translation>syntax error</translation>
+    </message>
+    <message>
+        <source>недопустимый символ</source>
+        <translation>invalid character</translation>
+    </message>
+    <message>
+        <source>закрывающий тег не совпадает с открывающим</source>
+        <translation>the closing tag does not match the opening one</translation>
+    </message>
+    <message>
+        <source>атрибут повторяется</source>
+        <translation>an attribute is repeated</translation>
+    </message>
+    <message>
+        <source>текст после корневого элемента</source>
+        <translation>text after the root element</translation>
+    </message>
+    <message>
+        <source>неизвестная сущность</source>
+        <translation>unknown entity</translation>
+    </message>
+    <message>
+        <source>недопустимая ссылка на символ</source>
+        <translation>invalid character reference</translation>
+    </message>
+    <message>
+        <source>ошибка разбора %1</source>
+        <translation>parse error %1</translation>
+    </message>
+    <message>
+        <source>объявление типа документа с внутренним подмножеством не читается</source>
+        <translation>a document type declaration with an internal subset is not read</translation>
+    </message>
+    <message>
+        <source>больше %1 элементов</source>
+        <translation>more than %1 elements</translation>
+    </message>
+    <message>
+        <source>элементы вложены глубже %1 уровней</source>
+        <translation>elements nested deeper than %1 levels</translation>
+    </message>
+    <message>
+        <source>у элемента больше %1 атрибутов</source>
+        <translation>an element has more than %1 attributes</translation>
+    </message>
+    <message>
+        <source>файл обрезан или не является XML: строка %1</source>
+        <translation>the file is cut off or not XML: line %1</translation>
+    </message>
+    <message>
+        <source>файл обрезан: строка %1</source>
+        <translation>the file is cut off: line %1</translation>
+    </message>
+    <message>
+        <source>файл не является правильным XML: строка %1, %2</source>
+        <translation>the file is not well-formed XML: line %1, %2</translation>
+    </message>
+    <message>
+        <source>не хватает памяти</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>файл пуст</source>
+        <translation>the file is empty</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include "storage/AlarmFile.h"
 #include "storage/XmlDocument.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -150,8 +151,9 @@ bool AlarmBook::ReadFile() {
     const bool loaded = LoadAlarms(*document, alarmsPath, table, clock);
     if (!loaded)
         tableStamp = {};
-    unreadable = UnreadableNotice::After(*document, alarmsPath, clock.Now(),
-                                         QStringLiteral("Файл напоминаний"));
+    unreadable =
+        UnreadableNotice::After(*document, alarmsPath, clock.Now(),
+                                QCoreApplication::translate("AlarmBook", "Файл напоминаний"));
     problems.SetLoadError(unreadable.message);
     return loaded;
 }
@@ -193,7 +195,11 @@ std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& 
     // Nor is a ring the scheduler started lost with a file that cannot be read: it rings with
     // the default sound.
     if (!ring && claimed && !unreadable.message.isEmpty())
-        ring = Ring{handle, QStringLiteral("Напоминание"), unreadable.message, QString(), {}};
+        ring = Ring{handle,
+                    QCoreApplication::translate("AlarmBook", "Напоминание"),
+                    unreadable.message,
+                    QString(),
+                    {}};
     return ring;
 }
 

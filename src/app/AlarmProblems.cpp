@@ -5,17 +5,27 @@
 #include "model/SoundFolder.h"
 #include "schedule/NextOccurrence.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
 namespace {
-const QString Unregistered = QStringLiteral("Не зарегистрировано в планировщике: не прозвенит");
-const QString NoSound = QStringLiteral("Файл звука не найден: прозвенит звуком по умолчанию");
-const QString Unmoved =
-    QStringLiteral("Не удалось перенести на новое время: прозвенит в прежнее время");
+// Texts are looked up as they are shown, once the translation is in place.
+QString Unregistered() {
+    return QCoreApplication::translate("AlarmProblems",
+                                       "Не зарегистрировано в планировщике: не прозвенит");
+}
 
-const QString CancelFailedText = QStringLiteral("Не удалось отменить регистрацию в планировщике: ");
+QString NoSound() {
+    return QCoreApplication::translate("AlarmProblems",
+                                       "Файл звука не найден: прозвенит звуком по умолчанию");
+}
+
+QString Unmoved() {
+    return QCoreApplication::translate(
+        "AlarmProblems", "Не удалось перенести на новое время: прозвенит в прежнее время");
+}
 
 // The service's own words, after ours.
 QString WithReason(const QString& text, const QString& reason) {
@@ -23,7 +33,8 @@ QString WithReason(const QString& text, const QString& reason) {
 }
 
 QString NeverText(const Alarm& alarm) {
-    return QString::asprintf("Даты %02d.%02d не бывает: не прозвенит", alarm.day, alarm.month);
+    return QCoreApplication::translate("AlarmProblems", "Даты %1 не бывает: не прозвенит")
+        .arg(QString::asprintf("%02d.%02d", alarm.day, alarm.month));
 }
 
 // A few names, then how many more, so that a long list still fits a message.
@@ -31,7 +42,7 @@ QString NamedList(const QStringList& names) {
     constexpr int Shown = 5;
     QString text = names.mid(0, Shown).join(QStringLiteral(", "));
     if (names.size() > Shown)
-        text += QStringLiteral(" и ещё %1").arg(names.size() - Shown);
+        text += QCoreApplication::translate("AlarmProblems", " и ещё %1").arg(names.size() - Shown);
     return text;
 }
 
@@ -39,14 +50,15 @@ QString Reason(int error, const QString& path) {
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("на диске нет места");
+        return QCoreApplication::translate("AlarmProblems", "на диске нет места");
     case EACCES:
     case EPERM:
-        return QStringLiteral("нет прав на запись в папку ") + QFileInfo(path).absolutePath();
+        return QCoreApplication::translate("AlarmProblems", "нет прав на запись в папку %1")
+            .arg(QFileInfo(path).absolutePath());
     case EROFS:
-        return QStringLiteral("диск доступен только для чтения");
+        return QCoreApplication::translate("AlarmProblems", "диск доступен только для чтения");
     case ETIMEDOUT:
-        return QStringLiteral("файл занят другой программой");
+        return QCoreApplication::translate("AlarmProblems", "файл занят другой программой");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }
@@ -74,7 +86,9 @@ void AlarmProblems::SetRegistrations(const AlarmScheduler::Report& report) {
 }
 
 QString AlarmProblems::SaveMessage() const {
-    return QStringLiteral("Не удалось сохранить изменения на диск: ") + Reason(saveError, savePath);
+    return QCoreApplication::translate("AlarmProblems",
+                                       "Не удалось сохранить изменения на диск: %1")
+        .arg(Reason(saveError, savePath));
 }
 
 QStringList AlarmProblems::Messages(const AlarmTable& alarms, const DateTime& now) const {
@@ -87,13 +101,15 @@ QStringList AlarmProblems::Messages(const AlarmTable& alarms, const DateTime& no
     if (saveError != 0)
         messages << SaveMessage();
     if (!cancelError.isEmpty())
-        messages << CancelFailedText + cancelError;
+        messages << QCoreApplication::translate(
+                        "AlarmProblems", "Не удалось отменить регистрацию в планировщике: %1")
+                        .arg(cancelError);
     // Alarms of their own, one line per cause with the names of its alarms.
     QStringList causes;
     QList<QStringList> names;
     for (int i = 0; i < alarms.Count(); ++i) {
         const QString problem = AlarmProblem(alarms[i], now);
-        if (problem.isEmpty() || problem == scheduler || problem == NoSound)
+        if (problem.isEmpty() || problem == scheduler || problem == NoSound())
             continue;
         if (!causes.contains(problem)) {
             causes << problem;
@@ -116,13 +132,13 @@ QString AlarmProblems::AlarmProblem(const Alarm& alarm, const DateTime& now) con
     if (alarm.handle == 0 || stale.contains(alarm.handle))
         return UnregisteredText();
     if (unmoved.contains(alarm.handle))
-        return WithReason(Unmoved, moveError);
+        return WithReason(Unmoved(), moveError);
     // It rings, but not with its own sound: the list marks it, and no box interrupts for it.
     if (!SoundFolder::Exists(alarm.file))
-        return NoSound;
+        return NoSound();
     return {};
 }
 
 QString AlarmProblems::UnregisteredText() const {
-    return WithReason(Unregistered, createError);
+    return WithReason(Unregistered(), createError);
 }

@@ -10,6 +10,7 @@
 #include "storage/DecimalText.h"
 #include "storage/SettingsFile.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 CAlarmApp::CAlarmApp(QString commandLine, QString executablePath, Services services)
@@ -30,8 +31,8 @@ bool CAlarmApp::PrepareStart() {
     services.daemon.KeepRunning();
     xmlDocument.reset(new (std::nothrow) XmlDocument);
     if (!xmlDocument) {
-        QMessageBox::critical(nullptr, QStringLiteral("Ошибка"),
-                              QStringLiteral("Ошибка CoCreateInstance"));
+        QMessageBox::critical(nullptr, QCoreApplication::translate("CAlarmApp", "Ошибка"),
+                              QCoreApplication::translate("CAlarmApp", "Ошибка CoCreateInstance"));
         return false;
     }
     BuildPaths();
@@ -92,8 +93,9 @@ bool CAlarmApp::OnCommand(int command) {
 // Settings that cannot be read leave the defaults, and their file kept.
 bool CAlarmApp::LoadSettings() {
     const bool loaded = ::LoadSettings(*xmlDocument, settingsPath, settings);
-    const UnreadableNotice notice = UnreadableNotice::After(
-        *xmlDocument, settingsPath, services.clock.Now(), QStringLiteral("Файл настроек"));
+    const UnreadableNotice notice =
+        UnreadableNotice::After(*xmlDocument, settingsPath, services.clock.Now(),
+                                QCoreApplication::translate("CAlarmApp", "Файл настроек"));
     settingsWritable = notice.mayWrite;
     book.SetSettingsLoadError(notice.message);
     return loaded;

@@ -8,6 +8,7 @@
 #include "schedule/LaunchClaim.h"
 #include "storage/XmlDocument.h"
 
+#include <QCoreApplication>
 #include <functional>
 #include <memory>
 
@@ -62,7 +63,7 @@ public:
     const Clock& ClockOf() const { return services.clock; }
     MainWindow* Window() const { return mainWindow.get(); }
 
-    const QString title = QStringLiteral("Напоминания");
+    const QString title = QCoreApplication::translate("CAlarmApp", "Напоминания");
 
 private:
     bool RunReminder();

@@ -4,18 +4,24 @@
 #include "storage/UnreadableCopy.h"
 #include "storage/XmlDocument.h"
 
+#include <QCoreApplication>
+
 UnreadableNotice UnreadableNotice::After(const XmlDocument& document, const QString& path,
                                          const DateTime& now, const QString& subject) {
     const ReadProblem& problem = document.LoadProblem();
     if (problem.kind != ReadProblem::Kind::Unreadable)
         return {};
     const UnreadableCopy kept = UnreadableCopy::Keep(path, now);
-    const QString what = subject + QStringLiteral(" не удаётся прочитать: ") + problem.reason;
     if (kept.path.isEmpty())
-        return {what + QStringLiteral(". Копию сделать не удалось (") + kept.problem +
-                    QStringLiteral("), поэтому изменения в него не записываются."),
+        return {QCoreApplication::translate("UnreadableNotice",
+                                            "%1 не удаётся прочитать: %2. Копию сделать не "
+                                            "удалось (%3), поэтому изменения в него не "
+                                            "записываются.")
+                    .arg(subject, problem.reason, kept.problem),
                 false, QString()};
-    return {what + QStringLiteral(". Он сохранён без изменений как ") + kept.path +
-                QStringLiteral(", изменения пишутся в новый файл."),
+    return {QCoreApplication::translate("UnreadableNotice",
+                                        "%1 не удаётся прочитать: %2. Он сохранён без изменений "
+                                        "как %3, изменения пишутся в новый файл.")
+                .arg(subject, problem.reason, kept.path),
             true, kept.path};
 }

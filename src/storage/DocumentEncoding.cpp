@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentEncoding.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
@@ -66,7 +67,9 @@ bool IsUtf8(const QByteArray& name) {
 DocumentEncoding FromEncoding(const QByteArray& content, const QByteArray& encoding) {
     const iconv_t converter = iconv_open("UTF-8", encoding.constData());
     if (converter == iconv_t(-1))
-        return {{}, QStringLiteral("кодировка %1 не поддерживается").arg(QLatin1String(encoding))};
+        return {{},
+                QCoreApplication::translate("DocumentEncoding", "кодировка %1 не поддерживается")
+                    .arg(QLatin1String(encoding))};
     QByteArray out(content.size() + 16, Qt::Uninitialized);
     char* in = const_cast<char*>(content.constData()); // iconv does not write to it
     size_t inLeft = size_t(content.size());
@@ -84,7 +87,7 @@ DocumentEncoding FromEncoding(const QByteArray& content, const QByteArray& encod
             continue;
         }
         // A byte sequence the encoding has no character for, or one cut off at the end.
-        problem = QStringLiteral("файл не в кодировке %1: байт %2")
+        problem = QCoreApplication::translate("DocumentEncoding", "файл не в кодировке %1: байт %2")
                       .arg(QLatin1String(encoding))
                       .arg(in - content.constData());
         break;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReadProblem.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 
@@ -9,21 +10,23 @@ QString ErrorText(int error) {
     switch (error) {
     case EACCES:
     case EPERM:
-        return QStringLiteral("нет прав на чтение");
+        return QCoreApplication::translate("ReadProblem", "нет прав на чтение");
     case EIO:
-        return QStringLiteral("ошибка ввода-вывода");
+        return QCoreApplication::translate("ReadProblem", "ошибка ввода-вывода");
     case EISDIR:
-        return QStringLiteral("на его месте папка");
+        return QCoreApplication::translate("ReadProblem", "на его месте папка");
     case EINVAL: // what the reader answers for a FIFO, a device or a socket
-        return QStringLiteral("это не обычный файл");
+        return QCoreApplication::translate("ReadProblem", "это не обычный файл");
     case EFBIG:
-        return QStringLiteral("файл больше 16 МиБ");
+        return QCoreApplication::translate("ReadProblem", "файл больше 16 МиБ");
     case ELOOP:
-        return QStringLiteral("слишком длинная цепочка символических ссылок");
+        return QCoreApplication::translate("ReadProblem",
+                                           "слишком длинная цепочка символических ссылок");
     case ENOTDIR:
-        return QStringLiteral("часть пути не является папкой");
+        return QCoreApplication::translate("ReadProblem", "часть пути не является папкой");
     default:
-        return QStringLiteral("ошибка чтения: ") + QString::fromLocal8Bit(std::strerror(error));
+        return QCoreApplication::translate("ReadProblem", "ошибка чтения: ") +
+               QString::fromLocal8Bit(std::strerror(error));
     }
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "ReadProblem.h"
 #include "model/DateTime.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -43,13 +44,15 @@ UnreadableCopy Failed(const QString& text) {
 
 QString SourceProblem(int error) {
     const QString reason = ReadProblem::FromError(error).reason;
-    return reason.isEmpty() ? QStringLiteral("файла нет") : reason;
+    return reason.isEmpty() ? QCoreApplication::translate("UnreadableCopy", "файла нет") : reason;
 }
 
 QString WriteProblem(int error) {
     if (error == ENOSPC || error == EDQUOT)
-        return QStringLiteral("копию не сохранить: на диске нет места");
-    return QStringLiteral("копию не сохранить: ") + QString::fromLocal8Bit(std::strerror(error));
+        return QCoreApplication::translate("UnreadableCopy",
+                                           "копию не сохранить: на диске нет места");
+    return QCoreApplication::translate("UnreadableCopy", "копию не сохранить: ") +
+           QString::fromLocal8Bit(std::strerror(error));
 }
 
 ssize_t ReadSome(int fd, char* buffer, size_t size) {

@@ -3,6 +3,7 @@
 
 #include "TagScan.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <expat.h>
 
@@ -10,21 +11,22 @@ namespace {
 QString ErrorText(XML_Error error) {
     switch (error) {
     case XML_ERROR_SYNTAX:
-        return QStringLiteral("синтаксическая ошибка");
+        return QCoreApplication::translate("XmlTreeReader", "синтаксическая ошибка");
     case XML_ERROR_INVALID_TOKEN:
-        return QStringLiteral("недопустимый символ");
+        return QCoreApplication::translate("XmlTreeReader", "недопустимый символ");
     case XML_ERROR_TAG_MISMATCH:
-        return QStringLiteral("закрывающий тег не совпадает с открывающим");
+        return QCoreApplication::translate("XmlTreeReader",
+                                           "закрывающий тег не совпадает с открывающим");
     case XML_ERROR_DUPLICATE_ATTRIBUTE:
-        return QStringLiteral("атрибут повторяется");
+        return QCoreApplication::translate("XmlTreeReader", "атрибут повторяется");
     case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
-        return QStringLiteral("текст после корневого элемента");
+        return QCoreApplication::translate("XmlTreeReader", "текст после корневого элемента");
     case XML_ERROR_UNDEFINED_ENTITY:
-        return QStringLiteral("неизвестная сущность");
+        return QCoreApplication::translate("XmlTreeReader", "неизвестная сущность");
     case XML_ERROR_BAD_CHAR_REF:
-        return QStringLiteral("недопустимая ссылка на символ");
+        return QCoreApplication::translate("XmlTreeReader", "недопустимая ссылка на символ");
     default:
-        return QStringLiteral("ошибка разбора %1").arg(int(error));
+        return QCoreApplication::translate("XmlTreeReader", "ошибка разбора %1").arg(int(error));
     }
 }
 } // namespace
@@ -43,8 +45,8 @@ void XmlTreeReader::OnEnd(void* self, const char*) {
 void XmlTreeReader::OnDoctype(void* self, const char*, const char*, const char*,
                               int internalSubset) {
     if (internalSubset)
-        static_cast<XmlTreeReader*>(self)->Stop(
-            QStringLiteral("объявление типа документа с внутренним подмножеством не читается"));
+        static_cast<XmlTreeReader*>(self)->Stop(QCoreApplication::translate(
+            "XmlTreeReader", "объявление типа документа с внутренним подмножеством не читается"));
 }
 
 void XmlTreeReader::Stop(QString why) {
@@ -67,15 +69,17 @@ void XmlTreeReader::Start(const char* name, const char** attributes) {
     while (*end)
         end += 2;
     if (++elements > MaxElements) {
-        Stop(QStringLiteral("больше %1 элементов").arg(MaxElements));
+        Stop(QCoreApplication::translate("XmlTreeReader", "больше %1 элементов").arg(MaxElements));
         return;
     }
     if (int(open.size()) >= MaxDepth) {
-        Stop(QStringLiteral("элементы вложены глубже %1 уровней").arg(MaxDepth));
+        Stop(QCoreApplication::translate("XmlTreeReader", "элементы вложены глубже %1 уровней")
+                 .arg(MaxDepth));
         return;
     }
     if (end - attributes > 2 * MaxAttributes) {
-        Stop(QStringLiteral("у элемента больше %1 атрибутов").arg(MaxAttributes));
+        Stop(QCoreApplication::translate("XmlTreeReader", "у элемента больше %1 атрибутов")
+                 .arg(MaxAttributes));
         return;
     }
     XmlElement::Attributes values;
@@ -98,13 +102,16 @@ QString XmlTreeReader::ParseProblem() const {
     const auto line = qulonglong(XML_GetCurrentLineNumber(expat));
     switch (error) {
     case XML_ERROR_NO_ELEMENTS:
-        return QStringLiteral("файл обрезан или не является XML: строка %1").arg(line);
+        return QCoreApplication::translate("XmlTreeReader",
+                                           "файл обрезан или не является XML: строка %1")
+            .arg(line);
     case XML_ERROR_UNCLOSED_TOKEN:
     case XML_ERROR_PARTIAL_CHAR:
     case XML_ERROR_UNCLOSED_CDATA_SECTION:
-        return QStringLiteral("файл обрезан: строка %1").arg(line);
+        return QCoreApplication::translate("XmlTreeReader", "файл обрезан: строка %1").arg(line);
     default:
-        return QStringLiteral("файл не является правильным XML: строка %1, %2")
+        return QCoreApplication::translate("XmlTreeReader",
+                                           "файл не является правильным XML: строка %1, %2")
             .arg(line)
             .arg(ErrorText(error));
     }
@@ -113,13 +120,14 @@ QString XmlTreeReader::ParseProblem() const {
 std::unique_ptr<XmlElement> XmlTreeReader::Read(const QByteArray& utf8) {
     problem.clear();
     if (!TagsWithinAttributeLimit(utf8, MaxAttributes)) {
-        problem = QStringLiteral("у элемента больше %1 атрибутов").arg(MaxAttributes);
+        problem = QCoreApplication::translate("XmlTreeReader", "у элемента больше %1 атрибутов")
+                      .arg(MaxAttributes);
         return nullptr;
     }
     // Told the encoding, expat ignores the one the declaration names.
     XML_Parser created = XML_ParserCreate("UTF-8");
     if (!created) {
-        problem = QStringLiteral("не хватает памяти");
+        problem = QCoreApplication::translate("XmlTreeReader", "не хватает памяти");
         return nullptr;
     }
     parser = created;
@@ -133,7 +141,8 @@ std::unique_ptr<XmlElement> XmlTreeReader::Read(const QByteArray& utf8) {
         const bool blank = std::all_of(utf8.begin(), utf8.end(), [](char c) {
             return c == ' ' || c == '\t' || c == '\n' || c == '\r';
         });
-        problem = blank ? QStringLiteral("файл пуст") : ParseProblem();
+        problem =
+            blank ? QCoreApplication::translate("XmlTreeReader", "файл пуст") : ParseProblem();
     }
     XML_ParserFree(created);
     parser = nullptr;

@@ -13,6 +13,7 @@
 #include "storage/DecimalText.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -50,10 +51,10 @@ Alarm Taken(const CAlarmDlg& editor) {
 
 // The buttons say yes and no in the interface's language, which Qt's own texts would not.
 bool AskYesNo(QWidget* owner, const QString& question) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"), question,
-                    QMessageBox::Yes | QMessageBox::No, owner);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    QMessageBox box(QMessageBox::Question, QCoreApplication::translate("CAlarmListCtrl", "Вопрос"),
+                    question, QMessageBox::Yes | QMessageBox::No, owner);
+    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("CAlarmListCtrl", "Да"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("CAlarmListCtrl", "Нет"));
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -79,7 +80,8 @@ CAlarmListCtrl::CAlarmListCtrl(CAlarmApp& app, QWidget* parent)
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setHeaderLabels({QStringLiteral("*"), QStringLiteral("Имя"), QStringLiteral("Дата и Время")});
+    setHeaderLabels({QStringLiteral("*"), QCoreApplication::translate("CAlarmListCtrl", "Имя"),
+                     QCoreApplication::translate("CAlarmListCtrl", "Дата и Время")});
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0); // the style's minimum is wider than the box's column
     for (const auto& [column, width] :
@@ -276,11 +278,12 @@ bool CAlarmListCtrl::EditAlarm(int index) {
 
 // The file lost the alarm while its editor was open: the edit is not brought back as a new one.
 void CAlarmListCtrl::TellDeleted(const QString& name) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"),
-                                QStringLiteral("Напоминание «%1» удалено, пока его правили: "
-                                               "изменения не сохранены.")
-                                    .arg(name),
-                                QMessageBox::Ok, this);
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QCoreApplication::translate("CAlarmListCtrl", "Ошибка"),
+        QCoreApplication::translate("CAlarmListCtrl", "Напоминание «%1» удалено, пока его правили: "
+                                                      "изменения не сохранены.")
+            .arg(name),
+        QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("deleted"));
     box->open();
@@ -291,8 +294,8 @@ void CAlarmListCtrl::DeleteSelected() {
     if (row < 0)
         return;
     if (app.CurrentSettings().confirmDelete != 0) {
-        const QString question = QStringLiteral("Вы уверены что хотите удалить напоминание\n\"") +
-                                 app.Book().Alarms()[row].name + QStringLiteral("\"?");
+        const QString question = tr("Вы уверены что хотите удалить напоминание\n\"%1\"?")
+                                     .arg(app.Book().Alarms()[row].name);
         if (!AskYesNo(this, question))
             return;
     }

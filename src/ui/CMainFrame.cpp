@@ -12,6 +12,7 @@
 #include "app/Commands.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStyle>
@@ -169,8 +170,9 @@ void CMainFrame::ShowProblems() {
     shownProblems = problems;
     if (news.isEmpty())
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ошибка"),
-                                news.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("CMainFrame", "Ошибка"),
+                        news.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("problems"));
     box->open();

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AppFixture.h"
 #include "ProgramWindows.h"
 #include "model/DateTime.h"
 #include "platform/InterfaceLanguage.h"
 #include "platform/StoreProblem.h"
+#include "storage/AlarmFile.h"
+#include "ui/CMainFrame.h"
 #include "ui/LateNote.h"
 #include "ui/MenuResources.h"
 
@@ -14,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +34,8 @@ QStringList TextsOf(QWidget* widget) {
     QStringList texts{widget->windowTitle(),    widget->toolTip(),
                       widget->whatsThis(),      widget->statusTip(),
                       widget->accessibleName(), widget->accessibleDescription()};
+    if (auto* box = qobject_cast<QMessageBox*>(widget))
+        texts << box->text();
     if (auto* label = qobject_cast<QLabel*>(widget))
         texts << label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -70,7 +76,7 @@ QStringList CyrillicIn(QWidget* window) {
 } // namespace
 
 // The program as the locale of its environment (LANG) makes it, and the choice for other locales.
-class LanguageTest : public QObject {
+class LanguageTest : public AppFixture {
     Q_OBJECT
 
 private:
@@ -97,6 +103,31 @@ private slots:
         QCOMPARE(windows.alarm->windowTitle(),
                  IsRussian() ? QStringLiteral("Напоминание") : QStringLiteral("Alarm"));
         QCOMPARE(windows.about.windowTitle(), QStringLiteral("About Tindrel"));
+    }
+
+    // The main window with its menu, bar, list and the box of what keeps an alarm from ringing.
+    void mainWindowSpeaksTheLocalesLanguage() {
+        Reset();
+        AlarmTable table;
+        Alarm alarm(clock);
+        alarm.name = UserName;
+        alarm.text = UserText;
+        table.Append(alarm);
+        QVERIFY(SaveFile(table));
+        service.failCreate = true;
+        service.failure = QStringLiteral("no room");
+        CAlarmApp app(QString(), ExecutablePath(), Services([](CAlarmApp& owner) {
+                          return std::make_unique<CMainFrame>(owner);
+                      }));
+        QVERIFY(app.PrepareStart());
+        QVERIFY(app.OpenMainWindow());
+        auto* frame = static_cast<CMainFrame*>(app.Window());
+        QTRY_VERIFY(frame->findChild<QMessageBox*>(QStringLiteral("problems")));
+        const QStringList cyrillic = CyrillicIn(frame);
+        if (IsRussian())
+            QVERIFY(!cyrillic.isEmpty());
+        else
+            QVERIFY2(cyrillic.isEmpty(), qPrintable(cyrillic.join('\n')));
     }
 
     // Texts that are no widget's until they are needed.
