@@ -316,6 +316,14 @@ file:</translation>
         <translation>Are you sure you want to delete the alarm
 &quot;%1&quot;?</translation>
     </message>
+    <message>
+        <source>включено</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>выключено</source>
+        <translation>off</translation>
+    </message>
 </context>
 <context>
     <name>CFileOpenDlg</name>

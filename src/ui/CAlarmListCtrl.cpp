@@ -121,9 +121,15 @@ void CAlarmListCtrl::FillList() {
 }
 
 void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, const Alarm& alarm, const DateTime& now) {
+    const QString when = WhenText(alarm);
     item->setCheckState(CheckColumn, alarm.state != Off ? Qt::Checked : Qt::Unchecked);
     item->setText(NameColumn, alarm.name);
-    item->setText(WhenColumn, WhenText(alarm));
+    item->setText(WhenColumn, when);
+    // A screen reader starts a row at its box: the row said whole, as a sighted user reads it.
+    item->setData(
+        CheckColumn, Qt::AccessibleTextRole,
+        QStringLiteral("%1, %2, %3")
+            .arg(alarm.name, alarm.state != Off ? tr("включено") : tr("выключено"), when));
     const QString problem = app.Book().AlarmProblem(alarm, now);
     if (item->toolTip(WhenColumn) == problem)
         return;

@@ -6,6 +6,7 @@
 #include "ui/CAlarmListCtrl.h"
 #include "ui/CMainFrame.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -127,6 +128,19 @@ private slots:
         QCOMPARE(List()->topLevelItem(1)->text(2), QStringLiteral("15.03  09:05:07"));
         QCOMPARE(List()->topLevelItem(2)->text(2), QStringLiteral("255.100  07:30:00"));
         QCOMPARE(Frame()->windowTitle(), QStringLiteral("Напоминания"));
+    }
+
+    // What a screen reader says of a row, from its first cell: the whole row.
+    void rowsReadWholeToAScreenReader() {
+        Start({{"daily", Once, 1}, {"off", Off, 0}});
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
+        QVERIFY(list && list->tableInterface());
+        const auto cellName = [&](int row) {
+            QAccessibleInterface* cell = list->tableInterface()->cellAt(row, 0);
+            return cell ? cell->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(cellName(0), QStringLiteral("daily, включено, 00.00  07:30:00"));
+        QCOMPARE(cellName(1), QStringLiteral("off, выключено, 00.00  07:30:00"));
     }
 
     void checkBoxSwitchesOffAndOn() {
