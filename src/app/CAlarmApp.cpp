@@ -134,7 +134,9 @@ bool CAlarmApp::RunReminder() {
     if (ring->due.IsValid() && ring->due.AddSpan(0, 0, 1, 0) < ringStart)
         dialog->SetDue(ring->due);
     const int result = dialog->Run();
-
+    // Ended with nothing chosen: the scheduler keeps the occurrence, to ring it again.
+    if (result == ReminderDialog::Interrupted)
+        return false;
     if (!book.ApplyChoice(ring->handle, result, dialog->SnoozeIndex()))
         return false;
     if (FindMainWindow()) {

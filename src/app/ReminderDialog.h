@@ -6,10 +6,14 @@
 #include <QString>
 
 // What the reminder flow asks of the dialog that rings an alarm; the dialog lives in the UI
-// layer. Run() answers SnoozeResult when the user snoozed, anything else for a dismissal.
+// layer. Run() answers SnoozeResult when the user snoozed, Interrupted when the process was told
+// to end, anything else for a dismissal.
 class ReminderDialog {
 public:
     static constexpr int SnoozeResult = 4;
+    // The process was told to end with the dialog up: no choice was made, and the occurrence is
+    // to ring again.
+    static constexpr int Interrupted = -1;
 
     virtual ~ReminderDialog() = default;
 

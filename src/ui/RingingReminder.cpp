@@ -4,6 +4,7 @@
 #include "LateNote.h"
 #include "model/SystemClock.h"
 #include "platform/Devices.h"
+#include "platform/TerminationSignal.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -34,8 +35,11 @@ void RingingReminder::SetDue(const DateTime& due) {
     dialog.lateNote = LateNote::Text(due, clock.Now());
 }
 
-// The notification and the holds end with the dialog, however it ended.
+// The notification and the holds end with the dialog, however it ended: told to end as well.
 int RingingReminder::Run() {
+    const TerminationSignal termination;
+    connect(&termination, &TerminationSignal::Received, &dialog,
+            [this] { dialog.done(Interrupted); });
     dialog.installEventFilter(this);
     QTimer::singleShot(DesktopLatestMs, this, &RingingReminder::ReachDesktop);
     const int result = dialog.exec();

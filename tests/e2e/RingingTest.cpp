@@ -3,6 +3,7 @@
 #include "ProgramHome.h"
 #include "PulseSink.h"
 #include "SinkRecording.h"
+#include "ToolOutput.h"
 #include "WaitUntil.h"
 #include "XdoTool.h"
 #include "model/SystemClock.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 
 namespace {
 constexpr int WaitMs = ProgramHome::WaitMs;
@@ -141,6 +143,13 @@ class RingingTest : public QObject {
         QVERIFY2(full * BlockMs > RampMs / 2 && full * BlockMs < RampMs + 3000, text);
     }
 
+    static int DisplayedNotifications() {
+        const QByteArray count = ToolOutput(QStringLiteral("dunstctl"),
+                                            {QStringLiteral("count"), QStringLiteral("displayed")})
+                                     .value_or("-1");
+        return count.trimmed().toInt();
+    }
+
 private slots:
     void initTestCase() {
         if (!PulseSink::ServerAnswers())
@@ -162,12 +171,16 @@ private slots:
 
     void ringsLouderThenPutsEverythingBack_data() {
         QTest::addColumn<bool>("ownSound");
-        QTest::newRow("the alarm's sound") << true;
-        QTest::newRow("a missing sound file: the default sound") << false;
+        QTest::addColumn<bool>("terminated");
+        QTest::newRow("the alarm's sound") << true << false;
+        QTest::newRow("a missing sound file: the default sound") << false << false;
+        // Told to end with its dialog up, it takes down what it put up, its notification too.
+        QTest::newRow("ended by SIGTERM") << true << true;
     }
 
     void ringsLouderThenPutsEverythingBack() {
         QFETCH(bool, ownSound);
+        QFETCH(bool, terminated);
         ProgramHome home(RampSettings());
         QVERIFY2(home.StartRinging(), qPrintable(home.Logs()));
         QVERIFY(PulseSink::SetVolumePercent(20));
@@ -187,7 +200,11 @@ private slots:
         QCOMPARE(PulseSink::Muted(), false);
         QVERIFY(recording.WaitForMore(TailMs, WaitMs)); // full volume heard for a while
 
-        QVERIFY(XdoTool::Type(dialog, {QStringLiteral("Return")}));
+        const bool notified = QTest::qWaitFor([] { return DisplayedNotifications() > 0; }, WaitMs);
+        if (terminated)
+            QCOMPARE(::kill(pid_t(home.StartedPids(handle).first()), SIGTERM), 0);
+        else
+            QVERIFY(XdoTool::Type(dialog, {QStringLiteral("Return")}));
         QVERIFY2(home.Scheduler().WaitForExit(handle), qPrintable(home.Logs()));
         QVERIFY(recording.WaitForMore(TailMs, WaitMs));
         recording.Stop();
@@ -195,7 +212,10 @@ private slots:
         QCOMPARE(PulseSink::Muted(), true);
         QCOMPARE(home.LedTrigger(), QStringLiteral("none"));
         QCOMPARE(home.SavedAlarm().value_or(Alarm()).state, quint8(Off));
-        QCOMPARE(home.Store().Names().Value().size(), size_t(0));
+        if (notified)
+            QTRY_COMPARE_WITH_TIMEOUT(DisplayedNotifications(), 0, WaitMs);
+        if (!terminated)
+            QCOMPARE(home.Store().Names().Value().size(), size_t(0));
         CheckRamp(seen);
         CheckHeard(recording.BlockLevels(BlockMs));
     }
