@@ -135,21 +135,6 @@ Result<bool> PlaceLocked(int folderFd, const std::string& folder, std::uint32_t 
     return Result<bool>::Success(true);
 }
 
-// Under the lock, renames the written update into place and flushes the folder.
-Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t handle,
-                         const std::string& temporary) {
-    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-    if (!lock.Ok())
-        return Result<bool>::Failure(lock.Message());
-    const Result<bool> placed = PlaceLocked(folderFd, folder, handle, temporary);
-    if (!placed.Ok() || !placed.Value())
-        return placed;
-    const Result<Done> synced = SyncFolder(folderFd, folder);
-    if (!synced.Ok())
-        return Result<bool>::Failure(synced.Message());
-    return Result<bool>::Success(true);
-}
-
 // Why an update of this registration, as it stands now, needs no write or cannot be made; empty
 // when its new text is to be written.
 std::optional<Result<Done>> NoWriteNeeded(int folderFd, const std::string& folder,
@@ -242,24 +227,7 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
 }
 
 Result<Done> RegistrationStore::Update(std::uint32_t handle, const RegistrationTrigger& trigger) {
-    using Answer = Result<Done>;
-    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
-    if (!opened.Ok())
-        return Answer::Failure(opened.Message());
-    const int folderFd = opened.Value().Get();
-    if (const std::optional<Answer> settled = NoWriteNeeded(folderFd, folder, {handle, trigger}))
-        return *settled;
-    // Written before the lock is taken: the flush is the slow part.
-    const Result<std::string> temporary =
-        RegistrationFile::WriteTemporary(folderFd, folder, {handle, trigger});
-    if (!temporary.Ok())
-        return Answer::Failure(temporary.Message());
-    const Result<bool> placed = PlaceUpdate(folderFd, folder, handle, temporary.Value());
-    if (!placed.Ok() || !placed.Value())
-        ::unlinkat(folderFd, temporary.Value().c_str(), 0);
-    if (!placed.Ok())
-        return Answer::Failure(placed.Message());
-    return Answer::Success(Done{});
+    return UpdateMany({{handle, trigger}}).front();
 }
 
 std::vector<Result<Done>> RegistrationStore::UpdateMany(const std::vector<Registration>& updates) {
@@ -284,25 +252,27 @@ std::vector<Result<Done>> RegistrationStore::UpdateMany(const std::vector<Regist
     return answers;
 }
 
-// One flush of the file system for every file written, then all renamed under one lock and the
-// folder flushed once: the cost of a first start that gives thousands of alarms their times.
+// The files written are flushed one by one, but only once all are written, so that the disk
+// takes them together; then all are renamed under one lock and the folder flushed once: the cost
+// of a first start that gives thousands of alarms their times. Never the whole file system, which
+// on a busy disk can take seconds.
 void RegistrationStore::PlaceWritten(
     int folderFd, const std::vector<Registration>& updates,
     const std::vector<std::pair<std::size_t, std::string>>& written,
     std::vector<Result<Done>>& answers) {
     if (written.empty())
         return;
-    std::string failure;
-    if (::syncfs(folderFd) != 0)
-        failure = ErrnoText(folder + ": cannot flush the registrations");
+    std::vector<Result<Done>> flushed;
+    for (const auto& entry : written)
+        flushed.push_back(RegistrationFile::Flush(folderFd, folder, entry.second));
     Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-    if (failure.empty() && !lock.Ok())
-        failure = lock.Message();
     bool renamed = false;
-    for (const auto& [index, temporary] : written) {
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const auto& [index, temporary] = written[i];
         const Result<bool> placed =
-            failure.empty() ? PlaceLocked(folderFd, folder, updates[index].handle, temporary)
-                            : Result<bool>::Failure(failure);
+            !flushed[i].Ok() ? Result<bool>::Failure(flushed[i].Message())
+            : !lock.Ok()     ? Result<bool>::Failure(lock.Message())
+                             : PlaceLocked(folderFd, folder, updates[index].handle, temporary);
         if (!placed.Ok() || !placed.Value())
             ::unlinkat(folderFd, temporary.c_str(), 0);
         if (!placed.Ok())

@@ -36,14 +36,14 @@ public:
     enum class Durability { Now, Later };
     Result<std::uint32_t> Create(const RegistrationTrigger& trigger,
                                  Durability durability = Durability::Now);
-    // Replaces the trigger of a registration that exists; fails, creating nothing, when it does
-    // not. A registration whose start time has come (in the local zone), or that was started, is
-    // left as it is, and the answer is success: it is the daemon's to start and its program's to
-    // claim, and that program registers the alarm anew once it claimed it.
-    Result<Done> Update(std::uint32_t handle, const RegistrationTrigger& trigger);
-    // Update for each registration, in order, answered in order, with one flush of the file
-    // system for every file written instead of one each.
+    // Replaces the trigger of each registration that exists, answered in order; fails for one
+    // that does not, creating nothing. A registration whose start time has come (in the local
+    // zone), or that was started, is left as it is, and the answer is success: it is the daemon's
+    // to start and its program's to claim, and that program registers the alarm anew once it
+    // claimed it. The files written reach the disk together, the folder once.
     std::vector<Result<Done>> UpdateMany(const std::vector<Registration>& updates);
+    // UpdateMany of one.
+    Result<Done> Update(std::uint32_t handle, const RegistrationTrigger& trigger);
     // True for a started registration too, so that no one registers its alarm anew meanwhile.
     Result<bool> Exists(std::uint32_t handle) const;
     // Answers whether a registration was removed, started or not; 0 and unknown handles remove
