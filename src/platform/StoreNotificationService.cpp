@@ -3,11 +3,7 @@
 
 #include "registrations/StoreFolder.h"
 
-#include <QLoggingCategory>
-
 namespace {
-Q_LOGGING_CATEGORY(lcNotifications, "tindrel.platform.notifications")
-
 RegistrationTrigger ToRegistrationTrigger(const NotificationTrigger& trigger) {
     const DateTime& start = trigger.startTime;
     RegistrationTrigger converted{
@@ -30,19 +26,12 @@ quint32 StoreNotificationService::CreateNotification(const NotificationTrigger& 
     // makes it durable, so the creation need not wait for the disk.
     const Result<std::uint32_t> created =
         store.Create(ToRegistrationTrigger(trigger), RegistrationStore::Durability::Later);
-    if (!created.Ok()) {
-        qCWarning(lcNotifications).noquote() << created.Message().c_str();
-        return 0;
-    }
-    return created.Value();
+    return Kept(created) ? created.Value() : 0;
 }
 
 bool StoreNotificationService::UpdateNotification(quint32 handle,
                                                   const NotificationTrigger& trigger) {
-    const Result<Done> updated = store.Update(handle, ToRegistrationTrigger(trigger));
-    if (!updated.Ok())
-        qCWarning(lcNotifications).noquote() << updated.Message().c_str();
-    return updated.Ok();
+    return UpdateNotifications({{handle, trigger}}).front();
 }
 
 QVector<bool> StoreNotificationService::UpdateNotifications(const QVector<Move>& moves) {
@@ -50,19 +39,14 @@ QVector<bool> StoreNotificationService::UpdateNotifications(const QVector<Move>&
     for (const Move& move : moves)
         updates.push_back({move.handle, ToRegistrationTrigger(move.trigger)});
     QVector<bool> moved;
-    for (const Result<Done>& updated : store.UpdateMany(updates)) {
-        if (!updated.Ok())
-            qCWarning(lcNotifications).noquote() << updated.Message().c_str();
-        moved.append(updated.Ok());
-    }
+    for (const Result<Done>& updated : store.UpdateMany(updates))
+        moved.append(Kept(updated));
     return moved;
 }
 
 bool StoreNotificationService::NotificationExists(quint32 handle) {
     const Result<bool> exists = store.Exists(handle);
-    if (!exists.Ok())
-        qCWarning(lcNotifications).noquote() << exists.Message().c_str();
-    return exists.Ok() && exists.Value();
+    return Kept(exists) && exists.Value();
 }
 
 LaunchClaim StoreNotificationService::ClaimLaunch() {
@@ -71,15 +55,12 @@ LaunchClaim StoreNotificationService::ClaimLaunch() {
     if (!named || handle == 0)
         return {};
     const Result<std::optional<Registration>> claimed = store.Claim(handle);
-    if (!claimed.Ok()) {
-        // The occurrence is ours to ring; a repeat that got here too rings once more at worst.
-        qCWarning(lcNotifications).noquote() << claimed.Message().c_str();
+    // On a failure the occurrence is ours to ring; a repeat that got here too rings once more at
+    // worst. LastError() says why.
+    if (!Kept(claimed))
         return {LaunchClaim::Taken, {}};
-    }
-    if (!claimed.Value()) {
-        qCInfo(lcNotifications) << "registration" << handle << "was claimed already";
+    if (!claimed.Value())
         return {LaunchClaim::Repeat, {}};
-    }
     const WallTime& start = claimed.Value()->trigger.start;
     return {LaunchClaim::Taken, DateTime::FromFields(start.year, start.month, start.day, start.hour,
                                                      start.minute, start.second)};
@@ -87,7 +68,5 @@ LaunchClaim StoreNotificationService::ClaimLaunch() {
 
 bool StoreNotificationService::CancelNotification(quint32 handle) {
     const Result<bool> cancelled = store.Cancel(handle);
-    if (!cancelled.Ok())
-        qCWarning(lcNotifications).noquote() << cancelled.Message().c_str();
-    return cancelled.Ok() && cancelled.Value();
+    return Kept(cancelled) && cancelled.Value();
 }

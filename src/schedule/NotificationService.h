@@ -6,7 +6,8 @@
 #include <QVector>
 
 // The timed registrations that start the program at an alarm's time. Handles are non-zero;
-// CreateNotification answers 0 when it fails. Cancelling 0 or a stale handle is harmless.
+// CreateNotification answers 0 when it fails. Cancelling 0 or a stale handle is harmless. A call
+// that fails says why in LastError().
 class NotificationService {
 public:
     virtual ~NotificationService() = default;
@@ -15,6 +16,9 @@ public:
     virtual bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) = 0;
     virtual bool NotificationExists(quint32 handle) = 0;
     virtual bool CancelNotification(quint32 handle) = 0;
+    // Why the last call that failed failed (the store's readable message); empty when the
+    // service cannot say.
+    virtual QString LastError() const { return {}; }
 
     struct Move {
         quint32 handle;

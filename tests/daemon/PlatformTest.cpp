@@ -90,9 +90,12 @@ void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
                                       DateTime::FromFields(2030, 1, 2, 3, 4, 5)};
 
     QCOMPARE(service.CreateNotification(invalid), 0u);
+    QVERIFY2(service.LastError().contains(QStringLiteral("is not a real date and time")),
+             qPrintable(service.LastError()));
     QVERIFY(!service.CancelNotification(0));
     QVERIFY(!service.NotificationExists(0));
     QVERIFY(!service.UpdateNotification(0, unicode));
+    QCOMPARE(service.LastError(), QStringLiteral("no registration 0"));
     const quint32 handle = service.CreateNotification(unicode);
     QVERIFY(handle != 0);
     const Registration stored = *sandbox.Store().Read(handle).Value();
