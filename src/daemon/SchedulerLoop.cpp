@@ -8,6 +8,7 @@
 #include "registrations/RegistrationCodec.h"
 #include "registrations/RegistrationFile.h"
 #include "registrations/StoreFolder.h"
+#include "registrations/StoreLock.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr unsigned StoreMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
@@ -178,9 +180,11 @@ void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegu
     if (!read.Ok()) {
         starts.Remove(handle);
         restarts.erase(handle);
+        blocked.erase(handle);
         Log::Line(read.Message());
     } else if (!read.Value()) {
-        const bool known = starts.Remove(handle) + restarts.erase(handle) != 0;
+        const bool known =
+            starts.Remove(handle) + restarts.erase(handle) + blocked.erase(handle) != 0;
         if (known && announce)
             Log::Line("registration " + name + " removed");
     } else {
@@ -190,6 +194,7 @@ void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegu
 
 void SchedulerLoop::Track(const Registration& registration, bool announce) {
     const std::uint32_t handle = registration.handle;
+    blocked.erase(handle); // what the store holds now decides
     if (!registration.started) {
         restarts.erase(handle);
         starts.Put(handle, registration.trigger.start, zone, Now());
@@ -207,6 +212,8 @@ void SchedulerLoop::Track(const Registration& registration, bool announce) {
 }
 
 void SchedulerLoop::Evaluate() {
+    storeBusy.clear();
+    RetryBlocked();
     for (;;) {
         const std::int64_t now = Now();
         const Deadline deadline = starts.Next(now);
@@ -219,6 +226,9 @@ void SchedulerLoop::Evaluate() {
                 next = instant;
         }
         if (deadline.due.empty() && again.empty()) {
+            // A stuck lock gets no event of its own when it comes free.
+            if (!blocked.empty() && (!next || *next > now + RestartDelay))
+                next = now + RestartDelay;
             Arm(next);
             return;
         }
@@ -229,7 +239,27 @@ void SchedulerLoop::Evaluate() {
     }
 }
 
+// Each waits for the store's lock again at the next event, until one gives up again.
+void SchedulerLoop::RetryBlocked() {
+    const std::map<std::uint32_t, bool> waiting = std::exchange(blocked, {});
+    for (const auto& [handle, again] : waiting)
+        again ? StartAgain(handle) : Start(handle);
+}
+
+// Once the store's lock did not come, the rest of this round waits for the next event rather
+// than for the bound once more each.
+bool SchedulerLoop::Blocked(std::uint32_t handle, bool again) {
+    if (storeBusy.empty())
+        return false;
+    starts.Remove(handle);
+    restarts.erase(handle);
+    blocked[handle] = again;
+    return true;
+}
+
 void SchedulerLoop::Start(std::uint32_t handle) {
+    if (Blocked(handle, false))
+        return;
     // Marked started in the store before its program starts, so that a crash in between loses
     // nothing: the next daemon starts it again.
     const Result<RegistrationStore::Mark> marked =
@@ -238,18 +268,29 @@ void SchedulerLoop::Start(std::uint32_t handle) {
                    StartInstant(registration.trigger.start, zone, Now()) <= Now();
         });
     starts.Remove(handle);
-    Follow(marked, false);
+    Follow(handle, marked, false);
 }
 
 void SchedulerLoop::StartAgain(std::uint32_t handle) {
+    if (Blocked(handle, true))
+        return;
     restarts.erase(handle);
     const Result<RegistrationStore::Mark> marked = store.MarkStarted(
         handle, Now(), [](const Registration& registration) { return bool(registration.started); });
-    Follow(marked, true);
+    Follow(handle, marked, true);
 }
 
 // What a mark found: gone, not due after all (tracked again, `announce` saying so), or started.
-void SchedulerLoop::Follow(const Result<RegistrationStore::Mark>& marked, bool announce) {
+// A lock that did not come leaves the registration to the next event.
+void SchedulerLoop::Follow(std::uint32_t handle, const Result<RegistrationStore::Mark>& marked,
+                           bool announce) {
+    if (!marked.Ok() && StoreLock::GaveUp(marked.Message())) {
+        storeBusy = marked.Message();
+        blocked[handle] = announce;
+        Log::Line(marked.Message() + "; registration " + std::to_string(handle) +
+                  " and what else is due wait for the next event");
+        return;
+    }
     if (!marked.Ok()) {
         Log::Line(marked.Message());
         return;

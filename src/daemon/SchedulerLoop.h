@@ -35,9 +35,11 @@ private:
     void Load(const std::string& name, bool announce, bool listedRegular = false);
     void Track(const Registration& registration, bool announce);
     void Evaluate();
+    void RetryBlocked();
+    bool Blocked(std::uint32_t handle, bool again);
     void Start(std::uint32_t handle);
     void StartAgain(std::uint32_t handle);
-    void Follow(const Result<RegistrationStore::Mark>& marked, bool announce);
+    void Follow(std::uint32_t handle, const Result<RegistrationStore::Mark>& marked, bool announce);
     void Launch(const Registration& registration);
     void AfterExit(std::uint32_t handle);
     void Unclaimed(const Registration& registration);
@@ -57,6 +59,10 @@ private:
     // since the epoch).
     std::map<std::uint32_t, std::int64_t> restarts;
     std::map<pid_t, std::uint32_t> children; // started and not yet reaped
+    // Due, but the store's lock did not come: tried again at the next event (handle: a start
+    // made again).
+    std::map<std::uint32_t, bool> blocked;
+    std::string storeBusy; // why the store's lock did not come in this round; empty when it did
     FileDescriptor folder;
     FileDescriptor instanceLock;
     WakeTimer timer;

@@ -62,6 +62,7 @@ private slots:
     void killedAtRandomMomentsLosesNoStart();
     void staleTemporariesRemovedAtStart();
     void startsOnAFullDisk();
+    void stuckStoreLockDelaysTheStartOnly();
 };
 
 void SchedulerDaemonTest::startsOnceAtItsTime() {
@@ -509,6 +510,28 @@ void SchedulerDaemonTest::startsOnAFullDisk() {
     QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
     QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
     QVERIFY(sandbox.Store().Names().Value().empty());
+}
+
+// A process that keeps the store's lock past the bound: the daemon says so in one line, serves on,
+// and starts the registration once the lock is free.
+void SchedulerDaemonTest::stuckStoreLockDelaysTheStartOnly() {
+    SchedulerSandbox sandbox;
+    QProcessEnvironment environment = sandbox.Environment();
+    environment.insert(QStringLiteral("TINDREL_LOCK_WAIT_MS"), QStringLiteral("300"));
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    QVERIFY(daemon.Start());
+    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("late", 1));
+    FileDescriptor stuck = sandbox.HoldStoreLock();
+
+    QVERIFY2(daemon.WaitForLog(QStringLiteral("/.lock: gave up waiting for the lock")),
+             qPrintable(daemon.Log()));
+    QVERIFY(daemon.IsRunning());
+    QCOMPARE(sandbox.RecordCount(), std::size_t(0));
+    stuck.Reset();
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QCOMPARE(daemon.Stop(), 0);
+    QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
+    QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
 }
 
 QTEST_GUILESS_MAIN(SchedulerDaemonTest)

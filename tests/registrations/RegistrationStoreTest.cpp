@@ -69,6 +69,7 @@ private slots:
     void twoClaimersOneWins();
     void fullDiskFailsAndKeepsTheOldFile();
     void updateManyAnswersEachInOrder();
+    void stuckLockIsGivenUpWithItsName();
 };
 
 void RegistrationStoreTest::fourOperations() {
@@ -447,6 +448,35 @@ void RegistrationStoreTest::updateManyAnswersEachInOrder() {
     QVERIFY(!store.Exists(gone).Value());
     QCOMPARE(store.Read(started).Value()->trigger.arguments, std::string("started"));
     QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
+}
+
+// A process that keeps the store's lock fails every change after the bound, naming the lock, and
+// changes nothing; once it lets go, the same change goes through.
+void RegistrationStoreTest::stuckLockIsGivenUpWithItsName() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+    const std::uint32_t handle = sandbox.CreateOrFail(Trigger("before"));
+    qputenv("TINDREL_LOCK_WAIT_MS", "300");
+    const auto restore = qScopeGuard([] { qunsetenv("TINDREL_LOCK_WAIT_MS"); });
+    FileDescriptor stuck = sandbox.HoldStoreLock();
+
+    QElapsedTimer waited;
+    waited.start();
+    const Result<std::uint32_t> created = store.Create(Trigger("new"));
+    QVERIFY(waited.elapsed() >= 300);
+    const Result<Done> updated = store.Update(handle, Trigger("after"));
+    const Result<bool> cancelled = store.Cancel(handle);
+    for (const std::string& message : {created.Message(), updated.Message(), cancelled.Message()})
+        QVERIFY2(QString::fromStdString(message).contains(
+                     sandbox.StoreFolder() + QStringLiteral("/.lock: gave up waiting")),
+                 message.c_str());
+    QVERIFY(!created.Ok() && !updated.Ok() && !cancelled.Ok());
+    QCOMPARE(store.Read(handle).Value()->trigger.arguments, std::string("before"));
+    QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
+
+    stuck.Reset();
+    QVERIFY(store.Update(handle, Trigger("after")).Ok());
+    QCOMPARE(store.Read(handle).Value()->trigger.arguments, std::string("after"));
 }
 
 QTEST_GUILESS_MAIN(RegistrationStoreTest)
