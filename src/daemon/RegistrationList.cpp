@@ -12,39 +12,63 @@
 #include <tuple>
 
 namespace {
-bool Earlier(const Registration& a, const Registration& b) {
-    return std::make_tuple(a.trigger.start.NaiveSeconds(), a.handle) <
-           std::make_tuple(b.trigger.start.NaiveSeconds(), b.handle);
-}
-
-std::string State(const Registration& registration) {
-    if (!registration.started)
-        return "waiting";
-    const std::time_t at = std::time_t(registration.started->at);
+std::string LocalText(std::int64_t instant) {
+    const std::time_t at = std::time_t(instant);
     std::tm local{};
     char text[32] = "?";
     if (localtime_r(&at, &local))
         std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    const int starts = registration.started->starts;
-    return "started " + std::string(text) + " (" + std::to_string(starts) +
-           (starts == 1 ? " start" : " starts") + "), not yet claimed";
+    return text;
 }
 
-std::vector<Registration> ReadAll(const RegistrationStore& store,
-                                  const std::vector<std::string>& names) {
-    std::vector<Registration> found;
-    for (const std::string& name : names) {
-        const std::uint32_t handle = RegistrationCodec::ParseHandleName(name);
+std::string Started(const Registration::Started& started) {
+    return "started " + LocalText(started.at) + " (" + std::to_string(started.starts) +
+           (started.starts == 1 ? " start" : " starts") + "), not yet claimed";
+}
+
+std::string State(const Registration& registration) {
+    return registration.started ? Started(*registration.started) : "waiting";
+}
+
+// A ring record's state, as the store's MissedRings() would judge it.
+std::string RingState(const Registration& ring) {
+    if (ring.missed)
+        return "missed: " + *ring.missed;
+    if (ring.taken && !ring.taken->Alive())
+        return "missed: " + RegistrationStore::GoneTaker(*ring.taken);
+    if (ring.taken)
+        return "ringing (taken by pid " + std::to_string(ring.taken->pid) + ")";
+    return ring.started ? "ring " + Started(*ring.started) : "ring";
+}
+
+struct Row {
+    Registration record;
+    bool ring = false;
+};
+
+bool Earlier(const Row& a, const Row& b) {
+    return std::make_tuple(a.record.trigger.start.NaiveSeconds(), a.record.handle, a.ring) <
+           std::make_tuple(b.record.trigger.start.NaiveSeconds(), b.record.handle, b.ring);
+}
+
+std::vector<Row> ReadAll(const RegistrationStore& store,
+                         const std::vector<RegistrationStore::Listed>& listed) {
+    std::vector<Row> found;
+    for (const RegistrationStore::Listed& entry : listed) {
+        const std::string& name = entry.name;
+        const std::uint32_t ring = RegistrationCodec::ParseRingName(name);
+        const std::uint32_t handle = ring != 0 ? ring : RegistrationCodec::ParseHandleName(name);
         if (handle == 0) {
             std::fprintf(stderr, "%s/%s: ignored: its name is not a handle\n",
                          store.Folder().c_str(), name.c_str());
             continue;
         }
-        const Result<std::optional<Registration>> read = store.Read(handle);
+        const Result<std::optional<Registration>> read =
+            ring != 0 ? store.ReadRing(handle) : store.Read(handle);
         if (!read.Ok())
             std::fprintf(stderr, "%s\n", read.Message().c_str());
         else if (read.Value())
-            found.push_back(*read.Value());
+            found.push_back({*read.Value(), ring != 0});
     }
     std::sort(found.begin(), found.end(), Earlier);
     return found;
@@ -52,9 +76,9 @@ std::vector<Registration> ReadAll(const RegistrationStore& store,
 } // namespace
 
 int RegistrationList::Print(const RegistrationStore& store) {
-    const Result<std::vector<std::string>> names = store.Names();
-    if (!names.Ok()) {
-        std::fprintf(stderr, "tindrel-scheduler: %s\n", names.Message().c_str());
+    const Result<std::vector<RegistrationStore::Listed>> listed = store.Listing();
+    if (!listed.Ok()) {
+        std::fprintf(stderr, "tindrel-scheduler: %s\n", listed.Message().c_str());
         return 1;
     }
     const pid_t daemon = DaemonLock::Holder(store.Folder());
@@ -69,18 +93,18 @@ int RegistrationList::Print(const RegistrationStore& store) {
     else if (daemon == 0)
         std::printf("wakes the computer from sleep once it runs: %s\n",
                     WakeTimer::Create().Answer().c_str());
-    const std::vector<Registration> registrations = ReadAll(store, names.Value());
-    if (registrations.empty()) {
+    const std::vector<Row> rows = ReadAll(store, listed.Value());
+    if (rows.empty()) {
         std::printf("no registrations\n");
         return 0;
     }
     std::printf("%10s  %-19s  %s  %s  %s\n", "HANDLE", "START", "APPLICATION", "ARGUMENTS",
                 "STATE");
-    for (const Registration& registration : registrations)
-        std::printf("%10u  %s  %s  %s  %s\n", registration.handle,
-                    registration.trigger.start.ToText().c_str(),
-                    Log::Quoted(registration.trigger.application).c_str(),
-                    Log::Quoted(registration.trigger.arguments).c_str(),
-                    State(registration).c_str());
+    for (const Row& row : rows)
+        std::printf("%10u  %s  %s  %s  %s\n", row.record.handle,
+                    row.record.trigger.start.ToText().c_str(),
+                    Log::Quoted(row.record.trigger.application).c_str(),
+                    Log::Quoted(row.record.trigger.arguments).c_str(),
+                    (row.ring ? RingState(row.record) : State(row.record)).c_str());
     return 0;
 }

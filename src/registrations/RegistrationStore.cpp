@@ -92,20 +92,57 @@ Result<Done> SyncFolder(int folderFd, const std::string& folder) {
     return Result<Done>::Success(Done{});
 }
 
-// Puts a registration in place of its file through a hidden temporary file, without waiting
-// for the disk: the daemon's mark, flushed by Flush() once the program is on its way.
-Result<Done> Replace(int folderFd, const std::string& folder, const Registration& registration) {
+// Why the file of that name must be left as it is (a later format's); empty when it may go.
+std::string LeftAlone(int folderFd, const std::string& folder, const std::string& name) {
+    const Result<std::optional<Registration>> current =
+        RegistrationFile::Read(folderFd, folder, name);
+    if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
+        return current.Message() + "; left as it is";
+    return {};
+}
+
+// Puts a record in place of the file `name` through a hidden temporary file, without waiting for
+// the disk: the daemon's mark, flushed by Flush() once the program is on its way, or a ring's
+// state.
+Result<Done> ReplaceAs(int folderFd, const std::string& folder, const Registration& record,
+                       const std::string& name) {
+    const std::string kept = LeftAlone(folderFd, folder, name);
+    if (!kept.empty())
+        return Result<Done>::Failure(kept);
     const Result<std::string> temporary =
-        RegistrationFile::WriteTemporary(folderFd, folder, registration, false);
+        RegistrationFile::WriteTemporary(folderFd, folder, record, false);
     if (!temporary.Ok())
         return Result<Done>::Failure(temporary.Message());
-    const std::string name = RegistrationCodec::HandleName(registration.handle);
     if (::renameat(folderFd, temporary.Value().c_str(), folderFd, name.c_str()) != 0) {
         const std::string message = ErrnoText(folder + "/" + name);
         ::unlinkat(folderFd, temporary.Value().c_str(), 0);
         return Result<Done>::Failure(message);
     }
     return Result<Done>::Success(Done{});
+}
+
+Result<Done> Replace(int folderFd, const std::string& folder, const Registration& registration) {
+    return ReplaceAs(folderFd, folder, registration,
+                     RegistrationCodec::HandleName(registration.handle));
+}
+
+// A ring's state, replaced as a whole or, where that cannot be done (a full disk), written over
+// the file in place: a ring's step must not fail for want of space.
+Result<Done> WriteRing(int folderFd, const std::string& folder, const Registration& ring,
+                       const std::string& name) {
+    const Result<Done> replaced = ReplaceAs(folderFd, folder, ring, name);
+    if (replaced.Ok() || !LeftAlone(folderFd, folder, name).empty())
+        return replaced;
+    const Result<Done> written = RegistrationFile::Overwrite(folderFd, folder, ring, name);
+    return written.Ok()
+               ? written
+               : Result<Done>::Failure(replaced.Message() + "; in place: " + written.Message());
+}
+
+bool RingExists(int folderFd, std::uint32_t handle) {
+    struct stat status {};
+    return ::fstatat(folderFd, RegistrationCodec::RingName(handle).c_str(), &status,
+                     AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Once its time has come a registration is the daemon's to start, and then its program's to
@@ -124,10 +161,13 @@ bool Settled(const Result<std::optional<Registration>>& current) {
 Result<bool> PlaceLocked(int folderFd, const std::string& folder, std::uint32_t handle,
                          const std::string& temporary) {
     const std::string name = RegistrationCodec::HandleName(handle);
-    if (!NameTaken(folderFd, handle))
+    // A handle whose occurrence rings keeps it: the alarm is registered anew under it.
+    if (!NameTaken(folderFd, handle) && !RingExists(folderFd, handle))
         return Result<bool>::Failure("no registration " + name);
     const Result<std::optional<Registration>> current =
         RegistrationFile::Read(folderFd, folder, name);
+    if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
+        return Result<bool>::Failure(current.Message() + "; left as it is");
     if (Settled(current))
         return Result<bool>::Success(false);
     if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
@@ -148,16 +188,18 @@ std::optional<Result<Done>> NoWriteNeeded(int folderFd, const std::string& folde
     // Every start of the program moves each registration to where it already is: no write then.
     const Result<std::optional<Registration>> current =
         RegistrationFile::Read(folderFd, folder, name);
+    if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
+        return Result<Done>::Failure(current.Message() + "; left as it is");
     if (Settled(current) ||
         (current.Ok() && current.Value() && current.Value()->trigger == update.trigger))
         return Result<Done>::Success(Done{});
     return std::nullopt;
 }
 
-// Runs `change` on the registration as read under the store's lock; answers `absent` when the
-// folder or the registration does not exist.
+// Runs `change` on the store's folder under its lock; answers `absent` when the folder does not
+// exist or the handle is 0.
 template <typename T, typename Change>
-Result<T> UnderLock(const std::string& folder, std::uint32_t handle, T absent, Change change) {
+Result<T> Locked(const std::string& folder, std::uint32_t handle, T absent, Change change) {
     Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
     if (!opened.Ok())
         return Result<T>::Failure(opened.Message());
@@ -167,22 +209,61 @@ Result<T> UnderLock(const std::string& folder, std::uint32_t handle, T absent, C
     Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
     if (!lock.Ok())
         return Result<T>::Failure(lock.Message());
-    const Result<std::optional<Registration>> read =
-        RegistrationFile::Read(folderFd, folder, RegistrationCodec::HandleName(handle));
-    if (!read.Ok())
-        return Result<T>::Failure(read.Message());
-    if (!read.Value())
-        return Result<T>::Success(std::move(absent));
-    return change(folderFd, *read.Value());
+    return change(folderFd);
 }
 
-Result<bool> Remove(int folderFd, const std::string& folder, std::uint32_t handle) {
-    const std::string name = RegistrationCodec::HandleName(handle);
+// Runs `change` on the file `name` as read under the store's lock; answers `absent` when the
+// folder or the file does not exist.
+template <typename T, typename Change>
+Result<T> UnderLock(const std::string& folder, std::uint32_t handle, const std::string& name,
+                    T absent, Change change) {
+    return Locked<T>(folder, handle, absent, [&](int folderFd) {
+        const Result<std::optional<Registration>> read =
+            RegistrationFile::Read(folderFd, folder, name);
+        if (!read.Ok())
+            return Result<T>::Failure(read.Message());
+        if (!read.Value())
+            return Result<T>::Success(absent);
+        return change(folderFd, *read.Value());
+    });
+}
+
+template <typename T, typename Change>
+Result<T> UnderLock(const std::string& folder, std::uint32_t handle, T absent, Change change) {
+    return UnderLock<T>(folder, handle, RegistrationCodec::HandleName(handle), std::move(absent),
+                        change);
+}
+
+Result<bool> RemoveName(int folderFd, const std::string& folder, const std::string& name) {
+    const std::string kept = LeftAlone(folderFd, folder, name);
+    if (!kept.empty())
+        return Result<bool>::Failure(kept);
     if (::unlinkat(folderFd, name.c_str(), 0) == 0)
         return Result<bool>::Success(true);
     if (errno == ENOENT)
         return Result<bool>::Success(false);
     return Result<bool>::Failure(ErrnoText(folder + "/" + name));
+}
+
+Result<bool> Remove(int folderFd, const std::string& folder, std::uint32_t handle) {
+    return RemoveName(folderFd, folder, RegistrationCodec::HandleName(handle));
+}
+
+// The ring record of a registration's occurrence, in the state `change` gives it.
+Registration AsRing(Registration registration) {
+    registration.started.reset();
+    registration.taken.reset();
+    registration.missed.reset();
+    return registration;
+}
+
+bool TakenByGone(const Registration& ring) {
+    return ring.taken && !ring.taken->Alive();
+}
+
+std::string GoneTakerReason(const ProcessStamp& taker) {
+    return "its reminder (pid " + std::to_string(taker.pid) +
+           ") ended before the user's choice was saved";
 }
 } // namespace
 
@@ -290,7 +371,9 @@ Result<bool> RegistrationStore::Exists(std::uint32_t handle) const {
         return Result<bool>::Success(false);
     struct stat status {};
     const std::string path = folder + "/" + RegistrationCodec::HandleName(handle);
-    if (::fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    if (::fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ||
+        ::fstatat(AT_FDCWD, (folder + "/" + RegistrationCodec::RingName(handle)).c_str(), &status,
+                  AT_SYMLINK_NOFOLLOW) == 0)
         return Result<bool>::Success(true);
     if (errno == ENOENT || errno == ENOTDIR)
         return Result<bool>::Success(false);
@@ -298,18 +381,24 @@ Result<bool> RegistrationStore::Exists(std::uint32_t handle) const {
 }
 
 Result<bool> RegistrationStore::Cancel(std::uint32_t handle) {
-    if (handle == 0)
-        return Result<bool>::Success(false);
-    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
-    if (!opened.Ok())
-        return Result<bool>::Failure(opened.Message());
-    const int folderFd = opened.Value().Get();
-    if (folderFd < 0)
-        return Result<bool>::Success(false);
-    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-    if (!lock.Ok())
-        return Result<bool>::Failure(lock.Message());
-    return Remove(folderFd, folder, handle);
+    const ProcessStamp self = ProcessStamp::Self();
+    return Locked<bool>(folder, handle, false, [&](int folderFd) {
+        const Result<bool> removed = Remove(folderFd, folder, handle);
+        if (!removed.Ok())
+            return removed;
+        const std::string ringName = RegistrationCodec::RingName(handle);
+        const Result<std::optional<Registration>> ring =
+            RegistrationFile::Read(folderFd, folder, ringName);
+        if (!ring.Ok())
+            return Result<bool>::Failure(ring.Message());
+        // The ring's own Off, saved by the reminder that rings it, leaves its record.
+        if (!ring.Value() || ring.Value()->taken == std::optional<ProcessStamp>(self))
+            return removed;
+        const Result<bool> ringRemoved = RemoveName(folderFd, folder, ringName);
+        if (!ringRemoved.Ok())
+            return ringRemoved;
+        return Result<bool>::Success(removed.Value() || ringRemoved.Value());
+    });
 }
 
 Result<std::optional<Registration>> RegistrationStore::Read(std::uint32_t handle) const {
@@ -329,7 +418,8 @@ Result<std::vector<std::string>> RegistrationStore::Names() const {
         return Result<std::vector<std::string>>::Failure(listed.Message());
     std::vector<std::string> names;
     for (const Listed& entry : listed.Value())
-        names.push_back(entry.name);
+        if (RegistrationCodec::ParseRingName(entry.name) == 0)
+            names.push_back(entry.name);
     return Result<std::vector<std::string>>::Success(names);
 }
 
@@ -353,15 +443,100 @@ Result<std::vector<RegistrationStore::Listed>> RegistrationStore::Listing() cons
 
 Result<std::optional<Registration>> RegistrationStore::Claim(std::uint32_t handle) {
     using Answer = Result<std::optional<Registration>>;
-    return UnderLock<std::optional<Registration>>(
-        folder, handle, std::nullopt, [&](int folderFd, const Registration& registration) {
-            if (!registration.started)
-                return Answer::Success(std::nullopt);
-            const Result<bool> removed = Remove(folderFd, folder, handle);
-            if (!removed.Ok())
-                return Answer::Failure(removed.Message());
-            return removed.Value() ? Answer::Success(registration) : Answer::Success(std::nullopt);
+    const ProcessStamp self = ProcessStamp::Self();
+    return Locked<std::optional<Registration>>(folder, handle, std::nullopt, [&](int folderFd) {
+        const Result<std::optional<Registration>> read =
+            RegistrationFile::Read(folderFd, folder, RegistrationCodec::HandleName(handle));
+        if (!read.Ok())
+            return Answer::Failure(read.Message());
+        const std::string ringName = RegistrationCodec::RingName(handle);
+        if (read.Value() && read.Value()->started) {
+            // Moved first, then marked taken: a crash in between leaves a ring record that was
+            // started and not claimed, which the daemon starts again.
+            const std::string kept = LeftAlone(folderFd, folder, ringName);
+            if (!kept.empty())
+                return Answer::Failure(kept);
+            const std::string name = RegistrationCodec::HandleName(handle);
+            if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
+                return Answer::Failure(ErrnoText(folder + "/" + name));
+            Registration ring = AsRing(*read.Value());
+            ring.taken = self;
+            const Result<Done> written = WriteRing(folderFd, folder, ring, ringName);
+            return written.Ok() ? Answer::Success(ring) : Answer::Failure(written.Message());
+        }
+        return TakeRing(folderFd, handle, self, [](const Registration& ring) {
+            return ring.started && !ring.taken && !ring.missed;
         });
+    });
+}
+
+Result<std::optional<Registration>>
+RegistrationStore::TakeRing(int folderFd, std::uint32_t handle, const ProcessStamp& taker,
+                            const std::function<bool(const Registration&)>& mayTake) {
+    using Answer = Result<std::optional<Registration>>;
+    const std::string name = RegistrationCodec::RingName(handle);
+    const Result<std::optional<Registration>> read = RegistrationFile::Read(folderFd, folder, name);
+    if (!read.Ok())
+        return Answer::Failure(read.Message());
+    if (!read.Value() || !mayTake(*read.Value()))
+        return Answer::Success(std::nullopt);
+    Registration ring = AsRing(*read.Value());
+    ring.taken = taker;
+    const Result<Done> written = WriteRing(folderFd, folder, ring, name);
+    return written.Ok() ? Answer::Success(ring) : Answer::Failure(written.Message());
+}
+
+Result<std::optional<Registration>> RegistrationStore::TakeMissed(std::uint32_t handle) {
+    const ProcessStamp self = ProcessStamp::Self();
+    return Locked<std::optional<Registration>>(folder, handle, std::nullopt, [&](int folderFd) {
+        return TakeRing(folderFd, handle, self,
+                        [](const Registration& ring) { return ring.missed || TakenByGone(ring); });
+    });
+}
+
+Result<bool> RegistrationStore::RingDone(std::uint32_t handle) {
+    const ProcessStamp self = ProcessStamp::Self();
+    const std::string name = RegistrationCodec::RingName(handle);
+    return UnderLock<bool>(folder, handle, name, false,
+                           [&](int folderFd, const Registration& ring) {
+                               if (!(ring.taken == std::optional<ProcessStamp>(self)))
+                                   return Result<bool>::Success(false);
+                               return RemoveName(folderFd, folder, name);
+                           });
+}
+
+Result<std::optional<Registration>> RegistrationStore::ReadRing(std::uint32_t handle) const {
+    using Answer = Result<std::optional<Registration>>;
+    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
+    if (!opened.Ok())
+        return Answer::Failure(opened.Message());
+    if (!opened.Value().IsOpen() || handle == 0)
+        return Answer::Success(std::nullopt);
+    return RegistrationFile::Read(opened.Value().Get(), folder,
+                                  RegistrationCodec::RingName(handle));
+}
+
+Result<RegistrationStore::Rings> RegistrationStore::MissedRings() const {
+    const Result<std::vector<Listed>> listed = Listing();
+    if (!listed.Ok())
+        return Result<Rings>::Failure(listed.Message());
+    Rings rings;
+    for (const Listed& entry : listed.Value()) {
+        const std::uint32_t handle = RegistrationCodec::ParseRingName(entry.name);
+        const Result<std::optional<Registration>> read =
+            handle == 0 ? Result<std::optional<Registration>>::Success(std::nullopt)
+                        : ReadRing(handle);
+        if (!read.Ok())
+            rings.problems.push_back(read.Message());
+        else if (read.Value() && read.Value()->missed)
+            rings.missed.push_back(*read.Value());
+        else if (read.Value() && TakenByGone(*read.Value())) {
+            Registration gone = *read.Value();
+            gone.missed = GoneTakerReason(*gone.taken);
+            rings.missed.push_back(gone);
+        }
+    }
+    return Result<Rings>::Success(rings);
 }
 
 Result<RegistrationStore::Mark>
@@ -378,20 +553,80 @@ RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
         // On a full disk the alarm must still ring: the mark then goes over the file in place.
         const Result<Done> replaced = Replace(folderFd, folder, registration);
         const Result<Done> written =
-            replaced.Ok() ? replaced : RegistrationFile::Overwrite(folderFd, folder, registration);
+            replaced.Ok()
+                ? replaced
+                : RegistrationFile::Overwrite(folderFd, folder, registration,
+                                              RegistrationCodec::HandleName(registration.handle));
         if (!written.Ok())
             return Answer::Failure(replaced.Message() + "; in place: " + written.Message());
         return Answer::Success(Mark{MarkOutcome::Started, registration});
     });
 }
 
-Result<bool> RegistrationStore::DropUnclaimed(std::uint32_t handle) {
-    return UnderLock<bool>(folder, handle, false,
-                           [&](int folderFd, const Registration& registration) {
-                               if (!registration.started)
-                                   return Result<bool>::Success(false);
-                               return Remove(folderFd, folder, handle);
-                           });
+Result<RegistrationStore::Mark> RegistrationStore::MarkRingStarted(std::uint32_t handle,
+                                                                   std::int64_t now) {
+    using Answer = Result<Mark>;
+    const std::string name = RegistrationCodec::RingName(handle);
+    return UnderLock<Mark>(folder, handle, name, Mark{}, [&](int folderFd, Registration ring) {
+        if (!ring.missed && !(ring.started && !ring.taken))
+            return Answer::Success(Mark{MarkOutcome::NotDue, ring});
+        const Registration::Started started =
+            ring.started ? Registration::Started{ring.started->at, ring.started->starts + 1}
+                         : Registration::Started{now, 1};
+        ring = AsRing(ring);
+        ring.started = started;
+        const Result<Done> written = WriteRing(folderFd, folder, ring, name);
+        return written.Ok() ? Answer::Success(Mark{MarkOutcome::Started, ring})
+                            : Answer::Failure(written.Message());
+    });
+}
+
+Result<bool> RegistrationStore::MarkMissed(std::uint32_t handle, const std::string& why) {
+    const std::string ringName = RegistrationCodec::RingName(handle);
+    return UnderLock<bool>(folder, handle, false, [&](int folderFd, const Registration& found) {
+        if (!found.started)
+            return Result<bool>::Success(false);
+        const Result<std::optional<Registration>> ring =
+            RegistrationFile::Read(folderFd, folder, ringName);
+        // A reminder that still rings an earlier occurrence of it tells the user of the alarm.
+        const bool ringing =
+            ring.Ok() && ring.Value() && ring.Value()->taken && ring.Value()->taken->Alive();
+        if (ringing) {
+            const Result<bool> removed = Remove(folderFd, folder, handle);
+            return removed.Ok() ? Result<bool>::Success(false) : removed;
+        }
+        const std::string kept = LeftAlone(folderFd, folder, ringName);
+        if (!kept.empty())
+            return Result<bool>::Failure(kept);
+        const std::string name = RegistrationCodec::HandleName(handle);
+        if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
+            return Result<bool>::Failure(ErrnoText(folder + "/" + name));
+        Registration missed = AsRing(found);
+        missed.missed = why;
+        const Result<Done> written = WriteRing(folderFd, folder, missed, ringName);
+        return written.Ok() ? Result<bool>::Success(true)
+                            : Result<bool>::Failure(written.Message());
+    });
+}
+
+Result<bool>
+RegistrationStore::MarkRingMissed(std::uint32_t handle, const std::string& why,
+                                  const std::function<bool(const Registration&)>& applies) {
+    const std::string name = RegistrationCodec::RingName(handle);
+    return UnderLock<bool>(
+        folder, handle, name, false, [&](int folderFd, const Registration& ring) {
+            if (!applies(ring))
+                return Result<bool>::Success(false);
+            Registration missed = AsRing(ring);
+            missed.missed = why;
+            const Result<Done> written = WriteRing(folderFd, folder, missed, name);
+            return written.Ok() ? Result<bool>::Success(true)
+                                : Result<bool>::Failure(written.Message());
+        });
+}
+
+std::string RegistrationStore::GoneTaker(const ProcessStamp& taker) {
+    return GoneTakerReason(taker);
 }
 
 Result<std::vector<std::string>> RegistrationStore::RemoveStaleTemporaries(std::int64_t before) {

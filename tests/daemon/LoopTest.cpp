@@ -58,7 +58,9 @@ private slots:
     void zoneFileReplacedMovesStartTimes();
     void listPrintsTheRegistrations();
     void startLostInACrashIsMadeAgain();
-    void unclaimedIsStartedAgainThenDropped();
+    void unclaimedIsStartedAgainThenMissed();
+    void programThatCannotStartIsMissedThenRung();
+    void takerThatEndsLeavesItsRingMissed();
     void killedAtRandomMomentsLosesNoStart();
     void staleTemporariesRemovedAtStart();
     void startsOnAFullDisk();
@@ -386,8 +388,9 @@ void SchedulerDaemonTest::startLostInACrashIsMadeAgain() {
 }
 
 // A program that never claims (it crashed before, or is not one that claims) is started a few
-// times, then its registration is dropped, so that it does not start for ever.
-void SchedulerDaemonTest::unclaimedIsStartedAgainThenDropped() {
+// times, then its occurrence is kept as missed, so that it does not start for ever and is not
+// lost either.
+void SchedulerDaemonTest::unclaimedIsStartedAgainThenMissed() {
     SchedulerSandbox sandbox;
     QProcessEnvironment environment = sandbox.Environment();
     environment.insert(QStringLiteral("TINDREL_RECORD_CLAIM"), QStringLiteral("no"));
@@ -395,7 +398,10 @@ void SchedulerDaemonTest::unclaimedIsStartedAgainThenDropped() {
     QVERIFY(daemon.Start());
     const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("never", 1));
 
-    QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 dropped").arg(handle), 1, 40000),
+    QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 missed: its program never claimed "
+                                              "it in 3 starts")
+                                   .arg(handle),
+                               1, 40000),
              qPrintable(daemon.Log()));
     QCOMPARE(daemon.Stop(), 0);
 
@@ -406,6 +412,82 @@ void SchedulerDaemonTest::unclaimedIsStartedAgainThenDropped() {
     QVERIFY(records[1].seconds - records[0].seconds >= 4);
     QVERIFY(records[2].seconds - records[1].seconds >= 4);
     QVERIFY(sandbox.Store().Names().Value().empty());
+    const std::vector<Registration> missed = sandbox.Store().MissedRings().Value().missed;
+    QCOMPARE(missed.size(), std::size_t(1));
+    QCOMPARE(missed[0].handle, handle);
+    QCOMPARE(missed[0].trigger.arguments, std::string("never"));
+}
+
+// The program cannot be started (moved by an upgrade, say): the occurrence is missed, `--list`
+// says why, and once the program is there it is started with the next daemon and rung once.
+void SchedulerDaemonTest::programThatCannotStartIsMissedThenRung() {
+    SchedulerSandbox sandbox;
+    const QString moved = sandbox.Path(QStringLiteral("bin/recorder"));
+    QVERIFY(QDir().mkpath(sandbox.Path(QStringLiteral("bin"))));
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    QVERIFY(daemon.Start());
+    RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("late", 1);
+    trigger.application = moved.toStdString();
+    const std::uint32_t handle = sandbox.CreateOrFail(trigger);
+    QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 missed: its program could not be "
+                                              "started")
+                                   .arg(handle),
+                               1, 40000),
+             qPrintable(daemon.Log()));
+    QCOMPARE(daemon.Stop(), 0);
+    // The alarm's next occurrence is registered under the same handle while its ring waits.
+    trigger.start = {2999, 1, 1, 7, 0, 0};
+    QVERIFY(sandbox.Store().Exists(handle).Value());
+    QVERIFY(sandbox.Store().Update(handle, trigger).Ok());
+
+    QProcess list;
+    list.setProcessEnvironment(sandbox.Environment());
+    list.start(SchedulerSandbox::Daemon(), {QStringLiteral("--list")});
+    QVERIFY(list.waitForFinished(SchedulerProcess::WaitMs));
+    const QString output = QString::fromUtf8(list.readAllStandardOutput());
+    QVERIFY2(output.contains(QStringLiteral("  missed: its program could not be started: cannot "
+                                            "start %1: No such file or directory\n")
+                                 .arg(moved)),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("2999-01-01 07:00:00")), qPrintable(output));
+
+    QVERIFY(QFile::copy(QStringLiteral(TINDREL_RECORDER_PATH), moved));
+    SchedulerProcess next(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    QVERIFY(next.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QCOMPARE(next.Stop(), 0);
+    QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
+    QVERIFY(!sandbox.Store().ReadRing(handle).Value());
+    QVERIFY(sandbox.Store().MissedRings().Value().missed.empty());
+    QCOMPARE(sandbox.Store().Read(handle).Value()->trigger.start, trigger.start);
+}
+
+// A reminder that ends with its ring taken, before the user's choice was saved: the daemon learns
+// of it at once and keeps the ring as missed, and rings it with its next start.
+void SchedulerDaemonTest::takerThatEndsLeavesItsRingMissed() {
+    SchedulerSandbox sandbox;
+    QProcessEnvironment environment = sandbox.Environment();
+    environment.insert(QStringLiteral("TINDREL_RECORD_DONE"), QStringLiteral("no"));
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    QVERIFY(daemon.Start());
+    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("killed", 1));
+    QVERIFY2(daemon.WaitForLog(
+                 QStringLiteral("ring of registration %1 missed: its reminder (pid").arg(handle)),
+             qPrintable(daemon.Log()));
+    QCOMPARE(daemon.Stop(), 0);
+    const std::vector<Registration> missed = sandbox.Store().MissedRings().Value().missed;
+    QCOMPARE(missed.size(), std::size_t(1));
+    QVERIFY2(missed[0].missed->find("ended before the user's choice was saved") !=
+                 std::string::npos,
+             missed[0].missed->c_str());
+    QVERIFY(daemon.CountInLog(QStringLiteral("started registration %1 ").arg(handle)) == 1);
+
+    SchedulerProcess next(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    QVERIFY(next.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), SchedulerProcess::WaitMs);
+    QCOMPARE(next.Stop(), 0);
+    QCOMPARE(sandbox.Records()[1].claim, std::string("claimed"));
+    QVERIFY(!sandbox.Store().Exists(handle).Value());
 }
 
 // SIGKILL at random moments while registrations fall due, a new daemon right after each: every

@@ -338,13 +338,16 @@ void RegistrationStoreTest::startedStaysUntilClaimed() {
     const Result<std::optional<Registration>> claim = store.Claim(claimed);
     QVERIFY2(claim.Ok() && claim.Value(), claim.Message().c_str());
     QVERIFY(claim.Value()->trigger == Trigger("claimed"));
-    QVERIFY(!store.Exists(claimed).Value());
+    // Its ring record keeps the handle until the reminder's choice is saved.
+    QVERIFY(store.Exists(claimed).Value());
     QVERIFY(!store.Claim(claimed).Value());
+    QVERIFY(store.RingDone(claimed).Value());
+    QVERIFY(!store.Exists(claimed).Value());
 
     QVERIFY(store.Cancel(cancelled).Value());
     QVERIFY(!store.Exists(cancelled).Value());
     QVERIFY(!store.Claim(cancelled).Value());
-    QVERIFY(!store.DropUnclaimed(waiting).Value());
+    QVERIFY(!store.MarkMissed(waiting, "never started").Value());
     QCOMPARE(store.Names().Value(), std::vector<std::string>{std::to_string(waiting)});
 }
 
