@@ -328,7 +328,12 @@ void SchedulerLoop::Follow(std::uint32_t handle, const Result<RegistrationStore:
 }
 
 void SchedulerLoop::Launch(const Registration& registration, bool ring) {
-    const Result<pid_t> started = Launcher::Start(registration);
+    // Read before each start: the session may have handed over its display since.
+    const Result<SessionFile::Variables> session = store.Session();
+    if (!session.Ok())
+        Log::Line(session.Message());
+    const Result<pid_t> started =
+        Launcher::Start(registration, session.Ok() ? session.Value() : SessionFile::Variables{});
     if (!started.Ok()) {
         Log::Line(Describe(registration) + ": " + started.Message());
         launchFailures[registration.handle] =
@@ -396,12 +401,15 @@ void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
     const Result<std::optional<Registration>> read = store.ReadRing(handle);
     if (!read.Ok())
         Log::Line(read.Message());
+    missedRings.erase(handle);
     if (!read.Ok() || !read.Value()) {
         takers.erase(handle);
         ringRestarts.erase(handle);
         return;
     }
     const Registration& ring = *read.Value();
+    if (ring.missed)
+        missedRings.insert(handle);
     if (ring.taken) {
         ringRestarts.erase(handle);
         Watch(handle, *ring.taken);
@@ -555,6 +563,26 @@ void SchedulerLoop::OnFileEvents() {
     }
     if ((reopen || rescan) && !exitStatus)
         Rescan();
+    if (sessionChanged)
+        OnSessionHandedOver();
+}
+
+// A program in the session handed over its display: what could not ring for want of one rings
+// now.
+void SchedulerLoop::OnSessionHandedOver() {
+    sessionChanged = false;
+    const Result<SessionFile::Variables> session = store.Session();
+    if (!session.Ok()) {
+        Log::Line(session.Message());
+        return;
+    }
+    std::string names;
+    for (const auto& [name, value] : session.Value())
+        names += " " + name + "=" + Log::Quoted(value);
+    Log::Line("the session handed over" + (names.empty() ? std::string(" nothing") : names) + "; " +
+              std::to_string(missedRings.size()) + " missed rings start again");
+    for (const std::uint32_t handle : missedRings)
+        ringRestarts[handle] = Now();
 }
 
 void SchedulerLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan) {
@@ -566,6 +594,8 @@ void SchedulerLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool&
             Log::Line("refused " + checked.Message() + "; stopping");
             Stop(1);
         }
+    } else if (event.len > 0 && std::string(event.name) == ".session") {
+        sessionChanged = (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0 || sessionChanged;
     } else if (event.len > 0 && !reopen && !rescan) {
         Load(event.name, true);
     }

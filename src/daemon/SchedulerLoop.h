@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/types.h>
 
@@ -49,6 +50,7 @@ private:
     void MissTaken(std::uint32_t handle, const ProcessStamp& taker);
     void OnTakerEnded(int processFd);
     void StartRing(std::uint32_t handle);
+    void OnSessionHandedOver();
     void RingUnclaimed(const Registration& ring);
     bool Running(std::uint32_t handle, bool ring) const;
     void Arm(std::optional<std::int64_t> instant);
@@ -80,6 +82,8 @@ private:
         FileDescriptor process; // its pidfd, readable once it ended
     };
     std::map<std::uint32_t, Taker> takers; // ring records taken by a running reminder
+    std::set<std::uint32_t> missedRings;   // started again when the session hands over
+    bool sessionChanged = false;
     // Due, but the store's lock did not come: tried again at the next event (handle: a start
     // made again).
     std::map<std::uint32_t, bool> blocked;

@@ -663,3 +663,19 @@ Result<Done> RegistrationStore::Flush(std::uint32_t handle) {
         RegistrationFile::Flush(folderFd, folder, RegistrationCodec::HandleName(handle));
     return flushed.Ok() ? SyncFolder(folderFd, folder) : flushed;
 }
+
+Result<bool> RegistrationStore::HandOverSession(const SessionFile::Variables& variables) {
+    // Under the lock, so that two programs starting at once do not write one temporary file.
+    return Locked<bool>(folder, 1, false, [&](int folderFd) {
+        return SessionFile::Write(folderFd, folder, variables);
+    });
+}
+
+Result<SessionFile::Variables> RegistrationStore::Session() const {
+    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
+    if (!opened.Ok())
+        return Result<SessionFile::Variables>::Failure(opened.Message());
+    if (!opened.Value().IsOpen())
+        return Result<SessionFile::Variables>::Success({});
+    return SessionFile::Read(opened.Value().Get(), folder);
+}

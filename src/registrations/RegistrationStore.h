@@ -3,6 +3,7 @@
 
 #include "Registration.h"
 #include "Result.h"
+#include "SessionFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -132,6 +133,11 @@ public:
                                 const std::function<bool(const Registration&)>& applies);
     // The reason a ring record taken by a process that ended is missed.
     static std::string GoneTaker(const ProcessStamp& taker);
+    // A program started in the desktop session hands its display variables (SessionFile) to the
+    // daemon, which starts every program with them and rings the missed rings again once they
+    // came; answers whether they changed.
+    Result<bool> HandOverSession(const SessionFile::Variables& variables);
+    Result<SessionFile::Variables> Session() const;
     // Removes the hidden temporary files that a writer killed midway left, those last changed
     // before `before` (seconds since the epoch); answers their names.
     Result<std::vector<std::string>> RemoveStaleTemporaries(std::int64_t before);

@@ -61,6 +61,7 @@ private slots:
     void unclaimedIsStartedAgainThenMissed();
     void programThatCannotStartIsMissedThenRung();
     void takerThatEndsLeavesItsRingMissed();
+    void missedForWantOfADisplayRingsWhenOneIsHandedOver();
     void killedAtRandomMomentsLosesNoStart();
     void staleTemporariesRemovedAtStart();
     void startsOnAFullDisk();
@@ -614,6 +615,33 @@ void SchedulerDaemonTest::stuckStoreLockDelaysTheStartOnly() {
     QCOMPARE(daemon.Stop(), 0);
     QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
     QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
+}
+
+// A daemon started without the session's display (a login service started before the desktop
+// exported it): its program ends at once, the ring is missed; a program started in the session
+// hands its display over, and the ring starts again with it and rings once.
+void SchedulerDaemonTest::missedForWantOfADisplayRingsWhenOneIsHandedOver() {
+    SchedulerSandbox sandbox;
+    QProcessEnvironment environment = sandbox.Environment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("TINDREL_RECORD_NEEDS"), QStringLiteral("DISPLAY"));
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    QVERIFY(daemon.Start());
+    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("dark", 1));
+    QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 missed").arg(handle), 1, 40000),
+             qPrintable(daemon.Log()));
+    QCOMPARE(daemon.CountInLog(QStringLiteral("recorder ")), 3);
+    QCOMPARE(sandbox.RecordCount(), std::size_t(0));
+
+    const Result<bool> handed = sandbox.Store().HandOverSession({{"DISPLAY", ":77"}});
+    QVERIFY2(handed.Ok() && handed.Value(), handed.Message().c_str());
+    QVERIFY(!sandbox.Store().HandOverSession({{"DISPLAY", ":77"}}).Value()); // unchanged
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QVERIFY(daemon.WaitForLog(QStringLiteral("the session handed over DISPLAY=\":77\"")));
+    QCOMPARE(daemon.Stop(), 0);
+    QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
+    QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
+    QVERIFY(!sandbox.Store().Exists(handle).Value());
 }
 
 QTEST_GUILESS_MAIN(SchedulerDaemonTest)

@@ -2,7 +2,9 @@
 // Started by the daemon under test: claims its registration as the program does (unless
 // TINDREL_RECORD_CLAIM is "no"), appends one line about this start to $TINDREL_RECORD, and then
 // ends its ring as the program does once the user's choice is saved (unless TINDREL_RECORD_DONE
-// is "no": it ends with its ring taken, as a reminder killed with its dialog up).
+// is "no": it ends with its ring taken, as a reminder killed with its dialog up). Where
+// TINDREL_RECORD_NEEDS names a variable that is not set, it exits at once with status 1, as the
+// program does without a display.
 // The time is taken first thing, so that it measures the start's lateness.
 //
 // Line: <seconds>.<nanoseconds> <pid> <session leader 0|1> <stdin is /dev/null 0|1>
@@ -57,6 +59,11 @@ int main(int argc, char** argv) {
     const char* path = std::getenv("TINDREL_RECORD");
     if (!path)
         return 2;
+    const char* needs = std::getenv("TINDREL_RECORD_NEEDS");
+    if (needs && !std::getenv(needs)) {
+        std::printf("recorder %d: no %s\n", int(getpid()), needs);
+        return 1;
+    }
     const char* registration = std::getenv("TINDREL_REGISTRATION");
     const std::string claim = Claim(registration);
     char head[256];
