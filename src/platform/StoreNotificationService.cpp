@@ -14,6 +14,12 @@ RegistrationTrigger ToRegistrationTrigger(const NotificationTrigger& trigger) {
                            start.Hour(), start.Minute(), start.Second()};
     return converted;
 }
+
+DateTime DueOf(const Registration& ring) {
+    const WallTime& start = ring.trigger.start;
+    return DateTime::FromFields(start.year, start.month, start.day, start.hour, start.minute,
+                                start.second);
+}
 } // namespace
 
 StoreNotificationService::StoreNotificationService() : store(StoreFolder::DefaultPath()) {}
@@ -61,9 +67,36 @@ LaunchClaim StoreNotificationService::ClaimLaunch() {
         return {LaunchClaim::Taken, {}};
     if (!claimed.Value())
         return {LaunchClaim::Repeat, {}};
-    const WallTime& start = claimed.Value()->trigger.start;
-    return {LaunchClaim::Taken, DateTime::FromFields(start.year, start.month, start.day, start.hour,
-                                                     start.minute, start.second)};
+    return {LaunchClaim::Taken, DueOf(*claimed.Value())};
+}
+
+bool StoreNotificationService::FinishRing(quint32 handle) {
+    const Result<bool> done = store.RingDone(handle);
+    return Kept(done) && done.Value();
+}
+
+QVector<StoreNotificationService::MissedRing> StoreNotificationService::MissedRings() {
+    QVector<MissedRing> rings;
+    const Result<RegistrationStore::Rings> found = store.MissedRings();
+    if (!Kept(found))
+        return rings;
+    for (const Registration& ring : found.Value().missed)
+        rings.append({ring.handle, QString::fromStdString(ring.trigger.arguments), DueOf(ring),
+                      QString::fromStdString(ring.missed.value_or(std::string()))});
+    if (!found.Value().problems.empty())
+        lastError = QString::fromStdString(found.Value().problems.front());
+    return rings;
+}
+
+LaunchClaim StoreNotificationService::TakeMissedRing(quint32 handle) {
+    const Result<std::optional<Registration>> taken = store.TakeMissed(handle);
+    if (!Kept(taken) || !taken.Value())
+        return {LaunchClaim::Repeat, {}};
+    return {LaunchClaim::Taken, DueOf(*taken.Value())};
+}
+
+bool StoreNotificationService::HandOverSession() {
+    return Kept(store.HandOverSession(SessionFile::FromEnvironment()));
 }
 
 bool StoreNotificationService::CancelNotification(quint32 handle) {
