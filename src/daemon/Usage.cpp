@@ -73,8 +73,8 @@ A ring's life
   display (the store's .session file: DISPLAY, WAYLAND_DISPLAY, XAUTHORITY,
   DBUS_SESSION_BUS_ADDRESS, given to every program started), and a main
   window may take it over to ring it. Meanwhile the alarm is registered
-  again under the same handle. A cancel removes the ring record too, unless
-  the cancelling process took it.
+  again under the same handle. A cancel removes the ring record too, as
+  long as no reminder has taken it.
 
 Locks
   Every change waits 20 s at most for the store's lock; the daemon, giving

@@ -24,6 +24,8 @@ struct Registration {
     std::uint32_t handle = 0;
     RegistrationTrigger trigger;
     std::optional<Started> started = std::nullopt;
+    // A reminder took this ring once (it may have saved its alarm's Off): it is the user's to end.
+    bool shown = false;
     std::optional<ProcessStamp> taken = std::nullopt; // the reminder that rings it
     std::optional<std::string> missed = std::nullopt; // why it could not ring
 };

@@ -105,6 +105,12 @@ Result<std::size_t> ParseStates(const std::vector<std::string>& lines, std::size
     }
     if (format < 2 || at >= lines.size())
         return Answer::Success(at);
+    if (lines[at] == "shown") {
+        registration.shown = true;
+        ++at;
+    }
+    if (at >= lines.size())
+        return Answer::Success(at);
     if (Field(lines[at], "taken")) {
         registration.taken = ParseTaken(lines[at]);
         if (!registration.taken)
@@ -123,12 +129,14 @@ Result<std::size_t> ParseStates(const std::vector<std::string>& lines, std::size
 
 std::string RegistrationCodec::Encode(const Registration& registration) {
     const RegistrationTrigger& trigger = registration.trigger;
-    const bool ring = registration.taken || registration.missed;
+    const bool ring = registration.shown || registration.taken || registration.missed;
     std::string text = MagicPrefix + std::to_string(ring ? Format : 1) + "\nhandle " +
                        HandleName(registration.handle) + "\nstart " + trigger.start.ToText() + "\n";
     if (registration.started)
         text += "started " + std::to_string(registration.started->at) + " " +
                 std::to_string(registration.started->starts) + "\n";
+    if (registration.shown)
+        text += "shown\n";
     if (registration.taken)
         text += "taken " + std::to_string(registration.taken->pid) + " " +
                 std::to_string(registration.taken->since) + "\n";

@@ -23,10 +23,10 @@
 //     started 1901170200 1
 //
 // (the first start in seconds since the epoch, and how many times its program was started).
-// Format 2 adds the ring record's states, one line before "application": "taken <pid> <start
-// time of that process>" or "missed <why>". A file is written in format 1 whenever it holds
-// neither, so that the previous release still reads it; a file of a later format than 2 is not
-// decoded, and said so.
+// Format 2 adds the ring record's states before "application": "shown" once a reminder took it,
+// then "taken <pid> <start time of that process>" or "missed <why>". A file is written in format 1
+// whenever it holds neither, so that the previous release still reads it; a file of a later format
+// than 2 is not decoded, and said so.
 class RegistrationCodec {
 public:
     // Larger files are refused unread: a registration is a path and a short text.

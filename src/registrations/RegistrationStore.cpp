@@ -249,12 +249,18 @@ Result<bool> Remove(int folderFd, const std::string& folder, std::uint32_t handl
     return RemoveName(folderFd, folder, RegistrationCodec::HandleName(handle));
 }
 
-// The ring record of a registration's occurrence, in the state `change` gives it.
-Registration AsRing(Registration registration) {
-    registration.started.reset();
-    registration.taken.reset();
-    registration.missed.reset();
-    return registration;
+// The ring record of a registration's occurrence with no state yet but whether it was shown.
+Registration AsRing(const Registration& registration) {
+    Registration ring{registration.handle, registration.trigger};
+    ring.shown = registration.shown;
+    return ring;
+}
+
+Registration TakenBy(const Registration& ring, const ProcessStamp& taker) {
+    Registration taken = AsRing(ring);
+    taken.shown = true;
+    taken.taken = taker;
+    return taken;
 }
 
 bool TakenByGone(const Registration& ring) {
@@ -381,7 +387,6 @@ Result<bool> RegistrationStore::Exists(std::uint32_t handle) const {
 }
 
 Result<bool> RegistrationStore::Cancel(std::uint32_t handle) {
-    const ProcessStamp self = ProcessStamp::Self();
     return Locked<bool>(folder, handle, false, [&](int folderFd) {
         const Result<bool> removed = Remove(folderFd, folder, handle);
         if (!removed.Ok())
@@ -391,8 +396,9 @@ Result<bool> RegistrationStore::Cancel(std::uint32_t handle) {
             RegistrationFile::Read(folderFd, folder, ringName);
         if (!ring.Ok())
             return Result<bool>::Failure(ring.Message());
-        // The ring's own Off, saved by the reminder that rings it, leaves its record.
-        if (!ring.Value() || ring.Value()->taken == std::optional<ProcessStamp>(self))
+        // A ring a reminder took is the user's to end: the reminder may have saved its alarm's
+        // Off, which every start then cancels again.
+        if (!ring.Value() || ring.Value()->shown)
             return removed;
         const Result<bool> ringRemoved = RemoveName(folderFd, folder, ringName);
         if (!ringRemoved.Ok())
@@ -459,8 +465,7 @@ Result<std::optional<Registration>> RegistrationStore::Claim(std::uint32_t handl
             const std::string name = RegistrationCodec::HandleName(handle);
             if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
                 return Answer::Failure(ErrnoText(folder + "/" + name));
-            Registration ring = AsRing(*read.Value());
-            ring.taken = self;
+            const Registration ring = TakenBy(*read.Value(), self);
             const Result<Done> written = WriteRing(folderFd, folder, ring, ringName);
             return written.Ok() ? Answer::Success(ring) : Answer::Failure(written.Message());
         }
@@ -480,8 +485,7 @@ RegistrationStore::TakeRing(int folderFd, std::uint32_t handle, const ProcessSta
         return Answer::Failure(read.Message());
     if (!read.Value() || !mayTake(*read.Value()))
         return Answer::Success(std::nullopt);
-    Registration ring = AsRing(*read.Value());
-    ring.taken = taker;
+    const Registration ring = TakenBy(*read.Value(), taker);
     const Result<Done> written = WriteRing(folderFd, folder, ring, name);
     return written.Ok() ? Answer::Success(ring) : Answer::Failure(written.Message());
 }
@@ -567,18 +571,17 @@ Result<RegistrationStore::Mark> RegistrationStore::MarkRingStarted(std::uint32_t
                                                                    std::int64_t now) {
     using Answer = Result<Mark>;
     const std::string name = RegistrationCodec::RingName(handle);
-    return UnderLock<Mark>(folder, handle, name, Mark{}, [&](int folderFd, Registration ring) {
-        if (!ring.missed && !(ring.started && !ring.taken))
-            return Answer::Success(Mark{MarkOutcome::NotDue, ring});
-        const Registration::Started started =
-            ring.started ? Registration::Started{ring.started->at, ring.started->starts + 1}
-                         : Registration::Started{now, 1};
-        ring = AsRing(ring);
-        ring.started = started;
-        const Result<Done> written = WriteRing(folderFd, folder, ring, name);
-        return written.Ok() ? Answer::Success(Mark{MarkOutcome::Started, ring})
-                            : Answer::Failure(written.Message());
-    });
+    return UnderLock<Mark>(
+        folder, handle, name, Mark{}, [&](int folderFd, const Registration& found) {
+            if (!found.missed && !(found.started && !found.taken))
+                return Answer::Success(Mark{MarkOutcome::NotDue, found});
+            Mark mark{MarkOutcome::Started, AsRing(found)};
+            mark.registration.started =
+                found.started ? Registration::Started{found.started->at, found.started->starts + 1}
+                              : Registration::Started{now, 1};
+            const Result<Done> written = WriteRing(folderFd, folder, mark.registration, name);
+            return written.Ok() ? Answer::Success(mark) : Answer::Failure(written.Message());
+        });
 }
 
 Result<bool> RegistrationStore::MarkMissed(std::uint32_t handle, const std::string& why) {

@@ -66,10 +66,11 @@ public:
     // True for a started registration too, so that no one registers its alarm anew meanwhile,
     // and for a handle with a ring record alone, which an update registers anew.
     Result<bool> Exists(std::uint32_t handle) const;
-    // Removes the registration, started or not, and the handle's ring record (the user switched
-    // the alarm off or deleted it) unless this process has taken it: a reminder's own Off of a
-    // Once alarm leaves its ring. Answers whether anything was removed; 0 and unknown handles
-    // remove nothing.
+    // Removes the registration, started or not, and the handle's ring record unless a reminder
+    // has taken that ring: one missed before anyone showed it does not ring once the user
+    // switched its alarm off or deleted it, but a reminder's own Off of a Once alarm, which every
+    // start cancels again, leaves its ring; that ends with RingDone. Answers whether anything
+    // was removed; 0 and unknown handles remove nothing.
     Result<bool> Cancel(std::uint32_t handle);
 
     // Reads one registration with the file checks of RegistrationFile; nullopt when it does not

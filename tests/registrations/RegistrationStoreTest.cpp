@@ -506,6 +506,9 @@ void RegistrationStoreTest::ringRecordFollowsEachStep() {
     QCOMPARE(*rings.missed[0].missed, RegistrationStore::GoneTaker(*rings.missed[0].taken));
     QVERIFY(rings.missed[0].trigger == Trigger("today"));
     QVERIFY(!store.Claim(handle).Value()); // the daemon did not start it again
+    // A start cancels the Off that the reminder saved: the ring it showed stays.
+    QVERIFY(store.Cancel(handle).Ok());
+    QVERIFY(store.ReadRing(handle).Value()->shown);
 
     const Result<std::optional<Registration>> taken = store.TakeMissed(handle);
     QVERIFY2(taken.Ok() && taken.Value(), taken.Message().c_str());
