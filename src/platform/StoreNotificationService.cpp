@@ -82,7 +82,7 @@ QVector<StoreNotificationService::MissedRing> StoreNotificationService::MissedRi
         return rings;
     for (const Registration& ring : found.Value().missed)
         rings.append({ring.handle, QString::fromStdString(ring.trigger.arguments), DueOf(ring),
-                      QString::fromStdString(ring.missed.value_or(std::string()))});
+                      QString::fromStdString(ring.missed.value_or(std::string())), ring.shown});
     if (!found.Value().problems.empty())
         lastError = QString::fromStdString(found.Value().problems.front());
     return rings;

@@ -41,6 +41,9 @@ public:
         QString arguments;  // the alarm's handle as the registration was made with
         DateTime due;       // when it was to ring
         QString why;        // readable, from the store (English, for the log and the details)
+        // A reminder showed it before it was missed: the Off of its Once alarm may be that
+        // reminder's own, so it rings even though its alarm is off.
+        bool shown = false;
     };
     // The rings that wait to be rung: their program could not start or never claimed them, or
     // their reminder ended before the user's choice was saved. Unreadable ring records are

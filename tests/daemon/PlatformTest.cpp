@@ -126,6 +126,7 @@ void SchedulerPlatformTest::serviceRingsAMissedRingOnce() {
     QCOMPARE(missed[0].arguments, QStringLiteral("5"));
     QCOMPARE(missed[0].due, DateTime::FromFields(2030, 1, 2, 3, 4, 5));
     QCOMPARE(missed[0].why, QStringLiteral("no display"));
+    QVERIFY(!missed[0].shown);
     const LaunchClaim taken = service.TakeMissedRing(handle);
     QCOMPARE(taken.outcome, LaunchClaim::Taken);
     QCOMPARE(taken.due, missed[0].due);
