@@ -236,14 +236,21 @@ void RegistrationStoreTest::textsSurviveTheFile() {
     const Result<std::optional<Registration>> read = sandbox.Store().Read(handle);
     QVERIFY2(read.Ok(), read.Message().c_str());
     QVERIFY(read.Value()->trigger == trigger);
-    // Every cut of the file is refused, never read as a shorter registration or as one not yet
-    // started.
-    for (const std::optional<Registration::Started>& started :
-         {std::optional<Registration::Started>(), std::optional(Registration::Started{-5, 2})}) {
-        const std::string text = RegistrationCodec::Encode({handle, trigger, started});
+    // Every cut of the file is refused, never read as a shorter registration, as one not yet
+    // started, or as a ring in an earlier state.
+    Registration taken{handle, trigger, Registration::Started{-5, 2}, true};
+    taken.taken = ProcessStamp{77, 123456};
+    Registration missed{handle, trigger, std::nullopt, true};
+    missed.missed = trigger.arguments + "\\ why";
+    for (const Registration& registration :
+         {Registration{handle, trigger}, Registration{handle, trigger, {{-5, 2}}}, taken, missed}) {
+        const std::string text = RegistrationCodec::Encode(registration);
         const Result<Registration> decoded = RegistrationCodec::Decode(text);
         QVERIFY2(decoded.Ok(), decoded.Message().c_str());
-        QVERIFY(decoded.Value().started == started);
+        QVERIFY(decoded.Value().started == registration.started);
+        QCOMPARE(decoded.Value().shown, registration.shown);
+        QVERIFY(decoded.Value().taken == registration.taken);
+        QCOMPARE(decoded.Value().missed, registration.missed);
         for (std::size_t length = 0; length < text.size(); ++length)
             QVERIFY2(!RegistrationCodec::Decode(text.substr(0, length)).Ok(),
                      qPrintable(QStringLiteral("cut at %1").arg(length)));
