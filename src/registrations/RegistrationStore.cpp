@@ -6,6 +6,7 @@
 #include "RegistrationFile.h"
 #include "StoreFolder.h"
 #include "StoreLock.h"
+#include "StoreSteps.h"
 #include "SystemTimeZone.h"
 
 #include <cerrno>
@@ -64,10 +65,6 @@ std::string Checked(const RegistrationTrigger& trigger) {
     return {};
 }
 
-std::string ErrnoText(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
-
 // The handle after the last one given whose name is free, recorded as given under the lock.
 Result<std::uint32_t> ReserveHandle(int folderFd, const std::string& folder) {
     using Answer = Result<std::uint32_t>;
@@ -80,69 +77,8 @@ Result<std::uint32_t> ReserveHandle(int folderFd, const std::string& folder) {
         if (attempt == MaxHandleAttempts)
             return Answer::Failure(folder + ": no free handle found");
     if (!lock.Value().SetLastHandle(handle))
-        return Answer::Failure(ErrnoText(folder + "/.lock"));
+        return Answer::Failure(StoreSteps::ErrnoText(folder + "/.lock"));
     return Answer::Success(handle);
-}
-// After a rename that creates or replaces a registration: the new name itself is on disk only
-// once the folder is.
-Result<Done> SyncFolder(int folderFd, const std::string& folder) {
-    if (::fsync(folderFd) != 0)
-        return Result<Done>::Failure(ErrnoText(
-            folder + ": cannot flush the folder (the change may not survive a power cut)"));
-    return Result<Done>::Success(Done{});
-}
-
-// Why the file of that name must be left as it is (a later format's); empty when it may go.
-std::string LeftAlone(int folderFd, const std::string& folder, const std::string& name) {
-    const Result<std::optional<Registration>> current =
-        RegistrationFile::Read(folderFd, folder, name);
-    if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
-        return current.Message() + "; left as it is";
-    return {};
-}
-
-// Puts a record in place of the file `name` through a hidden temporary file, without waiting for
-// the disk: the daemon's mark, flushed by Flush() once the program is on its way, or a ring's
-// state.
-Result<Done> ReplaceAs(int folderFd, const std::string& folder, const Registration& record,
-                       const std::string& name) {
-    const std::string kept = LeftAlone(folderFd, folder, name);
-    if (!kept.empty())
-        return Result<Done>::Failure(kept);
-    const Result<std::string> temporary =
-        RegistrationFile::WriteTemporary(folderFd, folder, record, false);
-    if (!temporary.Ok())
-        return Result<Done>::Failure(temporary.Message());
-    if (::renameat(folderFd, temporary.Value().c_str(), folderFd, name.c_str()) != 0) {
-        const std::string message = ErrnoText(folder + "/" + name);
-        ::unlinkat(folderFd, temporary.Value().c_str(), 0);
-        return Result<Done>::Failure(message);
-    }
-    return Result<Done>::Success(Done{});
-}
-
-Result<Done> Replace(int folderFd, const std::string& folder, const Registration& registration) {
-    return ReplaceAs(folderFd, folder, registration,
-                     RegistrationCodec::HandleName(registration.handle));
-}
-
-// A ring's state, replaced as a whole or, where that cannot be done (a full disk), written over
-// the file in place: a ring's step must not fail for want of space.
-Result<Done> WriteRing(int folderFd, const std::string& folder, const Registration& ring,
-                       const std::string& name) {
-    const Result<Done> replaced = ReplaceAs(folderFd, folder, ring, name);
-    if (replaced.Ok() || !LeftAlone(folderFd, folder, name).empty())
-        return replaced;
-    const Result<Done> written = RegistrationFile::Overwrite(folderFd, folder, ring, name);
-    return written.Ok()
-               ? written
-               : Result<Done>::Failure(replaced.Message() + "; in place: " + written.Message());
-}
-
-bool RingExists(int folderFd, std::uint32_t handle) {
-    struct stat status {};
-    return ::fstatat(folderFd, RegistrationCodec::RingName(handle).c_str(), &status,
-                     AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Once its time has come a registration is the daemon's to start, and then its program's to
@@ -162,7 +98,7 @@ Result<bool> PlaceLocked(int folderFd, const std::string& folder, std::uint32_t 
                          const std::string& temporary) {
     const std::string name = RegistrationCodec::HandleName(handle);
     // A handle whose occurrence rings keeps it: the alarm is registered anew under it.
-    if (!NameTaken(folderFd, handle) && !RingExists(folderFd, handle))
+    if (!NameTaken(folderFd, handle) && !StoreSteps::RingExists(folderFd, handle))
         return Result<bool>::Failure("no registration " + name);
     const Result<std::optional<Registration>> current =
         RegistrationFile::Read(folderFd, folder, name);
@@ -171,7 +107,7 @@ Result<bool> PlaceLocked(int folderFd, const std::string& folder, std::uint32_t 
     if (Settled(current))
         return Result<bool>::Success(false);
     if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
-        return Result<bool>::Failure(ErrnoText(folder + "/" + name));
+        return Result<bool>::Failure(StoreSteps::ErrnoText(folder + "/" + name));
     return Result<bool>::Success(true);
 }
 
@@ -194,59 +130,6 @@ std::optional<Result<Done>> NoWriteNeeded(int folderFd, const std::string& folde
         (current.Ok() && current.Value() && current.Value()->trigger == update.trigger))
         return Result<Done>::Success(Done{});
     return std::nullopt;
-}
-
-// Runs `change` on the store's folder under its lock; answers `absent` when the folder does not
-// exist or the handle is 0.
-template <typename T, typename Change>
-Result<T> Locked(const std::string& folder, std::uint32_t handle, T absent, Change change) {
-    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
-    if (!opened.Ok())
-        return Result<T>::Failure(opened.Message());
-    const int folderFd = opened.Value().Get();
-    if (folderFd < 0 || handle == 0)
-        return Result<T>::Success(std::move(absent));
-    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-    if (!lock.Ok())
-        return Result<T>::Failure(lock.Message());
-    return change(folderFd);
-}
-
-// Runs `change` on the file `name` as read under the store's lock; answers `absent` when the
-// folder or the file does not exist.
-template <typename T, typename Change>
-Result<T> UnderLock(const std::string& folder, std::uint32_t handle, const std::string& name,
-                    T absent, Change change) {
-    return Locked<T>(folder, handle, absent, [&](int folderFd) {
-        const Result<std::optional<Registration>> read =
-            RegistrationFile::Read(folderFd, folder, name);
-        if (!read.Ok())
-            return Result<T>::Failure(read.Message());
-        if (!read.Value())
-            return Result<T>::Success(absent);
-        return change(folderFd, *read.Value());
-    });
-}
-
-template <typename T, typename Change>
-Result<T> UnderLock(const std::string& folder, std::uint32_t handle, T absent, Change change) {
-    return UnderLock<T>(folder, handle, RegistrationCodec::HandleName(handle), std::move(absent),
-                        change);
-}
-
-Result<bool> RemoveName(int folderFd, const std::string& folder, const std::string& name) {
-    const std::string kept = LeftAlone(folderFd, folder, name);
-    if (!kept.empty())
-        return Result<bool>::Failure(kept);
-    if (::unlinkat(folderFd, name.c_str(), 0) == 0)
-        return Result<bool>::Success(true);
-    if (errno == ENOENT)
-        return Result<bool>::Success(false);
-    return Result<bool>::Failure(ErrnoText(folder + "/" + name));
-}
-
-Result<bool> Remove(int folderFd, const std::string& folder, std::uint32_t handle) {
-    return RemoveName(folderFd, folder, RegistrationCodec::HandleName(handle));
 }
 
 // The ring record of a registration's occurrence with no state yet but whether it was shown.
@@ -298,14 +181,14 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
     const std::string name = RegistrationCodec::HandleName(handle.Value());
     if (::renameat2(folderFd, temporary.Value().c_str(), folderFd, name.c_str(),
                     RENAME_NOREPLACE) != 0) {
-        const std::string message = ErrnoText(folder + "/" + name);
+        const std::string message = StoreSteps::ErrnoText(folder + "/" + name);
         ::unlinkat(folderFd, temporary.Value().c_str(), 0);
         return Answer::Failure(message);
     }
     if (!now)
         return handle;
     // Not kept when it may vanish in a power cut: the caller would hold a handle that is gone.
-    const Result<Done> synced = SyncFolder(folderFd, folder);
+    const Result<Done> synced = StoreSteps::SyncFolder(folderFd, folder);
     if (!synced.Ok()) {
         ::unlinkat(folderFd, name.c_str(), 0);
         return Answer::Failure(synced.Message());
@@ -366,7 +249,8 @@ void RegistrationStore::PlaceWritten(
             answers[index] = Result<Done>::Failure(placed.Message());
         renamed = renamed || (placed.Ok() && placed.Value());
     }
-    const Result<Done> synced = renamed ? SyncFolder(folderFd, folder) : Result<Done>::Success({});
+    const Result<Done> synced =
+        renamed ? StoreSteps::SyncFolder(folderFd, folder) : Result<Done>::Success({});
     if (!synced.Ok())
         for (const auto& written_ : written)
             answers[written_.first] = synced;
@@ -383,12 +267,12 @@ Result<bool> RegistrationStore::Exists(std::uint32_t handle) const {
         return Result<bool>::Success(true);
     if (errno == ENOENT || errno == ENOTDIR)
         return Result<bool>::Success(false);
-    return Result<bool>::Failure(ErrnoText(path));
+    return Result<bool>::Failure(StoreSteps::ErrnoText(path));
 }
 
 Result<bool> RegistrationStore::Cancel(std::uint32_t handle) {
-    return Locked<bool>(folder, handle, false, [&](int folderFd) {
-        const Result<bool> removed = Remove(folderFd, folder, handle);
+    return StoreSteps::Locked<bool>(folder, handle, false, [&](int folderFd) {
+        const Result<bool> removed = StoreSteps::Remove(folderFd, folder, handle);
         if (!removed.Ok())
             return removed;
         const std::string ringName = RegistrationCodec::RingName(handle);
@@ -400,7 +284,7 @@ Result<bool> RegistrationStore::Cancel(std::uint32_t handle) {
         // Off, which every start then cancels again.
         if (!ring.Value() || ring.Value()->shown)
             return removed;
-        const Result<bool> ringRemoved = RemoveName(folderFd, folder, ringName);
+        const Result<bool> ringRemoved = StoreSteps::RemoveName(folderFd, folder, ringName);
         if (!ringRemoved.Ok())
             return ringRemoved;
         return Result<bool>::Success(removed.Value() || ringRemoved.Value());
@@ -439,7 +323,7 @@ Result<std::vector<RegistrationStore::Listed>> RegistrationStore::Listing() cons
         return Answer::Success(names);
     DIR* listing = ::fdopendir(opened.Value().Release());
     if (!listing)
-        return Answer::Failure(ErrnoText(folder));
+        return Answer::Failure(StoreSteps::ErrnoText(folder));
     while (const dirent* entry = ::readdir(listing))
         if (entry->d_name[0] != '.')
             names.push_back({entry->d_name, entry->d_type == DT_REG});
@@ -450,29 +334,31 @@ Result<std::vector<RegistrationStore::Listed>> RegistrationStore::Listing() cons
 Result<std::optional<Registration>> RegistrationStore::Claim(std::uint32_t handle) {
     using Answer = Result<std::optional<Registration>>;
     const ProcessStamp self = ProcessStamp::Self();
-    return Locked<std::optional<Registration>>(folder, handle, std::nullopt, [&](int folderFd) {
-        const Result<std::optional<Registration>> read =
-            RegistrationFile::Read(folderFd, folder, RegistrationCodec::HandleName(handle));
-        if (!read.Ok())
-            return Answer::Failure(read.Message());
-        const std::string ringName = RegistrationCodec::RingName(handle);
-        if (read.Value() && read.Value()->started) {
-            // Moved first, then marked taken: a crash in between leaves a ring record that was
-            // started and not claimed, which the daemon starts again.
-            const std::string kept = LeftAlone(folderFd, folder, ringName);
-            if (!kept.empty())
-                return Answer::Failure(kept);
-            const std::string name = RegistrationCodec::HandleName(handle);
-            if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
-                return Answer::Failure(ErrnoText(folder + "/" + name));
-            const Registration ring = TakenBy(*read.Value(), self);
-            const Result<Done> written = WriteRing(folderFd, folder, ring, ringName);
-            return written.Ok() ? Answer::Success(ring) : Answer::Failure(written.Message());
-        }
-        return TakeRing(folderFd, handle, self, [](const Registration& ring) {
-            return ring.started && !ring.taken && !ring.missed;
+    return StoreSteps::Locked<std::optional<Registration>>(
+        folder, handle, std::nullopt, [&](int folderFd) {
+            const Result<std::optional<Registration>> read =
+                RegistrationFile::Read(folderFd, folder, RegistrationCodec::HandleName(handle));
+            if (!read.Ok())
+                return Answer::Failure(read.Message());
+            const std::string ringName = RegistrationCodec::RingName(handle);
+            if (read.Value() && read.Value()->started) {
+                // Moved first, then marked taken: a crash in between leaves a ring record that was
+                // started and not claimed, which the daemon starts again.
+                const std::string kept = StoreSteps::LeftAlone(folderFd, folder, ringName);
+                if (!kept.empty())
+                    return Answer::Failure(kept);
+                const std::string name = RegistrationCodec::HandleName(handle);
+                if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
+                    return Answer::Failure(StoreSteps::ErrnoText(folder + "/" + name));
+                const Registration ring = TakenBy(*read.Value(), self);
+                const Result<Done> written =
+                    StoreSteps::WriteRing(folderFd, folder, ring, ringName);
+                return written.Ok() ? Answer::Success(ring) : Answer::Failure(written.Message());
+            }
+            return TakeRing(folderFd, handle, self, [](const Registration& ring) {
+                return ring.started && !ring.taken && !ring.missed;
+            });
         });
-    });
 }
 
 Result<std::optional<Registration>>
@@ -486,27 +372,29 @@ RegistrationStore::TakeRing(int folderFd, std::uint32_t handle, const ProcessSta
     if (!read.Value() || !mayTake(*read.Value()))
         return Answer::Success(std::nullopt);
     const Registration ring = TakenBy(*read.Value(), taker);
-    const Result<Done> written = WriteRing(folderFd, folder, ring, name);
+    const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, ring, name);
     return written.Ok() ? Answer::Success(ring) : Answer::Failure(written.Message());
 }
 
 Result<std::optional<Registration>> RegistrationStore::TakeMissed(std::uint32_t handle) {
     const ProcessStamp self = ProcessStamp::Self();
-    return Locked<std::optional<Registration>>(folder, handle, std::nullopt, [&](int folderFd) {
-        return TakeRing(folderFd, handle, self,
-                        [](const Registration& ring) { return ring.missed || TakenByGone(ring); });
-    });
+    return StoreSteps::Locked<std::optional<Registration>>(
+        folder, handle, std::nullopt, [&](int folderFd) {
+            return TakeRing(folderFd, handle, self, [](const Registration& ring) {
+                return ring.missed || TakenByGone(ring);
+            });
+        });
 }
 
 Result<bool> RegistrationStore::RingDone(std::uint32_t handle) {
     const ProcessStamp self = ProcessStamp::Self();
     const std::string name = RegistrationCodec::RingName(handle);
-    return UnderLock<bool>(folder, handle, name, false,
-                           [&](int folderFd, const Registration& ring) {
-                               if (!(ring.taken == std::optional<ProcessStamp>(self)))
-                                   return Result<bool>::Success(false);
-                               return RemoveName(folderFd, folder, name);
-                           });
+    return StoreSteps::UnderLock<bool>(folder, handle, name, false,
+                                       [&](int folderFd, const Registration& ring) {
+                                           if (!(ring.taken == std::optional<ProcessStamp>(self)))
+                                               return Result<bool>::Success(false);
+                                           return StoreSteps::RemoveName(folderFd, folder, name);
+                                       });
 }
 
 Result<std::optional<Registration>> RegistrationStore::ReadRing(std::uint32_t handle) const {
@@ -547,31 +435,32 @@ Result<RegistrationStore::Mark>
 RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
                                const std::function<bool(const Registration&)>& isDue) {
     using Answer = Result<Mark>;
-    return UnderLock<Mark>(folder, handle, Mark{}, [&](int folderFd, Registration registration) {
-        if (!isDue(registration))
-            return Answer::Success(Mark{MarkOutcome::NotDue, registration});
-        registration.started =
-            registration.started
-                ? Registration::Started{registration.started->at, registration.started->starts + 1}
-                : Registration::Started{now, 1};
-        // On a full disk the alarm must still ring: the mark then goes over the file in place.
-        const Result<Done> replaced = Replace(folderFd, folder, registration);
-        const Result<Done> written =
-            replaced.Ok()
-                ? replaced
-                : RegistrationFile::Overwrite(folderFd, folder, registration,
-                                              RegistrationCodec::HandleName(registration.handle));
-        if (!written.Ok())
-            return Answer::Failure(replaced.Message() + "; in place: " + written.Message());
-        return Answer::Success(Mark{MarkOutcome::Started, registration});
-    });
+    return StoreSteps::UnderLock<Mark>(
+        folder, handle, Mark{}, [&](int folderFd, Registration registration) {
+            if (!isDue(registration))
+                return Answer::Success(Mark{MarkOutcome::NotDue, registration});
+            registration.started = registration.started
+                                       ? Registration::Started{registration.started->at,
+                                                               registration.started->starts + 1}
+                                       : Registration::Started{now, 1};
+            // On a full disk the alarm must still ring: the mark then goes over the file in place.
+            const Result<Done> replaced = StoreSteps::Replace(folderFd, folder, registration);
+            const Result<Done> written =
+                replaced.Ok() ? replaced
+                              : RegistrationFile::Overwrite(
+                                    folderFd, folder, registration,
+                                    RegistrationCodec::HandleName(registration.handle));
+            if (!written.Ok())
+                return Answer::Failure(replaced.Message() + "; in place: " + written.Message());
+            return Answer::Success(Mark{MarkOutcome::Started, registration});
+        });
 }
 
 Result<RegistrationStore::Mark> RegistrationStore::MarkRingStarted(std::uint32_t handle,
                                                                    std::int64_t now) {
     using Answer = Result<Mark>;
     const std::string name = RegistrationCodec::RingName(handle);
-    return UnderLock<Mark>(
+    return StoreSteps::UnderLock<Mark>(
         folder, handle, name, Mark{}, [&](int folderFd, const Registration& found) {
             if (!found.missed && !(found.started && !found.taken))
                 return Answer::Success(Mark{MarkOutcome::NotDue, found});
@@ -579,50 +468,52 @@ Result<RegistrationStore::Mark> RegistrationStore::MarkRingStarted(std::uint32_t
             mark.registration.started =
                 found.started ? Registration::Started{found.started->at, found.started->starts + 1}
                               : Registration::Started{now, 1};
-            const Result<Done> written = WriteRing(folderFd, folder, mark.registration, name);
+            const Result<Done> written =
+                StoreSteps::WriteRing(folderFd, folder, mark.registration, name);
             return written.Ok() ? Answer::Success(mark) : Answer::Failure(written.Message());
         });
 }
 
 Result<bool> RegistrationStore::MarkMissed(std::uint32_t handle, const std::string& why) {
     const std::string ringName = RegistrationCodec::RingName(handle);
-    return UnderLock<bool>(folder, handle, false, [&](int folderFd, const Registration& found) {
-        if (!found.started)
-            return Result<bool>::Success(false);
-        const Result<std::optional<Registration>> ring =
-            RegistrationFile::Read(folderFd, folder, ringName);
-        // A reminder that still rings an earlier occurrence of it tells the user of the alarm.
-        const bool ringing =
-            ring.Ok() && ring.Value() && ring.Value()->taken && ring.Value()->taken->Alive();
-        if (ringing) {
-            const Result<bool> removed = Remove(folderFd, folder, handle);
-            return removed.Ok() ? Result<bool>::Success(false) : removed;
-        }
-        const std::string kept = LeftAlone(folderFd, folder, ringName);
-        if (!kept.empty())
-            return Result<bool>::Failure(kept);
-        const std::string name = RegistrationCodec::HandleName(handle);
-        if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
-            return Result<bool>::Failure(ErrnoText(folder + "/" + name));
-        Registration missed = AsRing(found);
-        missed.missed = why;
-        const Result<Done> written = WriteRing(folderFd, folder, missed, ringName);
-        return written.Ok() ? Result<bool>::Success(true)
-                            : Result<bool>::Failure(written.Message());
-    });
+    return StoreSteps::UnderLock<bool>(
+        folder, handle, false, [&](int folderFd, const Registration& found) {
+            if (!found.started)
+                return Result<bool>::Success(false);
+            const Result<std::optional<Registration>> ring =
+                RegistrationFile::Read(folderFd, folder, ringName);
+            // A reminder that still rings an earlier occurrence of it tells the user of the alarm.
+            const bool ringing =
+                ring.Ok() && ring.Value() && ring.Value()->taken && ring.Value()->taken->Alive();
+            if (ringing) {
+                const Result<bool> removed = StoreSteps::Remove(folderFd, folder, handle);
+                return removed.Ok() ? Result<bool>::Success(false) : removed;
+            }
+            const std::string kept = StoreSteps::LeftAlone(folderFd, folder, ringName);
+            if (!kept.empty())
+                return Result<bool>::Failure(kept);
+            const std::string name = RegistrationCodec::HandleName(handle);
+            if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
+                return Result<bool>::Failure(StoreSteps::ErrnoText(folder + "/" + name));
+            Registration missed = AsRing(found);
+            missed.missed = why;
+            const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, missed, ringName);
+            return written.Ok() ? Result<bool>::Success(true)
+                                : Result<bool>::Failure(written.Message());
+        });
 }
 
 Result<bool>
 RegistrationStore::MarkRingMissed(std::uint32_t handle, const std::string& why,
                                   const std::function<bool(const Registration&)>& applies) {
     const std::string name = RegistrationCodec::RingName(handle);
-    return UnderLock<bool>(
+    return StoreSteps::UnderLock<bool>(
         folder, handle, name, false, [&](int folderFd, const Registration& ring) {
             if (!applies(ring))
                 return Result<bool>::Success(false);
             Registration missed = AsRing(ring);
             missed.missed = why;
-            const Result<Done> written = WriteRing(folderFd, folder, missed, name);
+            const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, missed, name);
             return written.Ok() ? Result<bool>::Success(true)
                                 : Result<bool>::Failure(written.Message());
         });
@@ -643,7 +534,7 @@ Result<std::vector<std::string>> RegistrationStore::RemoveStaleTemporaries(std::
     const int folderFd = opened.Value().Get();
     DIR* listing = ::fdopendir(::dup(folderFd));
     if (!listing)
-        return Answer::Failure(ErrnoText(folder));
+        return Answer::Failure(StoreSteps::ErrnoText(folder));
     while (const dirent* entry = ::readdir(listing)) {
         struct stat status {};
         if (RegistrationFile::IsTemporaryName(entry->d_name) &&
@@ -664,12 +555,12 @@ Result<Done> RegistrationStore::Flush(std::uint32_t handle) {
     const int folderFd = opened.Value().Get();
     const Result<Done> flushed =
         RegistrationFile::Flush(folderFd, folder, RegistrationCodec::HandleName(handle));
-    return flushed.Ok() ? SyncFolder(folderFd, folder) : flushed;
+    return flushed.Ok() ? StoreSteps::SyncFolder(folderFd, folder) : flushed;
 }
 
 Result<bool> RegistrationStore::HandOverSession(const SessionFile::Variables& variables) {
     // Under the lock, so that two programs starting at once do not write one temporary file.
-    return Locked<bool>(folder, 1, false, [&](int folderFd) {
+    return StoreSteps::Locked<bool>(folder, 1, false, [&](int folderFd) {
         return SessionFile::Write(folderFd, folder, variables);
     });
 }
