@@ -9,6 +9,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/InterfaceLanguage.h"
 #include "platform/LoginAutostart.h"
+#include "platform/MissedRingStarter.h"
 #include "platform/StoreNotificationService.h"
 #include "platform/SystemDevices.h"
 #include "ui/CAboutDlg.h"
@@ -41,6 +42,10 @@ int main(int argc, char* argv[]) {
     StoreNotificationService notifications;
     InstanceChannel channel;
     DaemonKeeper daemon(executable);
+    MissedRingStarter missed(notifications, executable);
+    // A start in the session tells the scheduler where the display is, for the rings it makes.
+    if (argc <= 1)
+        notifications.HandOverSession();
     // TINDREL_LED_ROOT: another LED class folder than the kernel's, for a test's fixture tree.
     SystemDevices devices(
         SoundFolder::DefaultFile(),
@@ -57,7 +62,9 @@ int main(int argc, char* argv[]) {
                        return std::make_unique<RingingReminder>(owner.CurrentSettings(), devices);
                    },
                    [] { CAboutDlg().exec(); },
-                   [&notifications] { return notifications.ClaimLaunch(); }});
+                   [&notifications] { return notifications.ClaimLaunch(); },
+                   [&notifications] { return notifications.FinishClaimedRing(); },
+                   [&missed] { missed.StartAll(); }});
     if (!app.PrepareStart())
         return 0;
     LoginAutostart::Report(LoginAutostart::Ensure(executable, LoginAutostart::Places::Current()));

@@ -64,6 +64,7 @@ CAlarmApp::Services ServicesOf(StoreNotificationService& service, InstanceChanne
             channel,   devices,
             scheduler, [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
             nullptr,   [] {},
+            nullptr,   nullptr,
             nullptr};
 }
 

@@ -176,10 +176,13 @@ std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& 
     Transact([&](AlarmTable& alarms) {
         const LaunchClaim taken = claim ? claim() : LaunchClaim{};
         claimed = taken.outcome == LaunchClaim::Taken;
+        const bool rangBefore = claimed && taken.shownBefore;
         const int index = handle == 0 || taken.outcome == LaunchClaim::Repeat
                               ? AlarmTable::NotFound
                               : alarms.FindByHandle(handle);
-        if (index == AlarmTable::NotFound || alarms[index].state == Off)
+        // A ring the scheduler kept rings though its alarm is off: that Off may be the one a
+        // reminder of it saved before it ended unanswered.
+        if (index == AlarmTable::NotFound || (alarms[index].state == Off && !rangBefore))
             return false;
         Alarm& alarm = alarms[index];
         ring = Ring{0, alarm.name, alarm.text, alarm.file, taken.due};
@@ -222,16 +225,18 @@ void AlarmBook::RingOnce(Alarm& alarm, const DateTime& ringStart) {
         alarm.state = Off;
 }
 
-bool AlarmBook::ApplyChoice(quint32 handle, int result, int snoozeIndex) {
+AlarmBook::Applied AlarmBook::ApplyChoice(quint32 handle, int result, int snoozeIndex) {
     bool found = false;
-    Transact([&](AlarmTable& alarms) {
+    const bool saved = Transact([&](AlarmTable& alarms) {
         const int index = alarms.FindByHandle(handle);
         found = index != AlarmTable::NotFound;
         if (found)
             ApplyChoice(alarms[index], result, snoozeIndex);
         return found;
     });
-    return found;
+    if (!found)
+        return Applied::Gone;
+    return saved ? Applied::Saved : Applied::NotSaved;
 }
 
 void AlarmBook::ApplyChoice(Alarm& alarm, int result, int snoozeIndex) {

@@ -61,8 +61,10 @@ public:
     // Under the lock: claims the registration that started us, so that a second start for the
     // same occurrence rings nothing, and takes the alarm's ring before its dialog opens.
     std::optional<Ring> TakeRing(quint32 handle, const Claim& claim, const DateTime& ringStart);
-    // The dismissal or the snooze of a ring; false when the alarm is gone from the file.
-    bool ApplyChoice(quint32 handle, int result, int snoozeIndex);
+    // The dismissal or the snooze of a ring: saved, not saved (the problems say why), or not
+    // applied since the alarm is gone from the file.
+    enum class Applied { Saved, NotSaved, Gone };
+    Applied ApplyChoice(quint32 handle, int result, int snoozeIndex);
 
     // Causes from outside the table, shown beside its own.
     void SetDaemonProblem(const QString& problem);

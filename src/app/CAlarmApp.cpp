@@ -63,11 +63,15 @@ bool CAlarmApp::OpenMainWindow() {
                      [this] { mainWindow->BringToFront(); });
     QObject::connect(&services.channel, &InstanceChannel::FrontWithoutFocusRequested,
                      [this] { mainWindow->ComeForward(); });
-    QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged, &book, &AlarmBook::Load);
+    QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged, &book, [this] {
+        book.Load();
+        RingMissed();
+    });
     QObject::connect(&services.daemon, &DaemonWatch::ProblemChanged,
                      [this] { ShowDaemonProblem(); });
     mainWindow->Show();
     ShowDaemonProblem();
+    RingMissed();
     return true;
 }
 
@@ -111,6 +115,16 @@ bool CAlarmApp::ChangeSettings(const Settings& changed) {
     return written;
 }
 
+void CAlarmApp::FinishRing() {
+    if (services.finishRing)
+        services.finishRing();
+}
+
+void CAlarmApp::RingMissed() {
+    if (services.ringMissed)
+        services.ringMissed();
+}
+
 void CAlarmApp::ShowDaemonProblem() {
     book.SetDaemonProblem(services.daemon.Problem());
 }
@@ -121,8 +135,10 @@ bool CAlarmApp::RunReminder() {
     const DateTime ringStart = services.clock.Now();
     const std::optional<AlarmBook::Ring> ring =
         book.TakeRing(ParseHandle(commandLine).value_or(0), services.claimLaunch, ringStart);
-    if (!ring)
+    if (!ring) {
+        FinishRing(); // nothing of it left to ring
         return false;
+    }
     // The sound loads and the sound server is reached while the dialog is being made.
     services.devices.PrepareRing(ring->file);
     // A running main window learns of it now, so that it shows the alarm off while it rings.
@@ -137,7 +153,12 @@ bool CAlarmApp::RunReminder() {
     // Ended with nothing chosen: the scheduler keeps the occurrence, to ring it again.
     if (result == ReminderDialog::Interrupted)
         return false;
-    if (!book.ApplyChoice(ring->handle, result, dialog->SnoozeIndex()))
+    const AlarmBook::Applied applied =
+        book.ApplyChoice(ring->handle, result, dialog->SnoozeIndex());
+    // A choice that could not be saved leaves the ring to the scheduler, which rings it again.
+    if (applied != AlarmBook::Applied::NotSaved)
+        FinishRing();
+    if (applied == AlarmBook::Applied::Gone)
         return false;
     if (FindMainWindow()) {
         services.channel.Send(InstanceChannel::Message::AlarmsChanged);

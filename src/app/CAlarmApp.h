@@ -37,6 +37,11 @@ public:
         ReminderFactory makeReminder;
         std::function<void()> showAbout;
         std::function<LaunchClaim()> claimLaunch; // takes over the registration that started us
+        // The ring claimLaunch took is done: the user's choice is saved, or there is nothing to
+        // ring. Until then the scheduler keeps it, to ring again should this process end first.
+        std::function<bool()> finishRing;
+        // Starts a reminder for each ring the scheduler could not make or that ended unanswered.
+        std::function<void()> ringMissed;
     };
 
     CAlarmApp(QString commandLine, QString executablePath, Services services);
@@ -70,6 +75,8 @@ private:
     void BuildPaths();
     bool LoadSettings();
     void ShowDaemonProblem();
+    void FinishRing();
+    void RingMissed();
 
     QString commandLine;
     QString executablePath;

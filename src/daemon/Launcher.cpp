@@ -14,14 +14,23 @@ extern char** environ;
 namespace {
 const char* const RegistrationVariable = "TINDREL_REGISTRATION=";
 
-// The daemon's environment with `variable` in place of any value it had; it owns no strings.
-std::vector<char*> EnvironmentWith(std::string& variable) {
+// The daemon's environment with `assignments` ("NAME=value") in place of any value it had; it
+// owns no strings.
+std::vector<char*> EnvironmentWith(std::vector<std::string>& assignments) {
     std::vector<char*> environment;
-    const std::size_t nameLength = std::strlen(RegistrationVariable);
+    const auto replaced = [&assignments](const char* entry) {
+        for (const std::string& assignment : assignments) {
+            const std::size_t nameLength = assignment.find('=') + 1;
+            if (std::strncmp(entry, assignment.c_str(), nameLength) == 0)
+                return true;
+        }
+        return false;
+    };
     for (char** at = environ; *at; ++at)
-        if (std::strncmp(*at, RegistrationVariable, nameLength) != 0)
+        if (!replaced(*at))
             environment.push_back(*at);
-    environment.push_back(variable.data());
+    for (std::string& assignment : assignments)
+        environment.push_back(assignment.data());
     environment.push_back(nullptr);
     return environment;
 }
@@ -67,14 +76,18 @@ public:
 };
 } // namespace
 
-Result<pid_t> Launcher::Start(const Registration& registration) {
+Result<pid_t> Launcher::Start(const Registration& registration,
+                              const SessionFile::Variables& session) {
     const RegistrationTrigger& trigger = registration.trigger;
     SpawnSetup setup;
     int error = setup.Prepare();
     pid_t pid = 0;
     if (error == 0) {
-        std::string handle = RegistrationVariable + std::to_string(registration.handle);
-        std::vector<char*> environment = EnvironmentWith(handle);
+        std::vector<std::string> assignments = {RegistrationVariable +
+                                                std::to_string(registration.handle)};
+        for (const auto& [name, value] : session)
+            assignments.push_back(name + "=" + value);
+        std::vector<char*> environment = EnvironmentWith(assignments);
         char* const argv[] = {const_cast<char*>(trigger.application.c_str()),
                               const_cast<char*>(trigger.arguments.c_str()), nullptr};
         error = posix_spawn(&pid, trigger.application.c_str(), &setup.actions, &setup.attributes,

@@ -3,14 +3,17 @@
 
 #include "registrations/Registration.h"
 #include "registrations/Result.h"
+#include "registrations/SessionFile.h"
 
 #include <sys/types.h>
 
 // Starts a registration's program without a shell: the application with the arguments text as
 // its one argument, in a session of its own, standard input from /dev/null, standard output and
 // error to the daemon's standard error, no signal blocked and every signal at its default. The
-// program finds the registration's handle, to claim it, in TINDREL_REGISTRATION.
+// program finds the registration's handle, to claim it, in TINDREL_REGISTRATION. The variables
+// handed over by the session take the place of the daemon's own.
 class Launcher {
 public:
-    static Result<pid_t> Start(const Registration& registration);
+    static Result<pid_t> Start(const Registration& registration,
+                               const SessionFile::Variables& session = {});
 };

@@ -13,42 +13,73 @@
 #include <tuple>
 
 namespace {
-bool Earlier(const Registration& a, const Registration& b) {
-    return std::make_tuple(a.trigger.start.NaiveSeconds(), a.handle) <
-           std::make_tuple(b.trigger.start.NaiveSeconds(), b.handle);
-}
-
-std::string State(const Registration& registration) {
-    if (!registration.started)
-        return TerminalText::Get(Phrase::Waiting);
-    const std::time_t at = std::time_t(registration.started->at);
+std::string LocalText(std::int64_t instant) {
+    const std::time_t at = std::time_t(instant);
     std::tm local{};
     char text[32] = "?";
     if (localtime_r(&at, &local))
         std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    const int starts = registration.started->starts;
+    return text;
+}
+
+std::string Started(const Registration::Started& started) {
     char state[256];
-    std::snprintf(state, sizeof state,
-                  TerminalText::Get(starts == 1 ? Phrase::StartedOnce : Phrase::StartedTimes), text,
-                  starts);
+    std::snprintf(
+        state, sizeof state,
+        TerminalText::Get(started.starts == 1 ? Phrase::StartedOnce : Phrase::StartedTimes),
+        LocalText(started.at).c_str(), started.starts);
     return state;
 }
 
-std::vector<Registration> ReadAll(const RegistrationStore& store,
-                                  const std::vector<std::string>& names) {
-    std::vector<Registration> found;
-    for (const std::string& name : names) {
-        const std::uint32_t handle = RegistrationCodec::ParseHandleName(name);
+std::string State(const Registration& registration) {
+    return registration.started ? Started(*registration.started)
+                                : TerminalText::Get(Phrase::Waiting);
+}
+
+// A ring record's state, as the store's MissedRings() would judge it.
+std::string RingState(const Registration& ring) {
+    const std::string missed = TerminalText::Get(Phrase::Missed);
+    if (ring.missed)
+        return missed + *ring.missed;
+    if (ring.taken && !ring.taken->Alive())
+        return missed + RegistrationStore::GoneTaker(*ring.taken);
+    char state[128];
+    if (ring.taken) {
+        std::snprintf(state, sizeof state, TerminalText::Get(Phrase::Ringing), ring.taken->pid);
+        return state;
+    }
+    const std::string name = TerminalText::Get(Phrase::Ring);
+    return ring.started ? name + " " + Started(*ring.started) : name;
+}
+
+struct Row {
+    Registration record;
+    bool ring = false;
+};
+
+bool Earlier(const Row& a, const Row& b) {
+    return std::make_tuple(a.record.trigger.start.NaiveSeconds(), a.record.handle, a.ring) <
+           std::make_tuple(b.record.trigger.start.NaiveSeconds(), b.record.handle, b.ring);
+}
+
+std::vector<Row> ReadAll(const RegistrationStore& store,
+                         const std::vector<RegistrationStore::Listed>& listed) {
+    std::vector<Row> found;
+    for (const RegistrationStore::Listed& entry : listed) {
+        const std::string& name = entry.name;
+        const std::uint32_t ring = RegistrationCodec::ParseRingName(name);
+        const std::uint32_t handle = ring != 0 ? ring : RegistrationCodec::ParseHandleName(name);
         if (handle == 0) {
-            std::fprintf(stderr, TerminalText::Get(Phrase::NotAHandle), store.Folder().c_str(),
-                         name.c_str());
+            std::fprintf(stderr, "%s/%s: ignored: its name is not a handle\n",
+                         store.Folder().c_str(), name.c_str());
             continue;
         }
-        const Result<std::optional<Registration>> read = store.Read(handle);
+        const Result<std::optional<Registration>> read =
+            ring != 0 ? store.ReadRing(handle) : store.Read(handle);
         if (!read.Ok())
             std::fprintf(stderr, "%s\n", read.Message().c_str());
         else if (read.Value())
-            found.push_back(*read.Value());
+            found.push_back({*read.Value(), ring != 0});
     }
     std::sort(found.begin(), found.end(), Earlier);
     return found;
@@ -56,35 +87,34 @@ std::vector<Registration> ReadAll(const RegistrationStore& store,
 } // namespace
 
 int RegistrationList::Print(const RegistrationStore& store) {
-    const Result<std::vector<std::string>> names = store.Names();
-    if (!names.Ok()) {
-        std::fprintf(stderr, "tindrel-scheduler: %s\n", names.Message().c_str());
+    const Result<std::vector<RegistrationStore::Listed>> listed = store.Listing();
+    if (!listed.Ok()) {
+        std::fprintf(stderr, "tindrel-scheduler: %s\n", listed.Message().c_str());
         return 1;
     }
     const pid_t daemon = DaemonLock::Holder(store.Folder());
-    std::printf(TerminalText::Get(Phrase::Store), store.Folder().c_str());
+    std::printf("store: %s\n", store.Folder().c_str());
     if (daemon > 0)
-        std::printf(TerminalText::Get(Phrase::DaemonRunningPid), int(daemon));
+        std::printf("daemon: running (pid %d)\n", int(daemon));
     else
-        std::fputs(TerminalText::Get(daemon < 0 ? Phrase::DaemonRunning : Phrase::DaemonNotRunning),
-                   stdout);
+        std::printf("daemon: %s\n", daemon < 0 ? "running" : "not running");
     const std::string note = DaemonLock::Note(store.Folder());
     if (daemon != 0 && !note.empty())
         std::printf("%s\n", note.c_str());
     else if (daemon == 0)
         std::printf(TerminalText::Get(Phrase::WakesOnceItRuns),
                     WakeTimer::Create().Answer(MessageLocale::FromEnvironment()).c_str());
-    const std::vector<Registration> registrations = ReadAll(store, names.Value());
-    if (registrations.empty()) {
+    const std::vector<Row> rows = ReadAll(store, listed.Value());
+    if (rows.empty()) {
         std::fputs(TerminalText::Get(Phrase::NoRegistrations), stdout);
         return 0;
     }
     std::fputs(TerminalText::Get(Phrase::ListHeader), stdout);
-    for (const Registration& registration : registrations)
-        std::printf("%10u  %s  %s  %s  %s\n", registration.handle,
-                    registration.trigger.start.ToText().c_str(),
-                    Log::Quoted(registration.trigger.application).c_str(),
-                    Log::Quoted(registration.trigger.arguments).c_str(),
-                    State(registration).c_str());
+    for (const Row& row : rows)
+        std::printf("%10u  %s  %s  %s  %s\n", row.record.handle,
+                    row.record.trigger.start.ToText().c_str(),
+                    Log::Quoted(row.record.trigger.application).c_str(),
+                    Log::Quoted(row.record.trigger.arguments).c_str(),
+                    (row.ring ? RingState(row.record) : State(row.record)).c_str());
     return 0;
 }

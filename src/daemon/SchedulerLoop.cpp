@@ -8,6 +8,7 @@
 #include "registrations/RegistrationCodec.h"
 #include "registrations/RegistrationFile.h"
 #include "registrations/StoreFolder.h"
+#include "registrations/StoreLock.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,9 +16,11 @@
 #include <ctime>
 #include <poll.h>
 #include <sys/signalfd.h>
+#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr unsigned StoreMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
@@ -71,23 +74,29 @@ int SchedulerLoop::Run() {
     Rescan();
     while (!exitStatus) {
         Evaluate();
-        pollfd sources[] = {
+        std::vector<pollfd> sources = {
             {timer.Fd().Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
-        if (::poll(sources, 3, -1) < 0) {
+        for (const auto& [handle, taker] : takers)
+            sources.push_back({taker.process.Get(), POLLIN, 0});
+        if (::poll(sources.data(), nfds_t(sources.size()), -1) < 0) {
             if (errno == EINTR)
                 continue;
             Log::Line(std::string("cannot wait for events: ") + std::strerror(errno));
             return 1;
         }
         // The cases: timer fired or clock set (the timer), store changed or time zone changed
-        // (inotify), signal (a child exited, stop, hang-up). Each handler only takes note;
-        // Evaluate() at the top of the loop starts whatever is due.
+        // (inotify), signal (a child exited, stop, hang-up), a reminder that took a ring ended
+        // (its pidfd). Each handler only takes note; Evaluate() at the top of the loop starts
+        // whatever is due.
         if (sources[0].revents)
             OnTimer();
         if (sources[1].revents)
             OnFileEvents();
         if (sources[2].revents)
             OnSignals();
+        for (std::size_t i = 3; i < sources.size(); ++i)
+            if (sources[i].revents)
+                OnTakerEnded(sources[i].fd);
     }
     return *exitStatus;
 }
@@ -166,6 +175,10 @@ void SchedulerLoop::Rescan() {
 void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegular) {
     if (name.empty() || name[0] == '.')
         return;
+    if (const std::uint32_t ring = RegistrationCodec::ParseRingName(name)) {
+        LoadRing(ring, announce);
+        return;
+    }
     const std::uint32_t handle = RegistrationCodec::ParseHandleName(name);
     if (handle == 0) {
         Log::Line(store.Folder() + "/" + name + ": ignored: its name is not a handle");
@@ -178,9 +191,11 @@ void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegu
     if (!read.Ok()) {
         starts.Remove(handle);
         restarts.erase(handle);
+        blocked.erase(handle);
         Log::Line(read.Message());
     } else if (!read.Value()) {
-        const bool known = starts.Remove(handle) + restarts.erase(handle) != 0;
+        const bool known =
+            starts.Remove(handle) + restarts.erase(handle) + blocked.erase(handle) != 0;
         if (known && announce)
             Log::Line("registration " + name + " removed");
     } else {
@@ -190,6 +205,7 @@ void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegu
 
 void SchedulerLoop::Track(const Registration& registration, bool announce) {
     const std::uint32_t handle = registration.handle;
+    blocked.erase(handle); // what the store holds now decides
     if (!registration.started) {
         restarts.erase(handle);
         starts.Put(handle, registration.trigger.start, zone, Now());
@@ -199,7 +215,7 @@ void SchedulerLoop::Track(const Registration& registration, bool announce) {
     }
     starts.Remove(handle);
     // One that no program of ours serves lost its start to a crash (of this daemon or another).
-    if (Running(handle) || restarts.count(handle))
+    if (Running(handle, false) || restarts.count(handle))
         return;
     restarts[handle] = Now();
     Log::Line("registration " + std::to_string(handle) +
@@ -207,10 +223,13 @@ void SchedulerLoop::Track(const Registration& registration, bool announce) {
 }
 
 void SchedulerLoop::Evaluate() {
+    storeBusy.clear();
+    RetryBlocked();
     for (;;) {
         const std::int64_t now = Now();
         const Deadline deadline = starts.Next(now);
         std::vector<std::uint32_t> again;
+        std::vector<std::uint32_t> rings;
         std::optional<std::int64_t> next = deadline.next;
         for (const auto& [handle, instant] : restarts) {
             if (instant <= now)
@@ -218,7 +237,16 @@ void SchedulerLoop::Evaluate() {
             else if (!next || instant < *next)
                 next = instant;
         }
-        if (deadline.due.empty() && again.empty()) {
+        for (const auto& [handle, instant] : ringRestarts) {
+            if (instant <= now)
+                rings.push_back(handle);
+            else if (!next || instant < *next)
+                next = instant;
+        }
+        if (deadline.due.empty() && again.empty() && rings.empty()) {
+            // A stuck lock gets no event of its own when it comes free.
+            if (!blocked.empty() && (!next || *next > now + RestartDelay))
+                next = now + RestartDelay;
             Arm(next);
             return;
         }
@@ -226,10 +254,32 @@ void SchedulerLoop::Evaluate() {
             Start(handle);
         for (const std::uint32_t handle : again)
             StartAgain(handle);
+        for (const std::uint32_t handle : rings)
+            StartRing(handle);
     }
 }
 
+// Each waits for the store's lock again at the next event, until one gives up again.
+void SchedulerLoop::RetryBlocked() {
+    const std::map<std::uint32_t, bool> waiting = std::exchange(blocked, {});
+    for (const auto& [handle, again] : waiting)
+        again ? StartAgain(handle) : Start(handle);
+}
+
+// Once the store's lock did not come, the rest of this round waits for the next event rather
+// than for the bound once more each.
+bool SchedulerLoop::Blocked(std::uint32_t handle, bool again) {
+    if (storeBusy.empty())
+        return false;
+    starts.Remove(handle);
+    restarts.erase(handle);
+    blocked[handle] = again;
+    return true;
+}
+
 void SchedulerLoop::Start(std::uint32_t handle) {
+    if (Blocked(handle, false))
+        return;
     // Marked started in the store before its program starts, so that a crash in between loses
     // nothing: the next daemon starts it again.
     const Result<RegistrationStore::Mark> marked =
@@ -238,18 +288,29 @@ void SchedulerLoop::Start(std::uint32_t handle) {
                    StartInstant(registration.trigger.start, zone, Now()) <= Now();
         });
     starts.Remove(handle);
-    Follow(marked, false);
+    Follow(handle, marked, false);
 }
 
 void SchedulerLoop::StartAgain(std::uint32_t handle) {
+    if (Blocked(handle, true))
+        return;
     restarts.erase(handle);
     const Result<RegistrationStore::Mark> marked = store.MarkStarted(
         handle, Now(), [](const Registration& registration) { return bool(registration.started); });
-    Follow(marked, true);
+    Follow(handle, marked, true);
 }
 
 // What a mark found: gone, not due after all (tracked again, `announce` saying so), or started.
-void SchedulerLoop::Follow(const Result<RegistrationStore::Mark>& marked, bool announce) {
+// A lock that did not come leaves the registration to the next event.
+void SchedulerLoop::Follow(std::uint32_t handle, const Result<RegistrationStore::Mark>& marked,
+                           bool announce) {
+    if (!marked.Ok() && StoreLock::GaveUp(marked.Message())) {
+        storeBusy = marked.Message();
+        blocked[handle] = announce;
+        Log::Line(marked.Message() + "; registration " + std::to_string(handle) +
+                  " and what else is due wait for the next event");
+        return;
+    }
     if (!marked.Ok()) {
         Log::Line(marked.Message());
         return;
@@ -266,37 +327,51 @@ void SchedulerLoop::Follow(const Result<RegistrationStore::Mark>& marked, bool a
     }
 }
 
-void SchedulerLoop::Launch(const Registration& registration) {
-    const Result<pid_t> started = Launcher::Start(registration);
+void SchedulerLoop::Launch(const Registration& registration, bool ring) {
+    // Read before each start: the session may have handed over its display since.
+    const Result<SessionFile::Variables> session = store.Session();
+    if (!session.Ok())
+        Log::Line(session.Message());
+    const Result<pid_t> started =
+        Launcher::Start(registration, session.Ok() ? session.Value() : SessionFile::Variables{});
     if (!started.Ok()) {
         Log::Line(Describe(registration) + ": " + started.Message());
-        Unclaimed(registration);
+        launchFailures[registration.handle] =
+            "its program could not be started: " + started.Message();
+        ring ? RingUnclaimed(registration) : Unclaimed(registration);
         return;
     }
-    children[started.Value()] = registration.handle;
+    launchFailures.erase(registration.handle);
+    children[started.Value()] = {registration.handle, ring};
     const int count = registration.started->starts;
     Log::Line((count == 1 ? "started " : "started again (start " + std::to_string(count) + "): ") +
               Describe(registration) + " (pid " + std::to_string(started.Value()) + ")");
-    const Result<Done> flushed = store.Flush(registration.handle);
+    const Result<Done> flushed =
+        ring ? Result<Done>::Success(Done{}) : store.Flush(registration.handle);
     if (!flushed.Ok())
         Log::Line(flushed.Message());
 }
 
 // After its program exited: claimed, cancelled, or still waiting for a claim.
-void SchedulerLoop::AfterExit(std::uint32_t handle) {
-    const Result<std::optional<Registration>> read = store.Read(handle);
+void SchedulerLoop::AfterExit(std::uint32_t handle, bool ring) {
+    const Result<std::optional<Registration>> read =
+        ring ? store.ReadRing(handle) : store.Read(handle);
     if (!read.Ok()) {
         Log::Line(read.Message());
         return;
     }
-    if (read.Value() && read.Value()->started)
+    if (!read.Value() || !read.Value()->started)
+        return;
+    if (!ring)
         Unclaimed(*read.Value());
+    else if (!read.Value()->taken)
+        RingUnclaimed(*read.Value());
 }
 
 void SchedulerLoop::Unclaimed(const Registration& registration) {
     const std::uint32_t handle = registration.handle;
     const std::string name = "registration " + std::to_string(handle);
-    if (Running(handle))
+    if (Running(handle, false))
         return; // another start of it may still claim it
     if (registration.started->starts < MaxStarts) {
         restarts[handle] = Now() + RestartDelay;
@@ -304,17 +379,128 @@ void SchedulerLoop::Unclaimed(const Registration& registration) {
                   std::to_string(RestartDelay) + " s");
         return;
     }
-    const Result<bool> dropped = store.DropUnclaimed(handle);
-    if (!dropped.Ok())
-        Log::Line(dropped.Message());
-    else if (dropped.Value())
-        Log::Line(name + " dropped: its program never claimed it in " +
-                  std::to_string(registration.started->starts) + " starts");
+    const std::string why = WhyNotClaimed(handle, registration.started->starts);
+    const Result<bool> missed = store.MarkMissed(handle, why);
+    if (!missed.Ok())
+        Log::Line(missed.Message());
+    else if (missed.Value())
+        Log::Line(name + " missed: " + why + "; it rings when a display comes");
 }
 
-bool SchedulerLoop::Running(std::uint32_t handle) const {
+std::string SchedulerLoop::WhyNotClaimed(std::uint32_t handle, int starts) {
+    const auto failure = launchFailures.find(handle);
+    std::string why = failure != launchFailures.end()
+                          ? failure->second
+                          : "its program never claimed it in " + std::to_string(starts) + " starts";
+    if (failure != launchFailures.end())
+        launchFailures.erase(failure);
+    return why;
+}
+
+void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
+    const Result<std::optional<Registration>> read = store.ReadRing(handle);
+    if (!read.Ok())
+        Log::Line(read.Message());
+    missedRings.erase(handle);
+    if (!read.Ok() || !read.Value()) {
+        takers.erase(handle);
+        ringRestarts.erase(handle);
+        return;
+    }
+    const Registration& ring = *read.Value();
+    if (ring.missed)
+        missedRings.insert(handle);
+    if (ring.taken) {
+        ringRestarts.erase(handle);
+        Watch(handle, *ring.taken);
+    } else if (ring.started) {
+        takers.erase(handle);
+        if (!Running(handle, true) && !ringRestarts.count(handle))
+            ringRestarts[handle] = Now();
+    } else {
+        takers.erase(handle);
+        ringRestarts.erase(handle);
+        if (announce)
+            Log::Line("ring of registration " + std::to_string(handle) +
+                      " missed: " + ring.missed.value_or(std::string()));
+        // Started again when the daemon starts, which may have a display its last one lacked.
+        if (!announce)
+            ringRestarts[handle] = Now();
+    }
+}
+
+// The ring's taker is watched through a pidfd, so that its end is an event; the start time tells
+// a later process of the same pid apart.
+void SchedulerLoop::Watch(std::uint32_t handle, const ProcessStamp& taker) {
+    const auto known = takers.find(handle);
+    if (known != takers.end() && known->second.stamp == taker)
+        return;
+    FileDescriptor process(int(::syscall(SYS_pidfd_open, pid_t(taker.pid), 0)));
+    if (process.IsOpen() && taker.Alive()) {
+        takers[handle] = {taker, std::move(process)};
+        return;
+    }
+    takers.erase(handle);
+    MissTaken(handle, taker);
+}
+
+void SchedulerLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
+    const std::string why = RegistrationStore::GoneTaker(taker);
+    const Result<bool> missed = store.MarkRingMissed(
+        handle, why, [&taker](const Registration& ring) { return ring.taken == taker; });
+    if (!missed.Ok())
+        Log::Line(missed.Message());
+    else if (missed.Value()) {
+        Log::Line("ring of registration " + std::to_string(handle) + " missed: " + why);
+        // Rung again, at least once: its reminder ended before the user's choice was saved.
+        ringRestarts[handle] = Now() + RestartDelay;
+    }
+}
+
+void SchedulerLoop::OnTakerEnded(int processFd) {
+    for (auto taker = takers.begin(); taker != takers.end(); ++taker) {
+        if (taker->second.process.Get() != processFd)
+            continue;
+        const std::uint32_t handle = taker->first;
+        const ProcessStamp stamp = taker->second.stamp;
+        takers.erase(taker);
+        MissTaken(handle, stamp);
+        return;
+    }
+}
+
+void SchedulerLoop::StartRing(std::uint32_t handle) {
+    ringRestarts.erase(handle);
+    const Result<RegistrationStore::Mark> marked = store.MarkRingStarted(handle, Now());
+    if (!marked.Ok()) {
+        Log::Line(marked.Message());
+        return;
+    }
+    if (marked.Value().outcome == RegistrationStore::MarkOutcome::Started)
+        Launch(marked.Value().registration, true);
+}
+
+// After its program exited without claiming it: started again, or missed once more.
+void SchedulerLoop::RingUnclaimed(const Registration& ring) {
+    const std::uint32_t handle = ring.handle;
+    if (Running(handle, true))
+        return;
+    if (ring.started->starts < MaxStarts) {
+        ringRestarts[handle] = Now() + RestartDelay;
+        return;
+    }
+    const std::string why = WhyNotClaimed(handle, ring.started->starts);
+    const Result<bool> missed = store.MarkRingMissed(
+        handle, why, [](const Registration& record) { return record.started && !record.taken; });
+    if (!missed.Ok())
+        Log::Line(missed.Message());
+    else if (missed.Value())
+        Log::Line("ring of registration " + std::to_string(handle) + " missed again: " + why);
+}
+
+bool SchedulerLoop::Running(std::uint32_t handle, bool ring) const {
     for (const auto& child : children)
-        if (child.second == handle)
+        if (child.second.handle == handle && child.second.ring == ring)
             return true;
     return false;
 }
@@ -380,6 +566,26 @@ void SchedulerLoop::OnFileEvents() {
     }
     if ((reopen || rescan) && !exitStatus)
         Rescan();
+    if (sessionChanged)
+        OnSessionHandedOver();
+}
+
+// A program in the session handed over its display: what could not ring for want of one rings
+// now.
+void SchedulerLoop::OnSessionHandedOver() {
+    sessionChanged = false;
+    const Result<SessionFile::Variables> session = store.Session();
+    if (!session.Ok()) {
+        Log::Line(session.Message());
+        return;
+    }
+    std::string names;
+    for (const auto& [name, value] : session.Value())
+        names += " " + name + "=" + Log::Quoted(value);
+    Log::Line("the session handed over" + (names.empty() ? std::string(" nothing") : names) + "; " +
+              std::to_string(missedRings.size()) + " missed rings start again");
+    for (const std::uint32_t handle : missedRings)
+        ringRestarts[handle] = Now();
 }
 
 void SchedulerLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan) {
@@ -391,6 +597,8 @@ void SchedulerLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool&
             Log::Line("refused " + checked.Message() + "; stopping");
             Stop(1);
         }
+    } else if (event.len > 0 && std::string(event.name) == ".session") {
+        sessionChanged = (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0 || sessionChanged;
     } else if (event.len > 0 && !reopen && !rescan) {
         Load(event.name, true);
     }
@@ -419,21 +627,21 @@ void SchedulerLoop::ReapChildren() {
     pid_t pid;
     while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
         const auto child = children.find(pid);
+        const Child started = child == children.end() ? Child{} : child->second;
         const std::string who =
             "pid " + std::to_string(pid) +
-            (child == children.end() ? std::string()
-                                     : " (registration " + std::to_string(child->second) + ")");
-        std::uint32_t handle = 0;
-        if (child != children.end()) {
-            handle = child->second;
+            (started.handle == 0 ? std::string()
+                                 : (started.ring ? " (ring of registration " : " (registration ") +
+                                       std::to_string(started.handle) + ")");
+        const std::uint32_t handle = started.handle;
+        if (child != children.end())
             children.erase(child);
-        }
         if (WIFSIGNALED(status))
             Log::Line(who + " was ended by SIG" + sigabbrev_np(WTERMSIG(status)));
         else
             Log::Line(who + " exited with status " + std::to_string(WEXITSTATUS(status)));
         if (handle != 0)
-            AfterExit(handle);
+            AfterExit(handle, started.ring);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/types.h>
 
@@ -35,13 +36,23 @@ private:
     void Load(const std::string& name, bool announce, bool listedRegular = false);
     void Track(const Registration& registration, bool announce);
     void Evaluate();
+    void RetryBlocked();
+    bool Blocked(std::uint32_t handle, bool again);
     void Start(std::uint32_t handle);
     void StartAgain(std::uint32_t handle);
-    void Follow(const Result<RegistrationStore::Mark>& marked, bool announce);
-    void Launch(const Registration& registration);
-    void AfterExit(std::uint32_t handle);
+    void Follow(std::uint32_t handle, const Result<RegistrationStore::Mark>& marked, bool announce);
+    void Launch(const Registration& registration, bool ring = false);
+    void AfterExit(std::uint32_t handle, bool ring);
     void Unclaimed(const Registration& registration);
-    bool Running(std::uint32_t handle) const;
+    std::string WhyNotClaimed(std::uint32_t handle, int starts);
+    void LoadRing(std::uint32_t handle, bool announce);
+    void Watch(std::uint32_t handle, const ProcessStamp& taker);
+    void MissTaken(std::uint32_t handle, const ProcessStamp& taker);
+    void OnTakerEnded(int processFd);
+    void StartRing(std::uint32_t handle);
+    void OnSessionHandedOver();
+    void RingUnclaimed(const Registration& ring);
+    bool Running(std::uint32_t handle, bool ring) const;
     void Arm(std::optional<std::int64_t> instant);
     void OnTimer();
     void OnFileEvents();
@@ -56,7 +67,27 @@ private:
     // Started, not claimed, and no program of ours runs for it: when to start it again (seconds
     // since the epoch).
     std::map<std::uint32_t, std::int64_t> restarts;
-    std::map<pid_t, std::uint32_t> children; // started and not yet reaped
+    struct Child {
+        std::uint32_t handle = 0;
+        bool ring = false; // started for the handle's ring record, not its registration
+    };
+    std::map<pid_t, Child> children; // started and not yet reaped
+    // Why the last start of a handle's program failed, for the reason it is missed.
+    std::map<std::uint32_t, std::string> launchFailures;
+    // Ring records to start (again) and when: missed ones when the daemon starts, and those
+    // started again whose program exited without claiming them.
+    std::map<std::uint32_t, std::int64_t> ringRestarts;
+    struct Taker {
+        ProcessStamp stamp;
+        FileDescriptor process; // its pidfd, readable once it ended
+    };
+    std::map<std::uint32_t, Taker> takers; // ring records taken by a running reminder
+    std::set<std::uint32_t> missedRings;   // started again when the session hands over
+    bool sessionChanged = false;
+    // Due, but the store's lock did not come: tried again at the next event (handle: a start
+    // made again).
+    std::map<std::uint32_t, bool> blocked;
+    std::string storeBusy; // why the store's lock did not come in this round; empty when it did
     FileDescriptor folder;
     FileDescriptor instanceLock;
     WakeTimer timer;

@@ -20,6 +20,9 @@ enum class Phrase {
     Waiting,
     StartedOnce,  // %s: when
     StartedTimes, // %s %d: when, how many times
+    Missed,       // followed by why
+    Ringing,      // %d: the pid of the reminder that rings it
+    Ring,
     Yes,
     No,              // %s: why not
     LacksCapability, // %s: the daemon's path

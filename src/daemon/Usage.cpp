@@ -12,8 +12,9 @@ tindrel itself when it is not running.
              that alarms start in this session (the login start does this)
   --list     print the registrations (handle, start time, application,
              arguments, and whether it waits or was started and not yet
-             claimed), whether a daemon runs and whether it wakes the
-             computer from sleep; refused and unreadable files are named on
+             claimed) and the rings (ringing, or missed and why), whether a
+             daemon runs and whether it wakes the computer from sleep;
+             refused, unreadable and later-format files are named on
              standard error
   --help     print this text
 
@@ -59,9 +60,30 @@ Starting a registration
     - at once when the daemon starts (a crash lost that start), and
     - 5 s after its program exited without claiming it, until its program
       was started 3 times; when that one, too, exits without claiming it,
-      the registration is dropped, and the daemon says so.
+      its ring is kept as missed, and the daemon says so.
   A program started twice for one registration learns from its claim which
   start counts: only one claim gets the registration.
+
+A ring's life
+  The claim turns the registration into its ring record, <handle>.ring,
+  taken by the claiming process (its pid and start time); the program
+  removes it once the user's choice is saved. A ring whose program never
+  claimed it, or whose taker ended first, is missed: it is started again
+  when the daemon starts and when a program of the session hands over its
+  display (the store's .session file: DISPLAY, WAYLAND_DISPLAY, XAUTHORITY,
+  DBUS_SESSION_BUS_ADDRESS, given to every program started), and a main
+  window may take it over to ring it. Meanwhile the alarm is registered
+  again under the same handle. A cancel removes the ring record too, as
+  long as no reminder has taken it.
+
+Locks
+  Every change waits 20 s at most for the store's lock; the daemon, giving
+  up, says so and tries again at its next event.
+
+Formats
+  A registration file starts with "tindrel-registration 1", a ring record
+  with "tindrel-registration 2". A file of a later format is left as it
+  is and named on standard error.
 
   Missed start times: a registration whose time passed while the daemon was
     not running, or while the computer slept, starts as soon as the daemon

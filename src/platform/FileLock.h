@@ -7,7 +7,7 @@
 // the alarm file holds it for the few milliseconds of one change: read, apply, save.
 class FileLock {
 public:
-    // Waits for another holder to let go, for some seconds at most; Held() tells whether it came.
+    // Waits for another holder to let go, as BoundedLock does; Held() tells whether it came.
     explicit FileLock(const QString& path);
     ~FileLock();
     FileLock(const FileLock&) = delete;

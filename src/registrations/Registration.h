@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ProcessStamp.h"
 #include "RegistrationTrigger.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
-// One registration of the store: its handle (non-zero), its trigger and, once the daemon has
-// started its program, when and how often. A started registration stays in the store until the
-// program it started claims it.
+// One registration of the store, or the ring record of an occurrence that fell due: its handle
+// (non-zero), its trigger and, once the daemon has started its program, when and how often. A
+// ring record is taken by the reminder that rings it, or missed (why). See RegistrationStore.
 struct Registration {
     struct Started {
         std::int64_t at = 0; // the first start, in seconds since the epoch
@@ -22,4 +24,8 @@ struct Registration {
     std::uint32_t handle = 0;
     RegistrationTrigger trigger;
     std::optional<Started> started = std::nullopt;
+    // A reminder took this ring once (it may have saved its alarm's Off): it is the user's to end.
+    bool shown = false;
+    std::optional<ProcessStamp> taken = std::nullopt; // the reminder that rings it
+    std::optional<std::string> missed = std::nullopt; // why it could not ring
 };

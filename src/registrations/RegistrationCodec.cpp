@@ -2,11 +2,14 @@
 #include "RegistrationCodec.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 namespace {
-const char* const Magic = "tindrel-registration 1";
+const char* const MagicPrefix = "tindrel-registration ";
+const char* const LaterFormat = "written in a later format";
+const char* const RingSuffix = ".ring";
 
 std::string Escape(const std::string& text) {
     std::string escaped;
@@ -66,15 +69,79 @@ std::optional<Registration::Started> ParseStarted(const std::string& line) {
 Result<Registration> Fail(int line, const std::string& what) {
     return Result<Registration>::Failure("corrupt: line " + std::to_string(line) + ": " + what);
 }
+
+// "taken <pid> <since>" with a positive pid.
+std::optional<ProcessStamp> ParseTaken(const std::string& line) {
+    const std::optional<std::string> value = Field(line, "taken");
+    long long pid = 0;
+    unsigned long long since = 0;
+    if (!value || std::sscanf(value->c_str(), "%lld %llu", &pid, &since) != 2 || pid <= 0 ||
+        *value != std::to_string(pid) + " " + std::to_string(since))
+        return std::nullopt;
+    return ProcessStamp{pid, since};
+}
+
+// The format of the first line; 0 when it is not one.
+int ParseFormat(const std::string& line) {
+    const std::optional<std::string> number = Field(line, "tindrel-registration");
+    if (!number || number->empty() || number->size() > 9 || (*number)[0] == '0' ||
+        number->find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoi(*number);
+}
+
+// The optional lines between "start" and "application", from `at` on; answers the line after
+// them, or a failure.
+Result<std::size_t> ParseStates(const std::vector<std::string>& lines, std::size_t at, int format,
+                                Registration& registration) {
+    using Answer = Result<std::size_t>;
+    if (at < lines.size() && Field(lines[at], "started")) {
+        registration.started = ParseStarted(lines[at]);
+        if (!registration.started)
+            return Answer::Failure(Fail(int(at) + 1, "expected \"started <seconds since the "
+                                                     "epoch> <count>\"")
+                                       .Message());
+        ++at;
+    }
+    if (format < 2 || at >= lines.size())
+        return Answer::Success(at);
+    if (lines[at] == "shown") {
+        registration.shown = true;
+        ++at;
+    }
+    if (at >= lines.size())
+        return Answer::Success(at);
+    if (Field(lines[at], "taken")) {
+        registration.taken = ParseTaken(lines[at]);
+        if (!registration.taken)
+            return Answer::Failure(
+                Fail(int(at) + 1, "expected \"taken <pid> <process start time>\"").Message());
+        ++at;
+    } else if (const std::optional<std::string> missed = Field(lines[at], "missed")) {
+        registration.missed = Unescape(*missed);
+        if (!registration.missed)
+            return Answer::Failure(Fail(int(at) + 1, "expected \"missed <reason>\"").Message());
+        ++at;
+    }
+    return Answer::Success(at);
+}
 } // namespace
 
 std::string RegistrationCodec::Encode(const Registration& registration) {
     const RegistrationTrigger& trigger = registration.trigger;
-    std::string text = std::string(Magic) + "\nhandle " + HandleName(registration.handle) +
-                       "\nstart " + trigger.start.ToText() + "\n";
+    const bool ring = registration.shown || registration.taken || registration.missed;
+    std::string text = MagicPrefix + std::to_string(ring ? Format : 1) + "\nhandle " +
+                       HandleName(registration.handle) + "\nstart " + trigger.start.ToText() + "\n";
     if (registration.started)
         text += "started " + std::to_string(registration.started->at) + " " +
                 std::to_string(registration.started->starts) + "\n";
+    if (registration.shown)
+        text += "shown\n";
+    if (registration.taken)
+        text += "taken " + std::to_string(registration.taken->pid) + " " +
+                std::to_string(registration.taken->since) + "\n";
+    else if (registration.missed)
+        text += "missed " + Escape(*registration.missed) + "\n";
     return text + "application " + Escape(trigger.application) + "\narguments " +
            Escape(trigger.arguments) + "\n";
 }
@@ -84,19 +151,17 @@ Result<Registration> RegistrationCodec::Decode(const std::string& text) {
         return Result<Registration>::Failure("corrupt: holds a NUL byte");
     if (text.empty() || text.back() != '\n')
         return Result<Registration>::Failure("truncated: no final newline");
-    std::vector<std::string> lines = SplitLines(text);
+    const std::vector<std::string> lines = SplitLines(text);
+    const int format = ParseFormat(lines[0]);
+    if (format > Format)
+        return Result<Registration>::Failure(std::string(LaterFormat) + " (\"" + lines[0] +
+                                             "\") than this version reads (" +
+                                             std::to_string(Format) + ")");
+    if (format == 0)
+        return Fail(1, "expected \"" + std::string(MagicPrefix) + std::to_string(Format) + "\"");
+    if (lines.size() < 5)
+        return Fail(1, "expected at least 5 lines, found " + std::to_string(lines.size()));
     Registration registration;
-    if (lines.size() == 6) {
-        registration.started = ParseStarted(lines[3]);
-        if (!registration.started)
-            return Fail(4, "expected \"started <seconds since the epoch> <count>\"");
-        lines.erase(lines.begin() + 3);
-    } else if (lines.size() != 5) {
-        return Fail(1, "expected 5 or 6 lines, found " + std::to_string(lines.size()));
-    }
-    const int shift = registration.started ? 1 : 0;
-    if (lines[0] != Magic)
-        return Fail(1, "expected \"" + std::string(Magic) + "\"");
     const std::optional<std::string> handle = Field(lines[1], "handle");
     registration.handle = handle ? ParseHandleName(*handle) : 0;
     if (registration.handle == 0)
@@ -106,17 +171,41 @@ Result<Registration> RegistrationCodec::Decode(const std::string& text) {
     if (!startTime)
         return Fail(3, "expected \"start YYYY-MM-DD HH:MM:SS\" with a real date and time");
     registration.trigger.start = *startTime;
-    const std::optional<std::string> application = Field(lines[3], "application");
+    const Result<std::size_t> states = ParseStates(lines, 3, format, registration);
+    if (!states.Ok())
+        return Result<Registration>::Failure(states.Message());
+    const std::size_t at = states.Value();
+    if (lines.size() != at + 2)
+        return Fail(int(at) + 1, "expected \"application <path>\" and \"arguments <text>\" as "
+                                 "the last 2 of " +
+                                     std::to_string(at + 2) + " lines, found " +
+                                     std::to_string(lines.size()) + " lines");
+    const std::optional<std::string> application = Field(lines[at], "application");
     const std::optional<std::string> path = application ? Unescape(*application) : std::nullopt;
     if (!path || path->empty())
-        return Fail(4 + shift, "expected \"application <path>\"");
+        return Fail(int(at) + 1, "expected \"application <path>\"");
     registration.trigger.application = *path;
-    const std::optional<std::string> arguments = Field(lines[4], "arguments");
+    const std::optional<std::string> arguments = Field(lines[at + 1], "arguments");
     const std::optional<std::string> argumentText = arguments ? Unescape(*arguments) : std::nullopt;
     if (!argumentText)
-        return Fail(5 + shift, "expected \"arguments <text>\"");
+        return Fail(int(at) + 2, "expected \"arguments <text>\"");
     registration.trigger.arguments = *argumentText;
     return Result<Registration>::Success(registration);
+}
+
+bool RegistrationCodec::IsLaterFormat(const std::string& message) {
+    return message.find(LaterFormat) != std::string::npos;
+}
+
+std::string RegistrationCodec::RingName(std::uint32_t handle) {
+    return HandleName(handle) + RingSuffix;
+}
+
+std::uint32_t RegistrationCodec::ParseRingName(const std::string& name) {
+    const std::size_t suffix = std::strlen(RingSuffix);
+    if (name.size() <= suffix || name.compare(name.size() - suffix, suffix, RingSuffix) != 0)
+        return 0;
+    return ParseHandleName(name.substr(0, name.size() - suffix));
 }
 
 std::string RegistrationCodec::HandleName(std::uint32_t handle) {

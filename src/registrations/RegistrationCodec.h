@@ -16,21 +16,31 @@
 //     arguments 42
 //
 // Every line is required, in this order, and ends with a newline, so a truncated file never
-// decodes. In the two texts a backslash is written "\\" and a newline "\n". A registration whose
+// decodes. In the texts a backslash is written "\\" and a newline "\n". A registration whose
 // program was started has one more line after "start", so that a cut file never reads as one
 // not yet started:
 //
 //     started 1901170200 1
 //
 // (the first start in seconds since the epoch, and how many times its program was started).
+// Format 2 adds the ring record's states before "application": "shown" once a reminder took it,
+// then "taken <pid> <start time of that process>" or "missed <why>". A file is written in format 1
+// whenever it holds neither, so that the previous release still reads it; a file of a later format
+// than 2 is not decoded, and said so.
 class RegistrationCodec {
 public:
     // Larger files are refused unread: a registration is a path and a short text.
     static constexpr std::size_t MaxFileSize = 64 * 1024;
+    static constexpr int Format = 2;
 
     static std::string Encode(const Registration& registration);
     static Result<Registration> Decode(const std::string& text);
+    // Whether a Decode failure is a file of a later format, which must be left as it is.
+    static bool IsLaterFormat(const std::string& message);
     // A handle as a file name: decimal without leading zeros. 0 for any other name.
     static std::string HandleName(std::uint32_t handle);
     static std::uint32_t ParseHandleName(const std::string& name);
+    // The ring record's file name of a handle: "<handle>.ring". 0 for any other name.
+    static std::string RingName(std::uint32_t handle);
+    static std::uint32_t ParseRingName(const std::string& name);
 };

@@ -89,8 +89,8 @@ std::string TemporaryName(std::uint32_t handle) {
 } // namespace
 
 Result<Done> RegistrationFile::Overwrite(int folderFd, const std::string& folderPath,
-                                         const Registration& registration) {
-    const std::string name = RegistrationCodec::HandleName(registration.handle);
+                                         const Registration& registration,
+                                         const std::string& name) {
     const std::string path = folderPath + "/" + name;
     FileDescriptor file(::openat(folderFd, name.c_str(),
                                  O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -162,7 +162,9 @@ ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
     Result<Registration> decoded = RegistrationCodec::Decode(text);
     if (!decoded.Ok())
         return ReadResult::Failure(path + ": skipped: " + decoded.Message());
-    if (RegistrationCodec::HandleName(decoded.Value().handle) != name)
+    const std::uint32_t handle = decoded.Value().handle;
+    if (RegistrationCodec::HandleName(handle) != name &&
+        RegistrationCodec::RingName(handle) != name)
         return ReadResult::Failure(path + ": skipped: holds handle " +
                                    std::to_string(decoded.Value().handle));
     return ReadResult::Success(decoded.Value());

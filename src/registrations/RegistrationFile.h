@@ -29,7 +29,7 @@ public:
     // needs no new space while the text still fits the file's last block, so it serves where a
     // replace fails on a full disk.
     static Result<Done> Overwrite(int folderFd, const std::string& folderPath,
-                                  const Registration& registration);
+                                  const Registration& registration, const std::string& name);
     // Whether a name is one of WriteTemporary's.
     static bool IsTemporaryName(const std::string& name);
 };

@@ -6,6 +6,7 @@
 #include "RegistrationFile.h"
 #include "StoreFolder.h"
 #include "StoreLock.h"
+#include "StoreSteps.h"
 #include "SystemTimeZone.h"
 
 #include <cerrno>
@@ -19,6 +20,12 @@
 #include <sys/stat.h>
 
 namespace {
+// A ring as just taken, with whether a reminder had shown it before this take.
+Registration AsBefore(Registration taken, const Registration& before) {
+    taken.shown = before.shown;
+    return taken;
+}
+
 constexpr std::uint32_t MaxHandle = 0x7FFFFFFF; // the decimal text never starts with "-"
 // Free handles are a few steps apart at worst; this many taken in a row means something is off.
 constexpr int MaxHandleAttempts = 100000;
@@ -64,10 +71,6 @@ std::string Checked(const RegistrationTrigger& trigger) {
     return {};
 }
 
-std::string ErrnoText(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
-
 // The handle after the last one given whose name is free, recorded as given under the lock.
 Result<std::uint32_t> ReserveHandle(int folderFd, const std::string& folder) {
     using Answer = Result<std::uint32_t>;
@@ -80,32 +83,8 @@ Result<std::uint32_t> ReserveHandle(int folderFd, const std::string& folder) {
         if (attempt == MaxHandleAttempts)
             return Answer::Failure(folder + ": no free handle found");
     if (!lock.Value().SetLastHandle(handle))
-        return Answer::Failure(ErrnoText(folder + "/.lock"));
+        return Answer::Failure(StoreSteps::ErrnoText(folder + "/.lock"));
     return Answer::Success(handle);
-}
-// After a rename that creates or replaces a registration: the new name itself is on disk only
-// once the folder is.
-Result<Done> SyncFolder(int folderFd, const std::string& folder) {
-    if (::fsync(folderFd) != 0)
-        return Result<Done>::Failure(ErrnoText(
-            folder + ": cannot flush the folder (the change may not survive a power cut)"));
-    return Result<Done>::Success(Done{});
-}
-
-// Puts a registration in place of its file through a hidden temporary file, without waiting
-// for the disk: the daemon's mark, flushed by Flush() once the program is on its way.
-Result<Done> Replace(int folderFd, const std::string& folder, const Registration& registration) {
-    const Result<std::string> temporary =
-        RegistrationFile::WriteTemporary(folderFd, folder, registration, false);
-    if (!temporary.Ok())
-        return Result<Done>::Failure(temporary.Message());
-    const std::string name = RegistrationCodec::HandleName(registration.handle);
-    if (::renameat(folderFd, temporary.Value().c_str(), folderFd, name.c_str()) != 0) {
-        const std::string message = ErrnoText(folder + "/" + name);
-        ::unlinkat(folderFd, temporary.Value().c_str(), 0);
-        return Result<Done>::Failure(message);
-    }
-    return Result<Done>::Success(Done{});
 }
 
 // Once its time has come a registration is the daemon's to start, and then its program's to
@@ -124,29 +103,17 @@ bool Settled(const Result<std::optional<Registration>>& current) {
 Result<bool> PlaceLocked(int folderFd, const std::string& folder, std::uint32_t handle,
                          const std::string& temporary) {
     const std::string name = RegistrationCodec::HandleName(handle);
-    if (!NameTaken(folderFd, handle))
+    // A handle whose occurrence rings keeps it: the alarm is registered anew under it.
+    if (!NameTaken(folderFd, handle) && !StoreSteps::RingExists(folderFd, handle))
         return Result<bool>::Failure("no registration " + name);
     const Result<std::optional<Registration>> current =
         RegistrationFile::Read(folderFd, folder, name);
+    if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
+        return Result<bool>::Failure(current.Message() + "; left as it is");
     if (Settled(current))
         return Result<bool>::Success(false);
     if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
-        return Result<bool>::Failure(ErrnoText(folder + "/" + name));
-    return Result<bool>::Success(true);
-}
-
-// Under the lock, renames the written update into place and flushes the folder.
-Result<bool> PlaceUpdate(int folderFd, const std::string& folder, std::uint32_t handle,
-                         const std::string& temporary) {
-    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-    if (!lock.Ok())
-        return Result<bool>::Failure(lock.Message());
-    const Result<bool> placed = PlaceLocked(folderFd, folder, handle, temporary);
-    if (!placed.Ok() || !placed.Value())
-        return placed;
-    const Result<Done> synced = SyncFolder(folderFd, folder);
-    if (!synced.Ok())
-        return Result<bool>::Failure(synced.Message());
+        return Result<bool>::Failure(StoreSteps::ErrnoText(folder + "/" + name));
     return Result<bool>::Success(true);
 }
 
@@ -163,41 +130,35 @@ std::optional<Result<Done>> NoWriteNeeded(int folderFd, const std::string& folde
     // Every start of the program moves each registration to where it already is: no write then.
     const Result<std::optional<Registration>> current =
         RegistrationFile::Read(folderFd, folder, name);
+    if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
+        return Result<Done>::Failure(current.Message() + "; left as it is");
     if (Settled(current) ||
         (current.Ok() && current.Value() && current.Value()->trigger == update.trigger))
         return Result<Done>::Success(Done{});
     return std::nullopt;
 }
 
-// Runs `change` on the registration as read under the store's lock; answers `absent` when the
-// folder or the registration does not exist.
-template <typename T, typename Change>
-Result<T> UnderLock(const std::string& folder, std::uint32_t handle, T absent, Change change) {
-    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
-    if (!opened.Ok())
-        return Result<T>::Failure(opened.Message());
-    const int folderFd = opened.Value().Get();
-    if (folderFd < 0 || handle == 0)
-        return Result<T>::Success(std::move(absent));
-    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-    if (!lock.Ok())
-        return Result<T>::Failure(lock.Message());
-    const Result<std::optional<Registration>> read =
-        RegistrationFile::Read(folderFd, folder, RegistrationCodec::HandleName(handle));
-    if (!read.Ok())
-        return Result<T>::Failure(read.Message());
-    if (!read.Value())
-        return Result<T>::Success(std::move(absent));
-    return change(folderFd, *read.Value());
+// The ring record of a registration's occurrence with no state yet but whether it was shown.
+Registration AsRing(const Registration& registration) {
+    Registration ring{registration.handle, registration.trigger};
+    ring.shown = registration.shown;
+    return ring;
 }
 
-Result<bool> Remove(int folderFd, const std::string& folder, std::uint32_t handle) {
-    const std::string name = RegistrationCodec::HandleName(handle);
-    if (::unlinkat(folderFd, name.c_str(), 0) == 0)
-        return Result<bool>::Success(true);
-    if (errno == ENOENT)
-        return Result<bool>::Success(false);
-    return Result<bool>::Failure(ErrnoText(folder + "/" + name));
+Registration TakenBy(const Registration& ring, const ProcessStamp& taker) {
+    Registration taken = AsRing(ring);
+    taken.shown = true;
+    taken.taken = taker;
+    return taken;
+}
+
+bool TakenByGone(const Registration& ring) {
+    return ring.taken && !ring.taken->Alive();
+}
+
+std::string GoneTakerReason(const ProcessStamp& taker) {
+    return "its reminder (pid " + std::to_string(taker.pid) +
+           ") ended before the user's choice was saved";
 }
 } // namespace
 
@@ -226,14 +187,14 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
     const std::string name = RegistrationCodec::HandleName(handle.Value());
     if (::renameat2(folderFd, temporary.Value().c_str(), folderFd, name.c_str(),
                     RENAME_NOREPLACE) != 0) {
-        const std::string message = ErrnoText(folder + "/" + name);
+        const std::string message = StoreSteps::ErrnoText(folder + "/" + name);
         ::unlinkat(folderFd, temporary.Value().c_str(), 0);
         return Answer::Failure(message);
     }
     if (!now)
         return handle;
     // Not kept when it may vanish in a power cut: the caller would hold a handle that is gone.
-    const Result<Done> synced = SyncFolder(folderFd, folder);
+    const Result<Done> synced = StoreSteps::SyncFolder(folderFd, folder);
     if (!synced.Ok()) {
         ::unlinkat(folderFd, name.c_str(), 0);
         return Answer::Failure(synced.Message());
@@ -242,24 +203,7 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
 }
 
 Result<Done> RegistrationStore::Update(std::uint32_t handle, const RegistrationTrigger& trigger) {
-    using Answer = Result<Done>;
-    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
-    if (!opened.Ok())
-        return Answer::Failure(opened.Message());
-    const int folderFd = opened.Value().Get();
-    if (const std::optional<Answer> settled = NoWriteNeeded(folderFd, folder, {handle, trigger}))
-        return *settled;
-    // Written before the lock is taken: the flush is the slow part.
-    const Result<std::string> temporary =
-        RegistrationFile::WriteTemporary(folderFd, folder, {handle, trigger});
-    if (!temporary.Ok())
-        return Answer::Failure(temporary.Message());
-    const Result<bool> placed = PlaceUpdate(folderFd, folder, handle, temporary.Value());
-    if (!placed.Ok() || !placed.Value())
-        ::unlinkat(folderFd, temporary.Value().c_str(), 0);
-    if (!placed.Ok())
-        return Answer::Failure(placed.Message());
-    return Answer::Success(Done{});
+    return UpdateMany({{handle, trigger}}).front();
 }
 
 std::vector<Result<Done>> RegistrationStore::UpdateMany(const std::vector<Registration>& updates) {
@@ -284,32 +228,35 @@ std::vector<Result<Done>> RegistrationStore::UpdateMany(const std::vector<Regist
     return answers;
 }
 
-// One flush of the file system for every file written, then all renamed under one lock and the
-// folder flushed once: the cost of a first start that gives thousands of alarms their times.
+// The files written are flushed one by one, but only once all are written, so that the disk
+// takes them together; then all are renamed under one lock and the folder flushed once: the cost
+// of a first start that gives thousands of alarms their times. Never the whole file system, which
+// on a busy disk can take seconds.
 void RegistrationStore::PlaceWritten(
     int folderFd, const std::vector<Registration>& updates,
     const std::vector<std::pair<std::size_t, std::string>>& written,
     std::vector<Result<Done>>& answers) {
     if (written.empty())
         return;
-    std::string failure;
-    if (::syncfs(folderFd) != 0)
-        failure = ErrnoText(folder + ": cannot flush the registrations");
+    std::vector<Result<Done>> flushed;
+    for (const auto& entry : written)
+        flushed.push_back(RegistrationFile::Flush(folderFd, folder, entry.second));
     Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-    if (failure.empty() && !lock.Ok())
-        failure = lock.Message();
     bool renamed = false;
-    for (const auto& [index, temporary] : written) {
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const auto& [index, temporary] = written[i];
         const Result<bool> placed =
-            failure.empty() ? PlaceLocked(folderFd, folder, updates[index].handle, temporary)
-                            : Result<bool>::Failure(failure);
+            !flushed[i].Ok() ? Result<bool>::Failure(flushed[i].Message())
+            : !lock.Ok()     ? Result<bool>::Failure(lock.Message())
+                             : PlaceLocked(folderFd, folder, updates[index].handle, temporary);
         if (!placed.Ok() || !placed.Value())
             ::unlinkat(folderFd, temporary.c_str(), 0);
         if (!placed.Ok())
             answers[index] = Result<Done>::Failure(placed.Message());
         renamed = renamed || (placed.Ok() && placed.Value());
     }
-    const Result<Done> synced = renamed ? SyncFolder(folderFd, folder) : Result<Done>::Success({});
+    const Result<Done> synced =
+        renamed ? StoreSteps::SyncFolder(folderFd, folder) : Result<Done>::Success({});
     if (!synced.Ok())
         for (const auto& written_ : written)
             answers[written_.first] = synced;
@@ -320,26 +267,34 @@ Result<bool> RegistrationStore::Exists(std::uint32_t handle) const {
         return Result<bool>::Success(false);
     struct stat status {};
     const std::string path = folder + "/" + RegistrationCodec::HandleName(handle);
-    if (::fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    if (::fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ||
+        ::fstatat(AT_FDCWD, (folder + "/" + RegistrationCodec::RingName(handle)).c_str(), &status,
+                  AT_SYMLINK_NOFOLLOW) == 0)
         return Result<bool>::Success(true);
     if (errno == ENOENT || errno == ENOTDIR)
         return Result<bool>::Success(false);
-    return Result<bool>::Failure(ErrnoText(path));
+    return Result<bool>::Failure(StoreSteps::ErrnoText(path));
 }
 
 Result<bool> RegistrationStore::Cancel(std::uint32_t handle) {
-    if (handle == 0)
-        return Result<bool>::Success(false);
-    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
-    if (!opened.Ok())
-        return Result<bool>::Failure(opened.Message());
-    const int folderFd = opened.Value().Get();
-    if (folderFd < 0)
-        return Result<bool>::Success(false);
-    Result<StoreLock> lock = StoreLock::Take(folderFd, folder);
-    if (!lock.Ok())
-        return Result<bool>::Failure(lock.Message());
-    return Remove(folderFd, folder, handle);
+    return StoreSteps::Locked<bool>(folder, handle, false, [&](int folderFd) {
+        const Result<bool> removed = StoreSteps::Remove(folderFd, folder, handle);
+        if (!removed.Ok())
+            return removed;
+        const std::string ringName = RegistrationCodec::RingName(handle);
+        const Result<std::optional<Registration>> ring =
+            RegistrationFile::Read(folderFd, folder, ringName);
+        if (!ring.Ok())
+            return Result<bool>::Failure(ring.Message());
+        // A ring a reminder took is the user's to end: the reminder may have saved its alarm's
+        // Off, which every start then cancels again.
+        if (!ring.Value() || ring.Value()->shown)
+            return removed;
+        const Result<bool> ringRemoved = StoreSteps::RemoveName(folderFd, folder, ringName);
+        if (!ringRemoved.Ok())
+            return ringRemoved;
+        return Result<bool>::Success(removed.Value() || ringRemoved.Value());
+    });
 }
 
 Result<std::optional<Registration>> RegistrationStore::Read(std::uint32_t handle) const {
@@ -359,7 +314,8 @@ Result<std::vector<std::string>> RegistrationStore::Names() const {
         return Result<std::vector<std::string>>::Failure(listed.Message());
     std::vector<std::string> names;
     for (const Listed& entry : listed.Value())
-        names.push_back(entry.name);
+        if (RegistrationCodec::ParseRingName(entry.name) == 0)
+            names.push_back(entry.name);
     return Result<std::vector<std::string>>::Success(names);
 }
 
@@ -373,7 +329,7 @@ Result<std::vector<RegistrationStore::Listed>> RegistrationStore::Listing() cons
         return Answer::Success(names);
     DIR* listing = ::fdopendir(opened.Value().Release());
     if (!listing)
-        return Answer::Failure(ErrnoText(folder));
+        return Answer::Failure(StoreSteps::ErrnoText(folder));
     while (const dirent* entry = ::readdir(listing))
         if (entry->d_name[0] != '.')
             names.push_back({entry->d_name, entry->d_type == DT_REG});
@@ -383,45 +339,196 @@ Result<std::vector<RegistrationStore::Listed>> RegistrationStore::Listing() cons
 
 Result<std::optional<Registration>> RegistrationStore::Claim(std::uint32_t handle) {
     using Answer = Result<std::optional<Registration>>;
-    return UnderLock<std::optional<Registration>>(
-        folder, handle, std::nullopt, [&](int folderFd, const Registration& registration) {
-            if (!registration.started)
-                return Answer::Success(std::nullopt);
-            const Result<bool> removed = Remove(folderFd, folder, handle);
-            if (!removed.Ok())
-                return Answer::Failure(removed.Message());
-            return removed.Value() ? Answer::Success(registration) : Answer::Success(std::nullopt);
+    const ProcessStamp self = ProcessStamp::Self();
+    return StoreSteps::Locked<std::optional<Registration>>(
+        folder, handle, std::nullopt, [&](int folderFd) {
+            const Result<std::optional<Registration>> read =
+                RegistrationFile::Read(folderFd, folder, RegistrationCodec::HandleName(handle));
+            if (!read.Ok())
+                return Answer::Failure(read.Message());
+            const std::string ringName = RegistrationCodec::RingName(handle);
+            if (read.Value() && read.Value()->started) {
+                // Moved first, then marked taken: a crash in between leaves a ring record that was
+                // started and not claimed, which the daemon starts again.
+                const std::string kept = StoreSteps::LeftAlone(folderFd, folder, ringName);
+                if (!kept.empty())
+                    return Answer::Failure(kept);
+                const std::string name = RegistrationCodec::HandleName(handle);
+                if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
+                    return Answer::Failure(StoreSteps::ErrnoText(folder + "/" + name));
+                const Registration ring = TakenBy(*read.Value(), self);
+                const Result<Done> written =
+                    StoreSteps::WriteRing(folderFd, folder, ring, ringName);
+                return written.Ok() ? Answer::Success(AsBefore(ring, *read.Value()))
+                                    : Answer::Failure(written.Message());
+            }
+            return TakeRing(folderFd, handle, self, [](const Registration& ring) {
+                return ring.started && !ring.taken && !ring.missed;
+            });
         });
+}
+
+Result<std::optional<Registration>>
+RegistrationStore::TakeRing(int folderFd, std::uint32_t handle, const ProcessStamp& taker,
+                            const std::function<bool(const Registration&)>& mayTake) {
+    using Answer = Result<std::optional<Registration>>;
+    const std::string name = RegistrationCodec::RingName(handle);
+    const Result<std::optional<Registration>> read = RegistrationFile::Read(folderFd, folder, name);
+    if (!read.Ok())
+        return Answer::Failure(read.Message());
+    if (!read.Value() || !mayTake(*read.Value()))
+        return Answer::Success(std::nullopt);
+    const Registration ring = TakenBy(*read.Value(), taker);
+    const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, ring, name);
+    return written.Ok() ? Answer::Success(AsBefore(ring, *read.Value()))
+                        : Answer::Failure(written.Message());
+}
+
+Result<std::optional<Registration>> RegistrationStore::TakeMissed(std::uint32_t handle) {
+    const ProcessStamp self = ProcessStamp::Self();
+    return StoreSteps::Locked<std::optional<Registration>>(
+        folder, handle, std::nullopt, [&](int folderFd) {
+            return TakeRing(folderFd, handle, self, [](const Registration& ring) {
+                return ring.missed || TakenByGone(ring);
+            });
+        });
+}
+
+Result<bool> RegistrationStore::RingDone(std::uint32_t handle) {
+    const ProcessStamp self = ProcessStamp::Self();
+    const std::string name = RegistrationCodec::RingName(handle);
+    return StoreSteps::UnderLock<bool>(folder, handle, name, false,
+                                       [&](int folderFd, const Registration& ring) {
+                                           if (!(ring.taken == std::optional<ProcessStamp>(self)))
+                                               return Result<bool>::Success(false);
+                                           return StoreSteps::RemoveName(folderFd, folder, name);
+                                       });
+}
+
+Result<std::optional<Registration>> RegistrationStore::ReadRing(std::uint32_t handle) const {
+    using Answer = Result<std::optional<Registration>>;
+    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
+    if (!opened.Ok())
+        return Answer::Failure(opened.Message());
+    if (!opened.Value().IsOpen() || handle == 0)
+        return Answer::Success(std::nullopt);
+    return RegistrationFile::Read(opened.Value().Get(), folder,
+                                  RegistrationCodec::RingName(handle));
+}
+
+Result<RegistrationStore::Rings> RegistrationStore::MissedRings() const {
+    const Result<std::vector<Listed>> listed = Listing();
+    if (!listed.Ok())
+        return Result<Rings>::Failure(listed.Message());
+    Rings rings;
+    for (const Listed& entry : listed.Value()) {
+        const std::uint32_t handle = RegistrationCodec::ParseRingName(entry.name);
+        const Result<std::optional<Registration>> read =
+            handle == 0 ? Result<std::optional<Registration>>::Success(std::nullopt)
+                        : ReadRing(handle);
+        if (!read.Ok())
+            rings.problems.push_back(read.Message());
+        else if (read.Value() && read.Value()->missed)
+            rings.missed.push_back(*read.Value());
+        else if (read.Value() && TakenByGone(*read.Value())) {
+            Registration gone = *read.Value();
+            gone.missed = GoneTakerReason(*gone.taken);
+            rings.missed.push_back(gone);
+        }
+    }
+    return Result<Rings>::Success(rings);
 }
 
 Result<RegistrationStore::Mark>
 RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
                                const std::function<bool(const Registration&)>& isDue) {
     using Answer = Result<Mark>;
-    return UnderLock<Mark>(folder, handle, Mark{}, [&](int folderFd, Registration registration) {
-        if (!isDue(registration))
-            return Answer::Success(Mark{MarkOutcome::NotDue, registration});
-        registration.started =
-            registration.started
-                ? Registration::Started{registration.started->at, registration.started->starts + 1}
-                : Registration::Started{now, 1};
-        // On a full disk the alarm must still ring: the mark then goes over the file in place.
-        const Result<Done> replaced = Replace(folderFd, folder, registration);
-        const Result<Done> written =
-            replaced.Ok() ? replaced : RegistrationFile::Overwrite(folderFd, folder, registration);
-        if (!written.Ok())
-            return Answer::Failure(replaced.Message() + "; in place: " + written.Message());
-        return Answer::Success(Mark{MarkOutcome::Started, registration});
-    });
+    return StoreSteps::UnderLock<Mark>(
+        folder, handle, Mark{}, [&](int folderFd, Registration registration) {
+            if (!isDue(registration))
+                return Answer::Success(Mark{MarkOutcome::NotDue, registration});
+            registration.started = registration.started
+                                       ? Registration::Started{registration.started->at,
+                                                               registration.started->starts + 1}
+                                       : Registration::Started{now, 1};
+            // On a full disk the alarm must still ring: the mark then goes over the file in place.
+            const Result<Done> replaced = StoreSteps::Replace(folderFd, folder, registration);
+            const Result<Done> written =
+                replaced.Ok() ? replaced
+                              : RegistrationFile::Overwrite(
+                                    folderFd, folder, registration,
+                                    RegistrationCodec::HandleName(registration.handle));
+            if (!written.Ok())
+                return Answer::Failure(replaced.Message() + "; in place: " + written.Message());
+            return Answer::Success(Mark{MarkOutcome::Started, registration});
+        });
 }
 
-Result<bool> RegistrationStore::DropUnclaimed(std::uint32_t handle) {
-    return UnderLock<bool>(folder, handle, false,
-                           [&](int folderFd, const Registration& registration) {
-                               if (!registration.started)
-                                   return Result<bool>::Success(false);
-                               return Remove(folderFd, folder, handle);
-                           });
+Result<RegistrationStore::Mark> RegistrationStore::MarkRingStarted(std::uint32_t handle,
+                                                                   std::int64_t now) {
+    using Answer = Result<Mark>;
+    const std::string name = RegistrationCodec::RingName(handle);
+    return StoreSteps::UnderLock<Mark>(
+        folder, handle, name, Mark{}, [&](int folderFd, const Registration& found) {
+            if (!found.missed && !(found.started && !found.taken))
+                return Answer::Success(Mark{MarkOutcome::NotDue, found});
+            Mark mark{MarkOutcome::Started, AsRing(found)};
+            mark.registration.started =
+                found.started ? Registration::Started{found.started->at, found.started->starts + 1}
+                              : Registration::Started{now, 1};
+            const Result<Done> written =
+                StoreSteps::WriteRing(folderFd, folder, mark.registration, name);
+            return written.Ok() ? Answer::Success(mark) : Answer::Failure(written.Message());
+        });
+}
+
+Result<bool> RegistrationStore::MarkMissed(std::uint32_t handle, const std::string& why) {
+    const std::string ringName = RegistrationCodec::RingName(handle);
+    return StoreSteps::UnderLock<bool>(
+        folder, handle, false, [&](int folderFd, const Registration& found) {
+            if (!found.started)
+                return Result<bool>::Success(false);
+            const Result<std::optional<Registration>> ring =
+                RegistrationFile::Read(folderFd, folder, ringName);
+            // A reminder that still rings an earlier occurrence of it tells the user of the alarm.
+            const bool ringing =
+                ring.Ok() && ring.Value() && ring.Value()->taken && ring.Value()->taken->Alive();
+            if (ringing) {
+                const Result<bool> removed = StoreSteps::Remove(folderFd, folder, handle);
+                return removed.Ok() ? Result<bool>::Success(false) : removed;
+            }
+            const std::string kept = StoreSteps::LeftAlone(folderFd, folder, ringName);
+            if (!kept.empty())
+                return Result<bool>::Failure(kept);
+            const std::string name = RegistrationCodec::HandleName(handle);
+            if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
+                return Result<bool>::Failure(StoreSteps::ErrnoText(folder + "/" + name));
+            Registration missed = AsRing(found);
+            missed.missed = why;
+            const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, missed, ringName);
+            return written.Ok() ? Result<bool>::Success(true)
+                                : Result<bool>::Failure(written.Message());
+        });
+}
+
+Result<bool>
+RegistrationStore::MarkRingMissed(std::uint32_t handle, const std::string& why,
+                                  const std::function<bool(const Registration&)>& applies) {
+    const std::string name = RegistrationCodec::RingName(handle);
+    return StoreSteps::UnderLock<bool>(
+        folder, handle, name, false, [&](int folderFd, const Registration& ring) {
+            if (!applies(ring))
+                return Result<bool>::Success(false);
+            Registration missed = AsRing(ring);
+            missed.missed = why;
+            const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, missed, name);
+            return written.Ok() ? Result<bool>::Success(true)
+                                : Result<bool>::Failure(written.Message());
+        });
+}
+
+std::string RegistrationStore::GoneTaker(const ProcessStamp& taker) {
+    return GoneTakerReason(taker);
 }
 
 Result<std::vector<std::string>> RegistrationStore::RemoveStaleTemporaries(std::int64_t before) {
@@ -435,7 +542,7 @@ Result<std::vector<std::string>> RegistrationStore::RemoveStaleTemporaries(std::
     const int folderFd = opened.Value().Get();
     DIR* listing = ::fdopendir(::dup(folderFd));
     if (!listing)
-        return Answer::Failure(ErrnoText(folder));
+        return Answer::Failure(StoreSteps::ErrnoText(folder));
     while (const dirent* entry = ::readdir(listing)) {
         struct stat status {};
         if (RegistrationFile::IsTemporaryName(entry->d_name) &&
@@ -456,5 +563,21 @@ Result<Done> RegistrationStore::Flush(std::uint32_t handle) {
     const int folderFd = opened.Value().Get();
     const Result<Done> flushed =
         RegistrationFile::Flush(folderFd, folder, RegistrationCodec::HandleName(handle));
-    return flushed.Ok() ? SyncFolder(folderFd, folder) : flushed;
+    return flushed.Ok() ? StoreSteps::SyncFolder(folderFd, folder) : flushed;
+}
+
+Result<bool> RegistrationStore::HandOverSession(const SessionFile::Variables& variables) {
+    // Under the lock, so that two programs starting at once do not write one temporary file.
+    return StoreSteps::Locked<bool>(folder, 1, false, [&](int folderFd) {
+        return SessionFile::Write(folderFd, folder, variables);
+    });
+}
+
+Result<SessionFile::Variables> RegistrationStore::Session() const {
+    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
+    if (!opened.Ok())
+        return Result<SessionFile::Variables>::Failure(opened.Message());
+    if (!opened.Value().IsOpen())
+        return Result<SessionFile::Variables>::Success({});
+    return SessionFile::Read(opened.Value().Get(), folder);
 }

@@ -1,22 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreLock.h"
 
+#include "BoundedLock.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 
+namespace {
+const char* const GaveUpText = "gave up waiting for the lock";
+
+std::string Seconds(std::chrono::milliseconds duration) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", double(duration.count()) / 1000);
+    return text;
+}
+} // namespace
+
 Result<StoreLock> StoreLock::Take(int folderFd, const std::string& folderPath) {
     StoreLock lock;
     lock.file = FileDescriptor(
         ::openat(folderFd, ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    int status = lock.file.IsOpen() ? 0 : -1;
-    while (status == 0 && (status = ::flock(lock.file.Get(), LOCK_EX)) != 0 && errno == EINTR)
-        status = 0;
-    if (status != 0)
-        return Result<StoreLock>::Failure(folderPath + "/.lock: " + std::strerror(errno));
+    const int error = lock.file.IsOpen() ? BoundedLock::Take(lock.file) : errno;
+    if (error == ETIMEDOUT)
+        return Result<StoreLock>::Failure(folderPath + "/.lock: " + GaveUpText + " after " +
+                                          Seconds(BoundedLock::Bound()) +
+                                          "; another process holds it");
+    if (error != 0)
+        return Result<StoreLock>::Failure(folderPath + "/.lock: " + std::strerror(error));
     return Result<StoreLock>::Success(std::move(lock));
+}
+
+bool StoreLock::GaveUp(const std::string& message) {
+    return message.find(GaveUpText) != std::string::npos;
 }
 
 std::uint32_t StoreLock::LastHandle() const {

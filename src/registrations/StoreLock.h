@@ -11,7 +11,10 @@
 // also holds the last handle given, read and written only under the lock.
 class StoreLock {
 public:
+    // Waits for the lock as BoundedLock does; the failure names the lock file.
     static Result<StoreLock> Take(int folderFd, const std::string& folderPath);
+    // Whether a failure message is Take's giving up on a holder that kept the lock.
+    static bool GaveUp(const std::string& message);
 
     // 0 when no handle was given yet or the file holds something else.
     std::uint32_t LastHandle() const;

@@ -15,4 +15,6 @@ struct LaunchClaim {
     };
     Outcome outcome = ByHand;
     DateTime due;
+    // A reminder rang it before and ended unanswered: the Off of its alarm may be that reminder's.
+    bool shownBefore = false;
 };

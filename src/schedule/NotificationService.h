@@ -6,7 +6,8 @@
 #include <QVector>
 
 // The timed registrations that start the program at an alarm's time. Handles are non-zero;
-// CreateNotification answers 0 when it fails. Cancelling 0 or a stale handle is harmless.
+// CreateNotification answers 0 when it fails. Cancelling 0 or a stale handle is harmless. A call
+// that fails says why in LastError().
 class NotificationService {
 public:
     virtual ~NotificationService() = default;

@@ -5,8 +5,9 @@
 // registrations, far in the future, and prints one line per registration: "<handle> live
 // <arguments>" or "<handle> cancelled"; "error <message>" for a failed call.
 //
-// <store folder> claim <handle>...: claims each, in turn, and prints the handle of each claim
-// it won.
+// <store folder> claim <handle>...: claims each, in turn, prints the handle of each claim it won
+// and ends its ring. With "take" in place of "claim" it leaves each ring taken, as a reminder
+// killed with its dialog up.
 #include "registrations/RegistrationStore.h"
 
 #include <cstdio>
@@ -15,7 +16,7 @@
 #include <unistd.h>
 
 namespace {
-int Claim(RegistrationStore& store, int count, char** handles) {
+int Claim(RegistrationStore& store, int count, char** handles, bool done) {
     int failures = 0;
     for (int i = 0; i < count; ++i) {
         const Result<std::optional<Registration>> claimed =
@@ -25,6 +26,8 @@ int Claim(RegistrationStore& store, int count, char** handles) {
             ++failures;
         } else if (claimed.Value()) {
             std::printf("%u\n", claimed.Value()->handle);
+            if (done)
+                store.RingDone(claimed.Value()->handle);
         }
     }
     return failures == 0 ? 0 : 1;
@@ -32,9 +35,9 @@ int Claim(RegistrationStore& store, int count, char** handles) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::string(argv[2]) == "claim") {
+    if (argc >= 3 && (std::string(argv[2]) == "claim" || std::string(argv[2]) == "take")) {
         RegistrationStore store(argv[1]);
-        return Claim(store, argc - 3, argv + 3);
+        return Claim(store, argc - 3, argv + 3, std::string(argv[2]) == "claim");
     }
     if (argc != 4)
         return 2;

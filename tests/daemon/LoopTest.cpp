@@ -58,10 +58,14 @@ private slots:
     void zoneFileReplacedMovesStartTimes();
     void listPrintsTheRegistrations();
     void startLostInACrashIsMadeAgain();
-    void unclaimedIsStartedAgainThenDropped();
+    void unclaimedIsStartedAgainThenMissed();
+    void programThatCannotStartIsMissedThenRung();
+    void takerThatEndsLeavesItsRingMissed();
+    void missedForWantOfADisplayRingsWhenOneIsHandedOver();
     void killedAtRandomMomentsLosesNoStart();
     void staleTemporariesRemovedAtStart();
     void startsOnAFullDisk();
+    void stuckStoreLockDelaysTheStartOnly();
 };
 
 void SchedulerDaemonTest::startsOnceAtItsTime() {
@@ -385,8 +389,9 @@ void SchedulerDaemonTest::startLostInACrashIsMadeAgain() {
 }
 
 // A program that never claims (it crashed before, or is not one that claims) is started a few
-// times, then its registration is dropped, so that it does not start for ever.
-void SchedulerDaemonTest::unclaimedIsStartedAgainThenDropped() {
+// times, then its occurrence is kept as missed, so that it does not start for ever and is not
+// lost either.
+void SchedulerDaemonTest::unclaimedIsStartedAgainThenMissed() {
     SchedulerSandbox sandbox;
     QProcessEnvironment environment = sandbox.Environment();
     environment.insert(QStringLiteral("TINDREL_RECORD_CLAIM"), QStringLiteral("no"));
@@ -394,7 +399,10 @@ void SchedulerDaemonTest::unclaimedIsStartedAgainThenDropped() {
     QVERIFY(daemon.Start());
     const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("never", 1));
 
-    QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 dropped").arg(handle), 1, 40000),
+    QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 missed: its program never claimed "
+                                              "it in 3 starts")
+                                   .arg(handle),
+                               1, 40000),
              qPrintable(daemon.Log()));
     QCOMPARE(daemon.Stop(), 0);
 
@@ -405,6 +413,82 @@ void SchedulerDaemonTest::unclaimedIsStartedAgainThenDropped() {
     QVERIFY(records[1].seconds - records[0].seconds >= 4);
     QVERIFY(records[2].seconds - records[1].seconds >= 4);
     QVERIFY(sandbox.Store().Names().Value().empty());
+    const std::vector<Registration> missed = sandbox.Store().MissedRings().Value().missed;
+    QCOMPARE(missed.size(), std::size_t(1));
+    QCOMPARE(missed[0].handle, handle);
+    QCOMPARE(missed[0].trigger.arguments, std::string("never"));
+}
+
+// The program cannot be started (moved by an upgrade, say): the occurrence is missed, `--list`
+// says why, and once the program is there it is started with the next daemon and rung once.
+void SchedulerDaemonTest::programThatCannotStartIsMissedThenRung() {
+    SchedulerSandbox sandbox;
+    const QString moved = sandbox.Path(QStringLiteral("bin/recorder"));
+    QVERIFY(QDir().mkpath(sandbox.Path(QStringLiteral("bin"))));
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    QVERIFY(daemon.Start());
+    RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("late", 1);
+    trigger.application = moved.toStdString();
+    const std::uint32_t handle = sandbox.CreateOrFail(trigger);
+    QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 missed: its program could not be "
+                                              "started")
+                                   .arg(handle),
+                               1, 40000),
+             qPrintable(daemon.Log()));
+    QCOMPARE(daemon.Stop(), 0);
+    // The alarm's next occurrence is registered under the same handle while its ring waits.
+    trigger.start = {2999, 1, 1, 7, 0, 0};
+    QVERIFY(sandbox.Store().Exists(handle).Value());
+    QVERIFY(sandbox.Store().Update(handle, trigger).Ok());
+
+    QProcess list;
+    list.setProcessEnvironment(sandbox.Environment());
+    list.start(SchedulerSandbox::Daemon(), {QStringLiteral("--list")});
+    QVERIFY(list.waitForFinished(SchedulerProcess::WaitMs));
+    const QString output = QString::fromUtf8(list.readAllStandardOutput());
+    QVERIFY2(output.contains(QStringLiteral("  missed: its program could not be started: cannot "
+                                            "start %1: No such file or directory\n")
+                                 .arg(moved)),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("2999-01-01 07:00:00")), qPrintable(output));
+
+    QVERIFY(QFile::copy(QStringLiteral(TINDREL_RECORDER_PATH), moved));
+    SchedulerProcess next(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    QVERIFY(next.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QCOMPARE(next.Stop(), 0);
+    QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
+    QVERIFY(!sandbox.Store().ReadRing(handle).Value());
+    QVERIFY(sandbox.Store().MissedRings().Value().missed.empty());
+    QCOMPARE(sandbox.Store().Read(handle).Value()->trigger.start, trigger.start);
+}
+
+// A reminder that ends with its ring taken, before the user's choice was saved: the daemon learns
+// of it at once and keeps the ring as missed, and rings it with its next start.
+void SchedulerDaemonTest::takerThatEndsLeavesItsRingMissed() {
+    SchedulerSandbox sandbox;
+    QProcessEnvironment environment = sandbox.Environment();
+    environment.insert(QStringLiteral("TINDREL_RECORD_DONE"), QStringLiteral("no"));
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    QVERIFY(daemon.Start());
+    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("killed", 1));
+    QVERIFY2(daemon.WaitForLog(
+                 QStringLiteral("ring of registration %1 missed: its reminder (pid").arg(handle)),
+             qPrintable(daemon.Log()));
+    QCOMPARE(daemon.Stop(), 0);
+    const std::vector<Registration> missed = sandbox.Store().MissedRings().Value().missed;
+    QCOMPARE(missed.size(), std::size_t(1));
+    QVERIFY2(missed[0].missed->find("ended before the user's choice was saved") !=
+                 std::string::npos,
+             missed[0].missed->c_str());
+    QVERIFY(daemon.CountInLog(QStringLiteral("started registration %1 ").arg(handle)) == 1);
+
+    SchedulerProcess next(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    QVERIFY(next.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), SchedulerProcess::WaitMs);
+    QCOMPARE(next.Stop(), 0);
+    QCOMPARE(sandbox.Records()[1].claim, std::string("claimed"));
+    QVERIFY(!sandbox.Store().Exists(handle).Value());
 }
 
 // SIGKILL at random moments while registrations fall due, a new daemon right after each: every
@@ -509,6 +593,55 @@ void SchedulerDaemonTest::startsOnAFullDisk() {
     QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
     QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
     QVERIFY(sandbox.Store().Names().Value().empty());
+}
+
+// A process that keeps the store's lock past the bound: the daemon says so in one line, serves on,
+// and starts the registration once the lock is free.
+void SchedulerDaemonTest::stuckStoreLockDelaysTheStartOnly() {
+    SchedulerSandbox sandbox;
+    QProcessEnvironment environment = sandbox.Environment();
+    environment.insert(QStringLiteral("TINDREL_LOCK_WAIT_MS"), QStringLiteral("300"));
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    QVERIFY(daemon.Start());
+    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("late", 1));
+    FileDescriptor stuck = sandbox.HoldStoreLock();
+
+    QVERIFY2(daemon.WaitForLog(QStringLiteral("/.lock: gave up waiting for the lock")),
+             qPrintable(daemon.Log()));
+    QVERIFY(daemon.IsRunning());
+    QCOMPARE(sandbox.RecordCount(), std::size_t(0));
+    stuck.Reset();
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QCOMPARE(daemon.Stop(), 0);
+    QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
+    QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
+}
+
+// A daemon started without the session's display (a login service started before the desktop
+// exported it): its program ends at once, the ring is missed; a program started in the session
+// hands its display over, and the ring starts again with it and rings once.
+void SchedulerDaemonTest::missedForWantOfADisplayRingsWhenOneIsHandedOver() {
+    SchedulerSandbox sandbox;
+    QProcessEnvironment environment = sandbox.Environment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("TINDREL_RECORD_NEEDS"), QStringLiteral("DISPLAY"));
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    QVERIFY(daemon.Start());
+    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("dark", 1));
+    QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 missed").arg(handle), 1, 40000),
+             qPrintable(daemon.Log()));
+    QCOMPARE(daemon.CountInLog(QStringLiteral("recorder ")), 3);
+    QCOMPARE(sandbox.RecordCount(), std::size_t(0));
+
+    const Result<bool> handed = sandbox.Store().HandOverSession({{"DISPLAY", ":77"}});
+    QVERIFY2(handed.Ok() && handed.Value(), handed.Message().c_str());
+    QVERIFY(!sandbox.Store().HandOverSession({{"DISPLAY", ":77"}}).Value()); // unchanged
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QVERIFY(daemon.WaitForLog(QStringLiteral("the session handed over DISPLAY=\":77\"")));
+    QCOMPARE(daemon.Stop(), 0);
+    QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
+    QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
+    QVERIFY(!sandbox.Store().Exists(handle).Value());
 }
 
 QTEST_GUILESS_MAIN(SchedulerDaemonTest)

@@ -47,6 +47,7 @@ class SchedulerPlatformTest : public QObject {
 private slots:
     void serviceStartsTheProgramWithItsHandle();
     void serviceAnswersForGoneAndInvalid();
+    void serviceRingsAMissedRingOnce();
     void keepRunningStartsOneDaemonWithoutWaiting();
     void endedDaemonIsStartedAgain();
     void daemonNotFoundIsAProblem();
@@ -90,9 +91,12 @@ void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
                                       DateTime::FromFields(2030, 1, 2, 3, 4, 5)};
 
     QCOMPARE(service.CreateNotification(invalid), 0u);
+    QVERIFY2(service.LastError().contains(QStringLiteral("is not a real date and time")),
+             qPrintable(service.LastError()));
     QVERIFY(!service.CancelNotification(0));
     QVERIFY(!service.NotificationExists(0));
     QVERIFY(!service.UpdateNotification(0, unicode));
+    QCOMPARE(service.LastError(), QStringLiteral("no registration 0"));
     const quint32 handle = service.CreateNotification(unicode);
     QVERIFY(handle != 0);
     const Registration stored = *sandbox.Store().Read(handle).Value();
@@ -102,6 +106,47 @@ void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
     QVERIFY(!service.UpdateNotification(handle, invalid));
     QVERIFY(service.CancelNotification(handle));
     QVERIFY(!service.CancelNotification(handle));
+}
+
+// What a main window does with a ring that was missed: finds it with its due time and reason,
+// takes it (no one else can meanwhile), and ends it once the choice is saved. Its start also
+// hands the session's display to the daemon.
+void SchedulerPlatformTest::serviceRingsAMissedRingOnce() {
+    SchedulerSandbox sandbox;
+    StoreNotificationService service(sandbox.StoreFolder());
+    const quint32 handle = sandbox.CreateOrFail({"/usr/bin/tindrel", "5", {2030, 1, 2, 3, 4, 5}});
+    QVERIFY(sandbox.Store()
+                .MarkStarted(handle, 1900000000, [](const Registration&) { return true; })
+                .Ok());
+    QVERIFY(sandbox.Store().MarkMissed(handle, "no display").Value());
+
+    const QVector<StoreNotificationService::MissedRing> missed = service.MissedRings();
+    QCOMPARE(missed.size(), 1);
+    QCOMPARE(missed[0].handle, handle);
+    QCOMPARE(missed[0].arguments, QStringLiteral("5"));
+    QCOMPARE(missed[0].due, DateTime::FromFields(2030, 1, 2, 3, 4, 5));
+    QCOMPARE(missed[0].why, QStringLiteral("no display"));
+    QVERIFY(!missed[0].shown);
+    const LaunchClaim taken = service.TakeMissedRing(handle);
+    QCOMPARE(taken.outcome, LaunchClaim::Taken);
+    QCOMPARE(taken.due, missed[0].due);
+    QCOMPARE(StoreNotificationService(sandbox.StoreFolder()).TakeMissedRing(handle).outcome,
+             LaunchClaim::Repeat);
+    QVERIFY(service.MissedRings().isEmpty());
+    QVERIFY(service.FinishRing(handle));
+    QVERIFY(!service.FinishRing(handle));
+    QVERIFY(!service.NotificationExists(handle));
+
+    EnvironmentGuard environment;
+    environment.Set("DISPLAY", ":42");
+    environment.Set("WAYLAND_DISPLAY", "");
+    QVERIFY(service.HandOverSession());
+    const Result<SessionFile::Variables> session = sandbox.Store().Session();
+    QVERIFY2(session.Ok(), session.Message().c_str());
+    QVERIFY(std::count(session.Value().begin(), session.Value().end(),
+                       std::pair<std::string, std::string>("DISPLAY", ":42")) == 1);
+    for (const auto& variable : session.Value())
+        QVERIFY(variable.first != "WAYLAND_DISPLAY");
 }
 
 namespace {

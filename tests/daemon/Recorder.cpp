@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Started by the daemon under test: claims its registration as the program does (unless
-// TINDREL_RECORD_CLAIM is "no") and appends one line about this start to $TINDREL_RECORD.
+// TINDREL_RECORD_CLAIM is "no"), appends one line about this start to $TINDREL_RECORD, and then
+// ends its ring as the program does once the user's choice is saved (unless TINDREL_RECORD_DONE
+// is "no": it ends with its ring taken, as a reminder killed with its dialog up). Where
+// TINDREL_RECORD_NEEDS names a variable that is not set, it exits at once with status 1, as the
+// program does without a display.
 // The time is taken first thing, so that it measures the start's lateness.
 //
 // Line: <seconds>.<nanoseconds> <pid> <session leader 0|1> <stdin is /dev/null 0|1>
@@ -55,6 +59,11 @@ int main(int argc, char** argv) {
     const char* path = std::getenv("TINDREL_RECORD");
     if (!path)
         return 2;
+    const char* needs = std::getenv("TINDREL_RECORD_NEEDS");
+    if (needs && !std::getenv(needs)) {
+        std::printf("recorder %d: no %s\n", int(getpid()), needs);
+        return 1;
+    }
     const char* registration = std::getenv("TINDREL_REGISTRATION");
     const std::string claim = Claim(registration);
     char head[256];
@@ -70,5 +79,11 @@ int main(int argc, char** argv) {
     const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     const bool written = fd >= 0 && ::write(fd, line.data(), line.size()) == ssize_t(line.size());
     std::printf("recorder %d ran\n", int(getpid()));
+    const char* done = std::getenv("TINDREL_RECORD_DONE");
+    if (claim == "claimed" && !(done && std::string(done) == "no") &&
+        !RegistrationStore(StoreFolder::DefaultPath())
+             .RingDone(std::uint32_t(std::atol(registration)))
+             .Value())
+        std::printf("recorder %d: its ring was not done\n", int(getpid()));
     return written ? 0 : 1;
 }

@@ -21,6 +21,7 @@ enum class Defect {
     Truncated,
     Huge,
     NotAHandle,
+    LaterFormat,
 };
 
 // Owned by no one who runs tests.
@@ -71,6 +72,9 @@ bool MakeDefect(SchedulerSandbox& sandbox, Defect defect, const QString& path) {
         return WriteFile(path, valid + QByteArray(10 * 1024 * 1024, 'x'));
     case Defect::NotAHandle:
         return WriteFile(path, valid);
+    case Defect::LaterFormat:
+        return WriteFile(
+            path, QByteArray(valid).replace("tindrel-registration 1", "tindrel-registration 3"));
     }
     return false;
 }
@@ -109,6 +113,10 @@ void SchedulerSafetyTest::badFileBesideGoodOnes_data() {
     QTest::newRow("10 MB") << Defect::Huge << bad << "skipped: too large (10485";
     QTest::newRow("not a handle") << Defect::NotAHandle << "notes.txt"
                                   << "ignored: its name is not a handle";
+    const QString later = "skipped: written in a later format (\"tindrel-registration 3\")";
+    QTest::newRow("later format") << Defect::LaterFormat << bad << later;
+    QTest::newRow("ring record of a later format")
+        << Defect::LaterFormat << bad + QStringLiteral(".ring") << later;
 }
 
 void SchedulerSafetyTest::badFileBesideGoodOnes() {
@@ -131,8 +139,13 @@ void SchedulerSafetyTest::badFileBesideGoodOnes() {
     for (const RecordedStart& record : sandbox.Records())
         QVERIFY(record.arguments != std::vector<std::string>{"bad"});
     QCOMPARE(daemon.CountInLog(QStringLiteral("started registration")), 2);
-    // Left in place for the user to look at.
+    // Left in place for the user to look at, and named by --list.
     QVERIFY(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+    QProcess list;
+    list.setProcessEnvironment(sandbox.Environment());
+    list.start(SchedulerSandbox::Daemon(), {QStringLiteral("--list")});
+    QVERIFY(list.waitForFinished(SchedulerProcess::WaitMs));
+    QVERIFY(QString::fromUtf8(list.readAllStandardError()).contains(path));
 }
 
 void SchedulerSafetyTest::unsafeStoreStartsNothing_data() {

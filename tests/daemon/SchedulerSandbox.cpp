@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SchedulerSandbox.h"
 
+#include <QDir>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 
 SchedulerSandbox::SchedulerSandbox()
     : store((StateFolder() + QStringLiteral("/tindrel/registrations")).toStdString()) {}
@@ -37,4 +40,13 @@ std::uint32_t SchedulerSandbox::CreateOrFail(const RegistrationTrigger& trigger)
     if (!created.Ok())
         qWarning("create failed: %s", created.Message().c_str());
     return created.Ok() ? created.Value() : 0;
+}
+
+FileDescriptor SchedulerSandbox::HoldStoreLock() const {
+    QDir().mkpath(StoreFolder());
+    FileDescriptor lock(
+        ::open((store.Folder() + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock.IsOpen() || ::flock(lock.Get(), LOCK_EX) != 0)
+        qFatal("cannot hold the store's lock");
+    return lock;
 }

@@ -3,6 +3,7 @@
 
 #include "RecordedStart.h"
 #include "TestHome.h"
+#include "registrations/FileDescriptor.h"
 #include "registrations/RegistrationStore.h"
 
 #include <QProcessEnvironment>
@@ -30,6 +31,8 @@ public:
     static WallTime UtcWallTime(std::int64_t instant);
     static std::int64_t Now();
     std::uint32_t CreateOrFail(const RegistrationTrigger& trigger);
+    // Takes the store's lock as a stuck process would hold it, until the descriptor is closed.
+    FileDescriptor HoldStoreLock() const;
     std::vector<RecordedStart> Records() const { return RecordedStart::ReadAll(RecordFile()); }
     std::size_t RecordCount() const { return Records().size(); }
 

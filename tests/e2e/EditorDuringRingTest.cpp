@@ -82,7 +82,7 @@ private slots:
         CAlarmApp app(QString(), home.Tindrel(),
                       {notifications, SystemClock::Instance(), channel, devices, watch,
                        [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
-                       nullptr, [] {}, nullptr});
+                       nullptr, [] {}, nullptr, nullptr, nullptr});
         QVERIFY(app.PrepareStart());
         QVERIFY(app.OpenMainWindow());
         CAlarmListCtrl* list = static_cast<CMainFrame*>(app.Window())->List();

@@ -135,7 +135,7 @@ class NothingSilentTest : public QObject {
               app(QString(), executable,
                   {notifications, SystemClock::Instance(), channel, devices, watch,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, nullptr,
-                   [] {}, nullptr}) {}
+                   [] {}, nullptr, nullptr, nullptr}) {}
     };
 
 private slots:

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "SchedulerProcess.h"
 #include "SchedulerSandbox.h"
 #include "SmallFileSystem.h"
 #include "registrations/RegistrationCodec.h"
@@ -69,6 +70,10 @@ private slots:
     void twoClaimersOneWins();
     void fullDiskFailsAndKeepsTheOldFile();
     void updateManyAnswersEachInOrder();
+    void stuckLockIsGivenUpWithItsName();
+    void ringRecordFollowsEachStep();
+    void previousFormatIsRead();
+    void laterFormatIsLeftAlone();
 };
 
 void RegistrationStoreTest::fourOperations() {
@@ -231,14 +236,21 @@ void RegistrationStoreTest::textsSurviveTheFile() {
     const Result<std::optional<Registration>> read = sandbox.Store().Read(handle);
     QVERIFY2(read.Ok(), read.Message().c_str());
     QVERIFY(read.Value()->trigger == trigger);
-    // Every cut of the file is refused, never read as a shorter registration or as one not yet
-    // started.
-    for (const std::optional<Registration::Started>& started :
-         {std::optional<Registration::Started>(), std::optional(Registration::Started{-5, 2})}) {
-        const std::string text = RegistrationCodec::Encode({handle, trigger, started});
+    // Every cut of the file is refused, never read as a shorter registration, as one not yet
+    // started, or as a ring in an earlier state.
+    Registration taken{handle, trigger, Registration::Started{-5, 2}, true};
+    taken.taken = ProcessStamp{77, 123456};
+    Registration missed{handle, trigger, std::nullopt, true};
+    missed.missed = trigger.arguments + "\\ why";
+    for (const Registration& registration :
+         {Registration{handle, trigger}, Registration{handle, trigger, {{-5, 2}}}, taken, missed}) {
+        const std::string text = RegistrationCodec::Encode(registration);
         const Result<Registration> decoded = RegistrationCodec::Decode(text);
         QVERIFY2(decoded.Ok(), decoded.Message().c_str());
-        QVERIFY(decoded.Value().started == started);
+        QVERIFY(decoded.Value().started == registration.started);
+        QCOMPARE(decoded.Value().shown, registration.shown);
+        QVERIFY(decoded.Value().taken == registration.taken);
+        QCOMPARE(decoded.Value().missed, registration.missed);
         for (std::size_t length = 0; length < text.size(); ++length)
             QVERIFY2(!RegistrationCodec::Decode(text.substr(0, length)).Ok(),
                      qPrintable(QStringLiteral("cut at %1").arg(length)));
@@ -337,13 +349,16 @@ void RegistrationStoreTest::startedStaysUntilClaimed() {
     const Result<std::optional<Registration>> claim = store.Claim(claimed);
     QVERIFY2(claim.Ok() && claim.Value(), claim.Message().c_str());
     QVERIFY(claim.Value()->trigger == Trigger("claimed"));
-    QVERIFY(!store.Exists(claimed).Value());
+    // Its ring record keeps the handle until the reminder's choice is saved.
+    QVERIFY(store.Exists(claimed).Value());
     QVERIFY(!store.Claim(claimed).Value());
+    QVERIFY(store.RingDone(claimed).Value());
+    QVERIFY(!store.Exists(claimed).Value());
 
     QVERIFY(store.Cancel(cancelled).Value());
     QVERIFY(!store.Exists(cancelled).Value());
     QVERIFY(!store.Claim(cancelled).Value());
-    QVERIFY(!store.DropUnclaimed(waiting).Value());
+    QVERIFY(!store.MarkMissed(waiting, "never started").Value());
     QCOMPARE(store.Names().Value(), std::vector<std::string>{std::to_string(waiting)});
 }
 
@@ -446,6 +461,144 @@ void RegistrationStoreTest::updateManyAnswersEachInOrder() {
     QCOMPARE(InodeOf(unchangedPath), unchangedInode); // nothing written for it
     QVERIFY(!store.Exists(gone).Value());
     QCOMPARE(store.Read(started).Value()->trigger.arguments, std::string("started"));
+    QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
+}
+
+// A process that keeps the store's lock fails every change after the bound, naming the lock, and
+// changes nothing; once it lets go, the same change goes through.
+void RegistrationStoreTest::stuckLockIsGivenUpWithItsName() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+    const std::uint32_t handle = sandbox.CreateOrFail(Trigger("before"));
+    qputenv("TINDREL_LOCK_WAIT_MS", "300");
+    const auto restore = qScopeGuard([] { qunsetenv("TINDREL_LOCK_WAIT_MS"); });
+    FileDescriptor stuck = sandbox.HoldStoreLock();
+
+    QElapsedTimer waited;
+    waited.start();
+    const Result<std::uint32_t> created = store.Create(Trigger("new"));
+    QVERIFY(waited.elapsed() >= 300);
+    const Result<Done> updated = store.Update(handle, Trigger("after"));
+    const Result<bool> cancelled = store.Cancel(handle);
+    for (const std::string& message : {created.Message(), updated.Message(), cancelled.Message()})
+        QVERIFY2(QString::fromStdString(message).contains(
+                     sandbox.StoreFolder() + QStringLiteral("/.lock: gave up waiting")),
+                 message.c_str());
+    QVERIFY(!created.Ok() && !updated.Ok() && !cancelled.Ok());
+    QCOMPARE(store.Read(handle).Value()->trigger.arguments, std::string("before"));
+    QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
+
+    stuck.Reset();
+    QVERIFY(store.Update(handle, Trigger("after")).Ok());
+    QCOMPARE(store.Read(handle).Value()->trigger.arguments, std::string("after"));
+}
+
+// A ring from its claim to its end, with a taker that dies, a take-over, the ring's own Off, the
+// alarm registered anew meanwhile, and the user's switch-off of a missed ring.
+void RegistrationStoreTest::ringRecordFollowsEachStep() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+    const std::uint32_t handle = sandbox.CreateOrFail(Trigger("today"));
+    MarkStartedOrFail(store, handle);
+    QProcess reminder; // takes the ring and ends with it taken
+    reminder.start(QStringLiteral(TINDREL_CLIENT_WORKER_PATH),
+                   {sandbox.StoreFolder(), QStringLiteral("take"), QString::number(handle)});
+    QVERIFY(reminder.waitForFinished(SchedulerProcess::WaitMs));
+    QCOMPARE(reminder.readAllStandardOutput(), QByteArray::number(handle) + '\n');
+
+    QVERIFY(store.Exists(handle).Value());
+    QVERIFY(store.Names().Value().empty());
+    const RegistrationStore::Rings rings = store.MissedRings().Value();
+    QCOMPARE(rings.missed.size(), std::size_t(1));
+    QCOMPARE(*rings.missed[0].missed, RegistrationStore::GoneTaker(*rings.missed[0].taken));
+    QVERIFY(rings.missed[0].trigger == Trigger("today"));
+    QVERIFY(!store.Claim(handle).Value()); // the daemon did not start it again
+    // A start cancels the Off that the reminder saved: the ring it showed stays.
+    QVERIFY(store.Cancel(handle).Ok());
+    QVERIFY(store.ReadRing(handle).Value()->shown);
+
+    const Result<std::optional<Registration>> taken = store.TakeMissed(handle);
+    QVERIFY2(taken.Ok() && taken.Value(), taken.Message().c_str());
+    QVERIFY(taken.Value()->taken == ProcessStamp::Self());
+    QVERIFY(!store.TakeMissed(handle).Value());
+    QVERIFY(store.MissedRings().Value().missed.empty());
+    // The ring's own Off leaves the ring; the alarm may be registered anew under its handle.
+    QVERIFY(store.Cancel(handle).Ok());
+    QVERIFY(store.ReadRing(handle).Value());
+    QVERIFY(store.Update(handle, Trigger("tomorrow")).Ok());
+    QVERIFY(store.Read(handle).Value()->trigger == Trigger("tomorrow"));
+    QVERIFY(store.RingDone(handle).Value());
+    QVERIFY(!store.RingDone(handle).Value());
+    QVERIFY(!store.ReadRing(handle).Value());
+    QVERIFY(store.Read(handle).Value()->trigger == Trigger("tomorrow"));
+
+    // A missed ring the user switches off is gone with its alarm's registration.
+    MarkStartedOrFail(store, handle);
+    QVERIFY(store.MarkMissed(handle, "no display").Value());
+    QCOMPARE(*store.ReadRing(handle).Value()->missed, std::string("no display"));
+    QVERIFY(!store.Read(handle).Value());
+    QVERIFY(store.Cancel(handle).Value());
+    QVERIFY(!store.Exists(handle).Value());
+    QCOMPARE(Entries(sandbox.StoreFolder()), QStringList{QStringLiteral(".lock")});
+}
+
+// The files this release's predecessor wrote are read and served as they are.
+void RegistrationStoreTest::previousFormatIsRead() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+    QVERIFY(store.Cancel(sandbox.CreateOrFail(Trigger(""))).Ok()); // makes the folder
+    for (const char* name : {"1192245808", "1192245809"}) {
+        const QString path = sandbox.StoreFolder() + '/' + name;
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../data/store-format-1/") + name), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QString waitingPath = sandbox.StoreFolder() + QStringLiteral("/1192245808");
+    const QByteArray waitingBytes = Content(waitingPath);
+
+    const Result<std::optional<Registration>> waiting = store.Read(1192245808);
+    QVERIFY2(waiting.Ok() && waiting.Value(), waiting.Message().c_str());
+    QVERIFY(waiting.Value()->trigger == Trigger("waiting one", {2030, 3, 31, 7, 30, 0}));
+    QVERIFY(!waiting.Value()->started);
+    QVERIFY(store.Update(1192245808, Trigger("waiting one", {2030, 3, 31, 7, 30, 0})).Ok());
+    QCOMPARE(Content(waitingPath), waitingBytes);
+    const Result<std::optional<Registration>> claimed = store.Claim(1192245809);
+    QVERIFY2(claimed.Ok() && claimed.Value(), claimed.Message().c_str());
+    QCOMPARE(claimed.Value()->trigger.arguments, std::string("started one\nwith a newline \\"));
+    QCOMPARE(claimed.Value()->trigger.start, (WallTime{2020, 1, 2, 3, 4, 5}));
+    // A registration that holds no new state is written as the previous release reads it.
+    QVERIFY(store.Update(1192245808, Trigger("moved")).Ok());
+    QVERIFY(Content(waitingPath).startsWith("tindrel-registration 1\n"));
+}
+
+// A file of a later format is never written over or removed: every change of it fails and says
+// why, and it stays byte for byte.
+void RegistrationStoreTest::laterFormatIsLeftAlone() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+    QVERIFY(store.Cancel(sandbox.CreateOrFail(Trigger(""))).Ok());
+    const QByteArray later = "tindrel-registration 3\nhandle 777\nsomething new\n";
+    for (const QString& name : {QStringLiteral("777"), QStringLiteral("778.ring")}) {
+        QFile file(sandbox.StoreFolder() + '/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(later);
+    }
+
+    const Result<std::optional<Registration>> read = store.Read(777);
+    QVERIFY(!read.Ok());
+    QVERIFY2(RegistrationCodec::IsLaterFormat(read.Message()), read.Message().c_str());
+    QVERIFY(store.Exists(777).Value());
+    const Result<Done> updated = store.Update(777, Trigger("x"));
+    const Result<bool> cancelled = store.Cancel(777);
+    const Result<bool> ringCancelled = store.Cancel(778);
+    const Result<std::optional<Registration>> claimed = store.Claim(778);
+    for (const std::string& message :
+         {updated.Message(), cancelled.Message(), ringCancelled.Message(), claimed.Message()})
+        QVERIFY2(QString::fromStdString(message).contains(
+                     QStringLiteral("written in a later format (\"tindrel-registration 3\")")),
+                 message.c_str());
+    QVERIFY(!store.MissedRings().Value().problems.empty());
+    QCOMPARE(Content(sandbox.StoreFolder() + QStringLiteral("/777")), later);
+    QCOMPARE(Content(sandbox.StoreFolder() + QStringLiteral("/778.ring")), later);
     QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
 }
 

@@ -25,7 +25,9 @@ CAlarmApp::Services AppFixture::Services(CAlarmApp::MainWindowFactory makeMainWi
             std::move(makeMainWindow),
             std::move(makeReminder),
             std::move(showAbout),
-            std::move(claimLaunch)};
+            std::move(claimLaunch),
+            nullptr,
+            nullptr};
 }
 
 bool AppFixture::SaveFile(const AlarmTable& table) const {

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SessionFile.h"
+
+#include "FileDescriptor.h"
+#include "OwnerCheck.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+const char* const Name = ".session";
+const char* const Temporary = ".session.new";
+const char* const Header = "tindrel-session 1\n";
+constexpr std::size_t MaxSize = 16 * 1024;
+
+std::string Encode(const SessionFile::Variables& variables) {
+    std::string text = Header;
+    for (const auto& [name, value] : variables)
+        text += name + "=" + value + "\n";
+    return text;
+}
+
+bool Known(const std::string& name) {
+    for (const std::string& known : SessionFile::Names())
+        if (known == name)
+            return true;
+    return false;
+}
+
+Result<SessionFile::Variables> Decode(const std::string& text, const std::string& path) {
+    using Answer = Result<SessionFile::Variables>;
+    if (text.compare(0, std::strlen(Header), Header) != 0 || text.back() != '\n')
+        return Answer::Failure(path + ": skipped: not a session file of format 1");
+    SessionFile::Variables variables;
+    for (std::size_t begin = std::strlen(Header), end; begin < text.size(); begin = end + 1) {
+        end = text.find('\n', begin);
+        const std::string line = text.substr(begin, end - begin);
+        const std::size_t equals = line.find('=');
+        // Only the names handed over: the file must not set what a started program runs with.
+        if (equals == std::string::npos || !Known(line.substr(0, equals)))
+            return Answer::Failure(path + ": skipped: unexpected line \"" + line + "\"");
+        variables.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    }
+    return Answer::Success(variables);
+}
+
+std::string ReadText(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t count;
+    while (text.size() <= MaxSize && (count = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, std::size_t(count));
+    return text;
+}
+} // namespace
+
+const std::vector<std::string>& SessionFile::Names() {
+    static const std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                                   "DBUS_SESSION_BUS_ADDRESS"};
+    return names;
+}
+
+SessionFile::Variables SessionFile::FromEnvironment() {
+    Variables variables;
+    for (const std::string& name : Names()) {
+        const char* value = std::getenv(name.c_str());
+        if (value && *value && !std::strchr(value, '\n'))
+            variables.emplace_back(name, value);
+    }
+    return variables;
+}
+
+Result<SessionFile::Variables> SessionFile::Read(int folderFd, const std::string& folderPath) {
+    using Answer = Result<Variables>;
+    const std::string path = folderPath + "/" + Name;
+    const FileDescriptor file(
+        ::openat(folderFd, Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen())
+        return errno == ENOENT ? Answer::Success({})
+                               : Answer::Failure(path + ": " + std::strerror(errno));
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0)
+        return Answer::Failure(path + ": " + std::strerror(errno));
+    const std::string problem =
+        !S_ISREG(status.st_mode) ? std::string("not a regular file") : OwnerCheck::Problem(status);
+    if (!problem.empty())
+        return Answer::Failure(path + ": refused: " + problem);
+    const std::string text = ReadText(file.Get());
+    if (text.size() > MaxSize)
+        return Answer::Failure(path + ": skipped: too large");
+    return Decode(text, path);
+}
+
+Result<bool> SessionFile::Write(int folderFd, const std::string& folderPath,
+                                const Variables& variables) {
+    const Result<Variables> current = Read(folderFd, folderPath);
+    if (current.Ok() && current.Value() == variables)
+        return Result<bool>::Success(false);
+    const std::string text = Encode(variables);
+    FileDescriptor file(
+        ::openat(folderFd, Temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const auto fail = [&](const char* step) {
+        const std::string message =
+            folderPath + "/" + Temporary + ": " + step + ": " + std::strerror(errno);
+        ::unlinkat(folderFd, Temporary, 0);
+        return Result<bool>::Failure(message);
+    };
+    if (!file.IsOpen())
+        return fail("cannot create");
+    if (::fchmod(file.Get(), 0600) != 0)
+        return fail("cannot set its mode");
+    if (::write(file.Get(), text.data(), text.size()) != ssize_t(text.size()))
+        return fail("cannot write");
+    if (::close(file.Release()) != 0)
+        return fail("cannot close");
+    if (::renameat(folderFd, Temporary, folderFd, Name) != 0)
+        return fail("cannot rename");
+    return Result<bool>::Success(true);
+}
