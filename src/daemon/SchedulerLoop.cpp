@@ -452,8 +452,10 @@ void SchedulerLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
         Log::Line(missed.Message());
     else if (missed.Value()) {
         Log::Line("ring of registration " + std::to_string(handle) + " missed: " + why);
-        // Rung again, at least once: its reminder ended before the user's choice was saved.
-        ringRestarts[handle] = Now() + RestartDelay;
+        // Rung again, at least once: its reminder ended before the user's choice was saved. A ring
+        // whose reminders keep ending stays missed after a few, for the next start or display.
+        if (++endedTakers[handle] <= MaxStarts)
+            ringRestarts[handle] = Now() + RestartDelay;
     }
 }
 

@@ -77,6 +77,7 @@ private:
     // Ring records to start (again) and when: missed ones when the daemon starts, and those
     // started again whose program exited without claiming them.
     std::map<std::uint32_t, std::int64_t> ringRestarts;
+    std::map<std::uint32_t, int> endedTakers; // how often a ring's reminder ended unanswered
     struct Taker {
         ProcessStamp stamp;
         FileDescriptor process; // its pidfd, readable once it ended
