@@ -70,8 +70,8 @@ std::vector<Row> ReadAll(const RegistrationStore& store,
         const std::uint32_t ring = RegistrationCodec::ParseRingName(name);
         const std::uint32_t handle = ring != 0 ? ring : RegistrationCodec::ParseHandleName(name);
         if (handle == 0) {
-            std::fprintf(stderr, "%s/%s: ignored: its name is not a handle\n",
-                         store.Folder().c_str(), name.c_str());
+            std::fprintf(stderr, TerminalText::Get(Phrase::NotAHandle), store.Folder().c_str(),
+                         name.c_str());
             continue;
         }
         const Result<std::optional<Registration>> read =
@@ -93,11 +93,12 @@ int RegistrationList::Print(const RegistrationStore& store) {
         return 1;
     }
     const pid_t daemon = DaemonLock::Holder(store.Folder());
-    std::printf("store: %s\n", store.Folder().c_str());
+    std::printf(TerminalText::Get(Phrase::Store), store.Folder().c_str());
     if (daemon > 0)
-        std::printf("daemon: running (pid %d)\n", int(daemon));
+        std::printf(TerminalText::Get(Phrase::DaemonRunningPid), int(daemon));
     else
-        std::printf("daemon: %s\n", daemon < 0 ? "running" : "not running");
+        std::fputs(TerminalText::Get(daemon < 0 ? Phrase::DaemonRunning : Phrase::DaemonNotRunning),
+                   stdout);
     const std::string note = DaemonLock::Note(store.Folder());
     if (daemon != 0 && !note.empty())
         std::printf("%s\n", note.c_str());

@@ -69,10 +69,10 @@ A ring's life
   taken by the claiming process (its pid and start time); the program
   removes it once the user's choice is saved. A ring whose program never
   claimed it, or whose taker ended first, is missed: it is started again
-  when the daemon starts and when a program of the session hands over its
-  display (the store's .session file: DISPLAY, WAYLAND_DISPLAY, XAUTHORITY,
-  DBUS_SESSION_BUS_ADDRESS, given to every program started), and a main
-  window may take it over to ring it. Meanwhile the alarm is registered
+  when the daemon starts, 5 s later (3 times at most) and when a program of
+  the session hands over its display (the store's .session file: DISPLAY,
+  WAYLAND_DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS, given to every
+  program started), and a main window may take it over to ring it. Meanwhile the alarm is registered
   again under the same handle. A cancel removes the ring record too, as
   long as no reminder has taken it.
 
@@ -122,9 +122,10 @@ const char* Usage::Russian() {
              его вместо него, чтобы напоминания запускались в этом сеансе
              (так делает запуск при входе в систему)
   --list     вывести регистрации (описатель, срок, приложение, аргументы и
-             ждёт ли она или запущена и ещё не принята), работает ли демон и
-             будит ли он компьютер из сна; отвергнутые и нечитаемые файлы
-             называются в стандартном потоке ошибок
+             ждёт ли она или запущена и ещё не принята) и звонки (звенит,
+             или пропущен и почему), работает ли демон и будит ли он
+             компьютер из сна; отвергнутые, нечитаемые и записанные в более
+             новом формате файлы называются в стандартном потоке ошибок
   --help     вывести этот текст
 
 Хранилище
@@ -171,9 +172,31 @@ const char* Usage::Russian() {
     - сразу при запуске демона (прежний запуск потерян при сбое), и
     - через 5 с после того, как её программа завершилась, не приняв её, пока
       программа не будет запущена 3 раза; если и тогда она завершится, не
-      приняв регистрацию, регистрация удаляется, и демон сообщает об этом.
+      приняв регистрацию, её звонок сохраняется как пропущенный, и демон
+      сообщает об этом.
   Программа, запущенная для одной регистрации дважды, узнаёт из своего
   принятия, какой запуск считается: регистрацию получает только одно принятие.
+
+Жизнь звонка
+  Приняв регистрацию, программа превращает её в запись звонка, <описатель>.ring,
+  взятую принявшим процессом (его pid и время запуска); программа удаляет её,
+  когда выбор пользователя сохранён. Звонок, чья программа так и не приняла
+  его или чей процесс завершился раньше, пропущен: он запускается снова при
+  запуске демона, через 5 с (не больше 3 раз) и когда программа сеанса
+  передаёт демону свой дисплей (файл хранилища .session: DISPLAY,
+  WAYLAND_DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS, их получает каждая
+  запущенная программа), а главное окно может взять его себе, чтобы
+  прозвенеть. Тем временем напоминание снова зарегистрировано под тем же
+  описателем. Отмена удаляет и запись звонка, пока её не взяло напоминание.
+
+Блокировки
+  Каждое изменение ждёт блокировку хранилища не больше 20 с; демон, не
+  дождавшись, сообщает об этом и пробует снова при следующем событии.
+
+Форматы
+  Файл регистрации начинается с "tindrel-registration 1", запись звонка — с
+  "tindrel-registration 2". Файл более нового формата остаётся как есть и
+  называется в стандартном потоке ошибок.
 
   Пропущенные сроки: регистрация, чей срок прошёл, пока демон не работал или
     компьютер спал, запускается, как только демон снова работает: с опозданием,
