@@ -143,6 +143,18 @@ class RingingTest : public QObject {
         QVERIFY2(full * BlockMs > RampMs / 2 && full * BlockMs < RampMs + 3000, text);
     }
 
+    // Its reminder ended unanswered: the scheduler rings the occurrence again, and once that is
+    // dismissed nothing of it is left.
+    static void RingsAgainUntilDismissed(ProgramHome& home, quint32 handle) {
+        QTRY_VERIFY_WITH_TIMEOUT(home.StartedPids(handle).size() >= 2, WaitMs);
+        const qint64 again = home.StartedPids(handle).at(1);
+        const QString dialog = XdoTool::WaitForWindow(again, ProgramHome::ReminderTitle, WaitMs);
+        QVERIFY2(!dialog.isEmpty(), qPrintable(home.Logs()));
+        QVERIFY(ProgramHome::Dismiss(again, dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgramHome::Runs(again, home.Tindrel()), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(home.Store().Names().Value().size(), size_t(0), WaitMs);
+    }
+
     static int DisplayedNotifications() {
         const QByteArray count = ToolOutput(QStringLiteral("dunstctl"),
                                             {QStringLiteral("count"), QStringLiteral("displayed")})
@@ -214,8 +226,9 @@ private slots:
         QCOMPARE(home.SavedAlarm().value_or(Alarm()).state, quint8(Off));
         if (notified)
             QTRY_COMPARE_WITH_TIMEOUT(DisplayedNotifications(), 0, WaitMs);
-        if (!terminated)
-            QCOMPARE(home.Store().Names().Value().size(), size_t(0));
+        if (terminated)
+            RingsAgainUntilDismissed(home, handle);
+        QCOMPARE(home.Store().Names().Value().size(), size_t(0));
         CheckRamp(seen);
         CheckHeard(recording.BlockLevels(BlockMs));
     }
