@@ -171,7 +171,7 @@ take() {
     # registered it: a ring the scheduler starts says when it was due only when it comes late.
     "${run_env[@]}" "$prefix/bin/tindrel-scheduler" >"$base/scheduler.log" 2>&1 &
     scheduler_pid=$!
-    alarms "$language" "$prefix/bin/alarms.xml" "$(date -d '+5 seconds' +%H:%M:%S)"
+    alarms "$language" "$prefix/bin/alarms.xml" "$(date -d '+8 seconds' +%H:%M:%S)"
     "${run_env[@]}" "$prefix/bin/tindrel" >"$base/tindrel.log" 2>&1 &
     app_pid=$!
     main=$(window "$main_title")
@@ -234,7 +234,7 @@ take() {
     keys "$main" ctrl+q
     wait "$app_pid" || true
     app_pid=""
-    kill "$scheduler_pid"
+    kill "$scheduler_pid" 2>/dev/null || true
     wait "$scheduler_pid" || true
     scheduler_pid=""
 }
