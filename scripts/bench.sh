@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Tindrel for speed (the release preset, into build-release/) and runs every benchmark;
-# each prints its own figures.
+# Builds Tindrel for speed (the release preset, into build-release/) and runs every benchmark,
+# bench_ringing also in its burst mode; each prints its own figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -15,3 +15,5 @@ for bench in bench_scheduler bench_main_window bench_browser_open bench_ringing 
     echo "== $bench"
     "$root/build-release/bin/$bench"
 done
+echo "== bench_ringing --burst"
+"$root/build-release/bin/bench_ringing" --burst

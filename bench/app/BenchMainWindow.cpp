@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start to the main window shown, with many alarms whose registrations are live in a real
-// registration store, and the cost of one check-box tick (switch, register, save, show), with
-// what the whole-file save alone costs and how much of that is the atomic replace; then a first
-// start, where no alarm has a live registration yet and every one gets a new handle.
+// Start to the main window, with many alarms whose registrations are live in a real registration
+// store, measured twice: the real program from its spawn to its window mapped on the X display
+// under a window manager (ProgramStart), and in this process on the offscreen platform, which
+// leaves out the process start, Qt's start and the display. In-process also the cost of one
+// check-box tick (switch, register, save, show), with what the whole-file save alone costs and
+// how much of that is the atomic replace. Then a first start, where no alarm has a live
+// registration yet and every one gets a new handle.
+//
+// Usage: bench_main_window [alarms...]   (run in a session of scripts/session.sh for the real
+// process; without a display only the in-process figures are printed)
 #include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
+#include "ProgramStart.h"
+#include "XdoTool.h"
 #include "app/CAlarmApp.h"
 #include "model/SoundFolder.h"
 #include "model/SystemClock.h"
@@ -125,11 +133,11 @@ void Measure(int count, int rounds) {
             Milliseconds([&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box); }));
     }
     if (ticks.empty())
-        std::printf("%6d alarms: start to window shown %8.1f ms (median of %d)\n", count,
+        std::printf("%6d alarms: in-process start to window shown %8.1f ms (median of %d)\n", count,
                     Median(starts), rounds);
     else
-        std::printf("%6d alarms: start to window shown %8.1f ms, one tick %6.2f ms (median of "
-                    "%d)\n",
+        std::printf("%6d alarms: in-process start to window shown %8.1f ms, one tick %6.2f ms "
+                    "(median of %d)\n",
                     count, Median(starts), Median(ticks), rounds);
     if (count > 0)
         MeasureSave(dir.path(), alarms, rounds);
@@ -148,26 +156,81 @@ void MeasureFirstStart(int count) {
                       ServicesOf(service, channel, devices, scheduler));
         StartMainWindow(app);
     });
-    std::printf("%6d alarms, none registered: first start to window shown %8.1f ms\n", count,
-                start);
+    std::printf("%6d alarms, none registered: in-process first start to window shown %8.1f "
+                "ms\n",
+                count, start);
+}
+
+// Round 0 is the program's own first start with these registrations, as in Measure.
+void MeasureProcess(int count, int rounds) {
+    ProgramStart start;
+    if (!start.IsReady() || !start.WriteAlarms(count, true)) {
+        std::printf("%6d alarms: the program's home or the X display is not ready\n", count);
+        return;
+    }
+    std::vector<double> starts;
+    for (int round = 0; round <= rounds; ++round) {
+        const std::optional<double> mapped = start.Measure();
+        if (!mapped) {
+            std::printf("%6d alarms: the program's main window was not mapped\n", count);
+            return;
+        }
+        if (round > 0)
+            starts.push_back(*mapped);
+    }
+    std::printf("%6d alarms: process spawn to main window mapped %8.1f ms (median of %d; "
+                "in-process below)\n",
+                count, Median(starts), rounds);
+}
+
+void MeasureProcessFirstStart(int count) {
+    ProgramStart start;
+    const std::optional<double> mapped =
+        start.IsReady() && start.WriteAlarms(count, false) ? start.Measure() : std::nullopt;
+    if (mapped)
+        std::printf("%6d alarms, none registered: process first start to main window mapped "
+                    "%8.1f ms\n",
+                    count, *mapped);
+    else
+        std::printf("%6d alarms, none registered: the program's main window was not mapped\n",
+                    count);
+}
+
+void MeasureBoth(int count, int rounds, bool display) {
+    if (display)
+        MeasureProcess(count, rounds);
+    Measure(count, rounds);
+}
+
+void MeasureBothFirstStarts(int count, bool display) {
+    if (display)
+        MeasureProcessFirstStart(count);
+    MeasureFirstStart(count);
 }
 } // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (!qEnvironmentVariableIsSet("TINDREL_BIN_DIR"))
+        qputenv("TINDREL_BIN_DIR", TINDREL_BIN_DIR);
+    // The programs it starts show on the display; only this process is offscreen.
+    const bool display = XdoTool::DisplayAnswers();
+    if (!display)
+        std::printf("no X display: the real process is not measured (run it in a shell that "
+                    "sourced scripts/session.sh)\n");
     SoundFolder::Set(QStringLiteral("/nonexistent"));
     // Given sizes measure only those, for a profile of one size.
     if (argc > 1) {
         for (int i = 1; i < argc; ++i)
-            Measure(QByteArray(argv[i]).toInt(), 3);
+            MeasureBoth(QByteArray(argv[i]).toInt(), 3, display);
         return 0;
     }
-    Measure(0, 5);
-    Measure(1000, 5);
-    Measure(10000, 5);
-    Measure(100000, 3);
-    MeasureFirstStart(2000);
-    MeasureFirstStart(10000);
+    MeasureBoth(0, 5, display);
+    MeasureBoth(1000, 5, display);
+    MeasureBoth(10000, 5, display);
+    MeasureBoth(100000, 3, display);
+    MeasureBothFirstStarts(2000, display);
+    MeasureBothFirstStarts(10000, display);
     return 0;
 }

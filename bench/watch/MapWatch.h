@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <optional>
+#include <vector>
 #include <xcb/xcb.h>
 
 // When a window with the title is next mapped on the X display. Each window created on the root
@@ -23,6 +24,8 @@ public:
     // Microseconds since the epoch at the first such map after Arm, and the window.
     std::optional<qint64> Seen() const { return seen; }
     xcb_window_t Window() const { return window; }
+    // The same for each window with the title mapped since Arm, in the order mapped.
+    const std::vector<qint64>& EachSeen() const { return eachSeen; }
 
 private:
     void Follow(xcb_window_t created);
@@ -36,4 +39,6 @@ private:
     xcb_atom_t utf8Atom = XCB_NONE;
     std::optional<qint64> seen;
     xcb_window_t window = XCB_NONE;
+    std::vector<xcb_window_t> windows;
+    std::vector<qint64> eachSeen;
 };

@@ -3,7 +3,9 @@
 
 #include "EpochClock.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@ extern char** environ;
 
 namespace {
 constexpr int BlockBytes = 441 * 2 * 2; // 10 ms of 16-bit stereo at 44100 Hz
+constexpr int AudiblePeak = 328;        // -40 dBFS of 16 bits
 } // namespace
 
 SoundWatch::SoundWatch() {
@@ -54,6 +57,7 @@ SoundWatch::~SoundWatch() {
 
 void SoundWatch::Arm() {
     seen.reset();
+    audible.reset();
     heardSilence = false;
 }
 
@@ -71,11 +75,15 @@ void SoundWatch::OnReadable() {
 
 void SoundWatch::OnBlock(const char* samples, qint64 now) {
     const auto* values = reinterpret_cast<const qint16*>(samples);
-    bool silent = true;
-    for (int i = 0; i < BlockBytes / 2 && silent; ++i)
-        silent = values[i] == 0;
-    if (silent)
+    int peak = 0;
+    for (int i = 0; i < BlockBytes / 2; ++i)
+        peak = std::max(peak, std::abs(int(values[i])));
+    if (peak == 0)
         heardSilence = true;
-    else if (heardSilence && !seen)
+    if (!heardSilence || peak == 0)
+        return;
+    if (!seen)
         seen = now;
+    if (!audible && peak >= AudiblePeak)
+        audible = now;
 }

@@ -6,7 +6,9 @@
 #include <sys/types.h>
 
 // When sound next reaches the default sink, seen on its monitor through parec with a short
-// latency: the first block of 10 ms holding a sample that is not silence, after a silent one.
+// latency: the first block of 10 ms holding a sample that is not silence, after a silent one;
+// and the first block that a user hears, one peaking at -40 dBFS or more (a volume ramp from 0 %
+// makes samples long before it makes a sound).
 class SoundWatch {
 public:
     SoundWatch();
@@ -21,6 +23,7 @@ public:
     bool HeardSilence() const { return heardSilence; } // since Arm
     // Microseconds since the epoch at which the first such block arrived after Arm.
     std::optional<qint64> Seen() const { return seen; }
+    std::optional<qint64> Audible() const { return audible; }
 
 private:
     void OnBlock(const char* samples, qint64 now);
@@ -30,4 +33,5 @@ private:
     QByteArray pending;
     bool heardSilence = false;
     std::optional<qint64> seen;
+    std::optional<qint64> audible;
 };

@@ -3,6 +3,7 @@
 
 #include "EpochClock.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -35,6 +36,8 @@ MapWatch::~MapWatch() {
 void MapWatch::Arm() {
     seen.reset();
     window = XCB_NONE;
+    windows.clear();
+    eachSeen.clear();
 }
 
 // A program creates its window, names it and only then asks for the map, which a window manager
@@ -45,8 +48,14 @@ void MapWatch::Follow(xcb_window_t created) {
     xcb_flush(connection);
 }
 
+// A window mapped again, or told twice, counts once.
 void MapWatch::OnMapped(xcb_window_t mapped, qint64 now) {
-    if (seen || TitleOf(mapped) != title)
+    if (std::find(windows.begin(), windows.end(), mapped) != windows.end() ||
+        TitleOf(mapped) != title)
+        return;
+    windows.push_back(mapped);
+    eachSeen.push_back(now);
+    if (seen)
         return;
     seen = now;
     window = mapped;
