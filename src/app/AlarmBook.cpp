@@ -198,11 +198,8 @@ std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& 
     // Nor is a ring the scheduler started lost with a file that cannot be read: it rings with
     // the default sound.
     if (!ring && claimed && !unreadable.message.isEmpty())
-        ring = Ring{handle,
-                    QCoreApplication::translate("AlarmBook", "Напоминание"),
-                    unreadable.message,
-                    QString(),
-                    {}};
+        ring = Ring{handle, QCoreApplication::translate("AlarmBook", "Напоминание"),
+                    unreadable.message, QString(), DateTime::Invalid()};
     return ring;
 }
 
@@ -211,7 +208,7 @@ std::optional<AlarmBook::Ring> AlarmBook::RingUnclaimed(quint32 handle) const {
     if (index == AlarmTable::NotFound || table[index].state == Off)
         return std::nullopt;
     const Alarm& alarm = table[index];
-    return Ring{handle, alarm.name, alarm.text, alarm.file, {}};
+    return Ring{handle, alarm.name, alarm.text, alarm.file, DateTime::Invalid()};
 }
 
 // The registration that fired is gone, and the occurrence that rang is not due again. An Always

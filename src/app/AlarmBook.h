@@ -32,7 +32,7 @@ public:
     struct Ring {
         quint32 handle = 0; // the alarm's handle once it rang (an Always alarm gets a new one)
         QString name, text, file;
-        DateTime due; // when the registration that started us fell due; invalid: not known
+        DateTime due = DateTime::Invalid(); // when its registration fell due; invalid: not known
     };
     using Claim = std::function<LaunchClaim()>;
 

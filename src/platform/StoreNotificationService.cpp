@@ -75,9 +75,9 @@ LaunchClaim StoreNotificationService::ClaimLaunch() {
     // On a failure the occurrence is ours to ring; a repeat that got here too rings once more at
     // worst. LastError() says why.
     if (!Kept(claimed))
-        return {LaunchClaim::Taken, {}};
+        return {LaunchClaim::Taken, DateTime::Invalid()};
     if (!claimed.Value())
-        return {LaunchClaim::Repeat, {}};
+        return {LaunchClaim::Repeat, DateTime::Invalid()};
     return {LaunchClaim::Taken, DueOf(*claimed.Value()), claimed.Value()->shown};
 }
 
@@ -106,7 +106,7 @@ QVector<StoreNotificationService::MissedRing> StoreNotificationService::MissedRi
 LaunchClaim StoreNotificationService::TakeMissedRing(quint32 handle) {
     const Result<std::optional<Registration>> taken = store.TakeMissed(handle);
     if (!Kept(taken) || !taken.Value())
-        return {LaunchClaim::Repeat, {}};
+        return {LaunchClaim::Repeat, DateTime::Invalid()};
     return {LaunchClaim::Taken, DueOf(*taken.Value()), taken.Value()->shown};
 }
 

@@ -14,7 +14,7 @@ struct LaunchClaim {
         Repeat, // already claimed, or cancelled meanwhile: nothing to ring
     };
     Outcome outcome = ByHand;
-    DateTime due;
+    DateTime due = DateTime::Invalid(); // invalid: not known
     // A reminder rang it before and ended unanswered: the Off of its alarm may be that reminder's.
     bool shownBefore = false;
 };

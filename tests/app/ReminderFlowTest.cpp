@@ -113,14 +113,22 @@ private slots:
         QTest::newRow("on time") << 0 << false;
         QTest::newRow("within the minute") << 60 << false;
         QTest::newRow("ten minutes late") << 600 << true;
+        // Started by hand, or the store could not say: nothing is known of lateness.
+        QTest::newRow("no due time") << -1 << false;
     }
     void lateRingSaysWhenItWasDue() {
         QFETCH(int, lateSeconds);
         QFETCH(bool, told);
         Write({At("tea", Once, QTime(7, 0), Fired)});
         const DateTime due = clock.Now().AddSpan(0, 0, 0, -lateSeconds);
-        claimLaunch = [due] { return LaunchClaim{LaunchClaim::Taken, due}; };
-        DateTime shownDue;
+        claimLaunch = [due, lateSeconds] {
+            LaunchClaim claim; // as the store answers when it cannot say when it was due
+            claim.outcome = LaunchClaim::Taken;
+            if (lateSeconds >= 0)
+                claim.due = due;
+            return claim;
+        };
+        DateTime shownDue = DateTime::Invalid();
         duringRing = [&] { shownDue = ringing->due; };
         QVERIFY(Ring());
         QCOMPARE(shownDue.IsValid(), told);
@@ -145,7 +153,7 @@ private slots:
         QFile file(DataFile());
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
-        claimLaunch = [] { return LaunchClaim{LaunchClaim::Taken, {}}; };
+        claimLaunch = [] { return LaunchClaim{LaunchClaim::Taken, DateTime::Invalid()}; };
         QStringList shownRing;
         duringRing = [&] { shownRing = ringing->shown; };
         Ring();
@@ -160,7 +168,7 @@ private slots:
 
     void repeatedStartRingsNothing() {
         Write({At("tea", Once, QTime(7, 0), Fired)});
-        claimLaunch = [] { return LaunchClaim{LaunchClaim::Repeat, {}}; };
+        claimLaunch = [] { return LaunchClaim{LaunchClaim::Repeat, DateTime::Invalid()}; };
         QVERIFY(!Ring());
         QCOMPARE(reminders, 0);
         QCOMPARE(OnDisk()[0].state, quint8(Once));
