@@ -239,8 +239,13 @@ void Operations(int stored, int rounds) {
     const RegistrationTrigger trigger{"/usr/bin/tindrel", "12345", {2999, 6, 1, 7, 30, 0}};
     const Figures create =
         Time(rounds, [&](int) { created.push_back(CreateOrFail(store, trigger)); });
-    const Figures update = Time(rounds, [&](int) {
-        if (!store.Update(any(), trigger).Ok())
+    // Each update moves its registration to another minute, as the program's moves do: an update
+    // that wrote the same trigger again would measure less than a real one.
+    const Figures update = Time(rounds, [&](int i) {
+        RegistrationTrigger moved = trigger;
+        moved.start.hour = i / 60 % 24;
+        moved.start.minute = i % 60;
+        if (!store.UpdateMany({{any(), moved}}).front().Ok())
             Fail("update failed");
     });
     const Figures exists = Time(rounds, [&](int) {
