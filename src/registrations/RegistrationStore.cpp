@@ -298,14 +298,19 @@ Result<bool> RegistrationStore::Cancel(std::uint32_t handle) {
 }
 
 Result<std::optional<Registration>> RegistrationStore::Read(std::uint32_t handle) const {
+    return ReadNamed(handle, RegistrationCodec::HandleName(handle));
+}
+
+// Nothing to read in a store not made yet, nor for the handle 0.
+Result<std::optional<Registration>> RegistrationStore::ReadNamed(std::uint32_t handle,
+                                                                 const std::string& name) const {
     using Answer = Result<std::optional<Registration>>;
     Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
     if (!opened.Ok())
         return Answer::Failure(opened.Message());
     if (!opened.Value().IsOpen() || handle == 0)
         return Answer::Success(std::nullopt);
-    return RegistrationFile::Read(opened.Value().Get(), folder,
-                                  RegistrationCodec::HandleName(handle));
+    return RegistrationFile::Read(opened.Value().Get(), folder, name);
 }
 
 Result<std::vector<std::string>> RegistrationStore::Names() const {
@@ -406,14 +411,7 @@ Result<bool> RegistrationStore::RingDone(std::uint32_t handle) {
 }
 
 Result<std::optional<Registration>> RegistrationStore::ReadRing(std::uint32_t handle) const {
-    using Answer = Result<std::optional<Registration>>;
-    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
-    if (!opened.Ok())
-        return Answer::Failure(opened.Message());
-    if (!opened.Value().IsOpen() || handle == 0)
-        return Answer::Success(std::nullopt);
-    return RegistrationFile::Read(opened.Value().Get(), folder,
-                                  RegistrationCodec::RingName(handle));
+    return ReadNamed(handle, RegistrationCodec::RingName(handle));
 }
 
 Result<RegistrationStore::Rings> RegistrationStore::MissedRings() const {

@@ -145,6 +145,8 @@ public:
     Result<std::vector<std::string>> RemoveStaleTemporaries(std::int64_t before);
 
 private:
+    Result<std::optional<Registration>> ReadNamed(std::uint32_t handle,
+                                                  const std::string& name) const;
     Result<std::optional<Registration>>
     TakeRing(int folderFd, std::uint32_t handle, const ProcessStamp& taker,
              const std::function<bool(const Registration&)>& mayTake);
