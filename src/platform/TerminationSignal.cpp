@@ -2,6 +2,7 @@
 #include "TerminationSignal.h"
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
