@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
+#include "InProcessMainWindow.h"
 #include "ProgramHome.h"
 #include "XdoTool.h"
 #include "app/CAlarmApp.h"
@@ -75,14 +76,10 @@ private slots:
         QVERIFY(home.WriteAlarms(alarms, alarm.time));
         const quint32 handle = alarms[0].handle;
 
-        StoreNotificationService notifications(home.StoreFolder());
-        InstanceChannel channel(home.RuntimeFolder() + QStringLiteral("/tindrel/"));
-        FakeDevices devices;
         FakeDaemonWatch watch;
-        CAlarmApp app(QString(), home.Tindrel(),
-                      {notifications, SystemClock::Instance(), channel, devices, watch,
-                       [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
-                       nullptr, [] {}, nullptr, nullptr, nullptr});
+        InProcessMainWindow window(home.Tindrel(), home.StoreFolder(), watch,
+                                   home.RuntimeFolder() + QStringLiteral("/tindrel/"));
+        CAlarmApp& app = window.app;
         QVERIFY(app.PrepareStart());
         QVERIFY(app.OpenMainWindow());
         CAlarmListCtrl* list = static_cast<CMainFrame*>(app.Window())->List();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
+#include "InProcessMainWindow.h"
 #include "ProgramHome.h"
 #include "ShownProblems.h"
 #include "XdoTool.h"
@@ -121,23 +122,6 @@ class NothingSilentTest : public QObject {
 
     QByteArray stateHome = qgetenv("XDG_STATE_HOME");
 
-    // The application object with the real main window, on the data folder of `executable` and
-    // the real store.
-    struct InProcess {
-        StoreNotificationService notifications;
-        QTemporaryDir runtime;
-        InstanceChannel channel{runtime.filePath(QStringLiteral("tindrel/"))};
-        FakeDevices devices;
-        CAlarmApp app;
-
-        InProcess(const QString& executable, const QString& store, DaemonWatch& watch)
-            : notifications(store),
-              app(QString(), executable,
-                  {notifications, SystemClock::Instance(), channel, devices, watch,
-                   [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, nullptr,
-                   [] {}, nullptr, nullptr, nullptr}) {}
-    };
-
 private slots:
     void cleanup() { qputenv("XDG_STATE_HOME", stateHome); }
 
@@ -246,7 +230,7 @@ private slots:
 
         qputenv("XDG_STATE_HOME", QFile::encodeName(home.Path(QStringLiteral("state"))));
         FakeDaemonWatch watch;
-        InProcess process(home.Tindrel(), home.StoreFolder(), watch);
+        InProcessMainWindow process(home.Tindrel(), home.StoreFolder(), watch);
         QVERIFY(process.app.PrepareStart());
         QVERIFY(process.app.ChangeSettings(process.app.CurrentSettings()));
         QCOMPARE(ModeOf(settingsPath), 0600);
@@ -291,7 +275,7 @@ private slots:
 
         // The real watch: the refusal is its to tell, and it starts no daemon on such a store.
         DaemonKeeper daemon(dir.filePath(QStringLiteral("tindrel")));
-        InProcess process(dir.filePath(QStringLiteral("tindrel")), store, daemon);
+        InProcessMainWindow process(dir.filePath(QStringLiteral("tindrel")), store, daemon);
         QVERIFY(process.app.PrepareStart());
         QVERIFY(process.app.OpenMainWindow());
         const ShownProblems shown = ShownProblems::Of(process.app);
@@ -329,7 +313,7 @@ private slots:
         const QString store = dir.filePath(QStringLiteral("state/tindrel/registrations"));
 
         FakeDaemonWatch watch; // no daemon: the disk is what this looks at
-        InProcess process(data + QStringLiteral("/tindrel"), store, watch);
+        InProcessMainWindow process(data + QStringLiteral("/tindrel"), store, watch);
         QVERIFY(process.app.PrepareStart());
         QVERIFY(process.app.OpenMainWindow());
         const ShownProblems shown = ShownProblems::Of(process.app);

@@ -2,6 +2,7 @@
 #include "DateTimeTestSupport.h"
 #include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
+#include "InProcessMainWindow.h"
 #include "ProgramHome.h"
 #include "XdoTool.h"
 #include "app/CAlarmApp.h"
@@ -233,14 +234,10 @@ private slots:
         alarms.Append(Named(QStringLiteral("edited"), Once, later));
         QVERIFY(home.WriteAlarms(alarms, start));
 
-        StoreNotificationService notifications(home.StoreFolder());
-        InstanceChannel channel(home.RuntimeFolder() + QStringLiteral("/tindrel/"));
-        FakeDevices devices;
         FakeDaemonWatch watch;
-        CAlarmApp app(QString(), home.Tindrel(),
-                      {notifications, SystemClock::Instance(), channel, devices, watch,
-                       [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
-                       nullptr, [] {}, nullptr, nullptr, nullptr});
+        InProcessMainWindow window(home.Tindrel(), home.StoreFolder(), watch,
+                                   home.RuntimeFolder() + QStringLiteral("/tindrel/"));
+        CAlarmApp& app = window.app;
         QVERIFY(app.PrepareStart());
         QVERIFY(app.OpenMainWindow());
         CAlarmListCtrl* list = static_cast<CMainFrame*>(app.Window())->List();
