@@ -405,6 +405,8 @@ void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
     if (!read.Ok() || !read.Value()) {
         takers.erase(handle);
         ringRestarts.erase(handle);
+        if (read.Ok())
+            endedTakers.erase(handle); // done
         return;
     }
     const Registration& ring = *read.Value();
@@ -423,9 +425,14 @@ void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
         if (announce)
             Log::Line("ring of registration " + std::to_string(handle) +
                       " missed: " + ring.missed.value_or(std::string()));
-        // Started again when the daemon starts, which may have a display its last one lacked.
+        // Started again when the daemon starts, which may have a display its last one lacked, and
+        // soon after its reminder ended unanswered: at least once, and a few times at most, so
+        // that a reminder that keeps dying stays missed for the next start or display.
         if (!announce)
             ringRestarts[handle] = Now();
+        else if (const auto ended = endedTakers.find(handle);
+                 ended != endedTakers.end() && ended->second <= MaxStarts)
+            ringRestarts[handle] = Now() + RestartDelay;
     }
 }
 
@@ -450,13 +457,8 @@ void SchedulerLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
         handle, why, [&taker](const Registration& ring) { return ring.taken == taker; });
     if (!missed.Ok())
         Log::Line(missed.Message());
-    else if (missed.Value()) {
-        Log::Line("ring of registration " + std::to_string(handle) + " missed: " + why);
-        // Rung again, at least once: its reminder ended before the user's choice was saved. A ring
-        // whose reminders keep ending stays missed after a few, for the next start or display.
-        if (++endedTakers[handle] <= MaxStarts)
-            ringRestarts[handle] = Now() + RestartDelay;
-    }
+    else if (missed.Value())
+        ++endedTakers[handle]; // the store's change tells of the missed ring, and restarts it
 }
 
 void SchedulerLoop::OnTakerEnded(int processFd) {
