@@ -16,27 +16,39 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
+#include <atomic>
+#include <thread>
 
 namespace {
 constexpr int WaitMs = ProgramHome::WaitMs;
 constexpr int LeadSeconds = 3; // room to open the main window and the editor first
 
-// Once the editor is up: waits for the reminder of `handle`, ends it as a dismissal (SIGTERM),
-// waits until its Off is saved, then types `name` (if any) and confirms the editor.
+// Presses Return in the reminder from another thread, as the user would, while this one serves
+// the main window's events: reminders tell it of their changes.
+bool DismissServing(qint64 pid, const QString& window) {
+    std::atomic<bool> done{false};
+    bool dismissed = false;
+    std::thread typist([&] {
+        dismissed = ProgramHome::Dismiss(pid, window);
+        done = true;
+    });
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, WaitMs);
+    typist.join();
+    return finished && dismissed;
+}
+
+// Once the editor is up: waits for the reminder of `handle`, dismisses it, waits until it has
+// ended with its Off saved, then types `name` (if any) and confirms the editor.
 void ConfirmAfterTheRing(ProgramHome& home, quint32 handle, const QString& name, bool& rang) {
     QTimer::singleShot(10, [&home, handle, name, &rang] {
         QWidget* editor = QApplication::activeModalWidget();
         if (!editor)
             return ConfirmAfterTheRing(home, handle, name, rang);
-        rang = !home.WaitForReminder(handle).isEmpty() &&
-               ::kill(pid_t(home.StartedPids(handle).first()), SIGTERM) == 0 &&
+        const QString window = home.WaitForReminder(handle);
+        const qint64 pid = window.isEmpty() ? 0 : home.StartedPids(handle).first();
+        rang = pid != 0 && DismissServing(pid, window) &&
                QTest::qWaitFor([&] { return home.SavedAlarms()[0].state == Off; }, WaitMs) &&
-               QTest::qWaitFor(
-                   [&] {
-                       return !ProgramHome::Runs(home.StartedPids(handle).first(), home.Tindrel());
-                   },
-                   WaitMs);
+               QTest::qWaitFor([&] { return !ProgramHome::Runs(pid, home.Tindrel()); }, WaitMs);
         if (!name.isEmpty())
             editor->findChild<QLineEdit*>(QStringLiteral("nameEdit"))->setText(name);
         editor->findChild<QPushButton*>(QStringLiteral("okButton"))->click();

@@ -119,6 +119,24 @@ class SameSecondRingsTest : public QObject {
         QVERIFY(finished && typed);
     }
 
+    // A reminder ended with nothing chosen leaves its occurrence to ring again: each rings once
+    // more, in a reminder of its own, which is dismissed in its dialog.
+    static void DismissSecondRings(ProgramHome& home, const AlarmTable& alarms, int count) {
+        QList<qint64> again;
+        QStringList windows;
+        for (int i = 0; i < count; ++i) {
+            const quint32 handle = alarms[i].handle;
+            QVERIFY2(WaitUntil([&] { return home.StartedPids(handle).size() >= 2; }, WaitMs),
+                     "logs on standard error");
+            again << home.StartedPids(handle).at(1);
+            windows << XdoTool::WaitForWindow(again.last(), ProgramHome::ReminderTitle, WaitMs);
+            QVERIFY2(!windows.last().isEmpty(), "logs on standard error");
+        }
+        QTest::qWait(KeyGuardMs);
+        for (int i = 0; i < count; ++i)
+            QVERIFY(ProgramHome::Dismiss(again[i], windows[i]));
+    }
+
     static bool AllOff(const AlarmTable& saved, int count) {
         if (saved.Count() < count)
             return false;
@@ -144,7 +162,8 @@ private slots:
         QTest::addColumn<bool>("bySignal");
         for (int count : {2, 6, 50}) {
             QTest::addRow("%d dismissed in their dialogs", count) << count << false;
-            QTest::addRow("%d ended by SIGTERM while ringing", count) << count << true;
+            QTest::addRow("%d ended by SIGTERM while ringing, then dismissed", count)
+                << count << true;
         }
     }
 
@@ -165,6 +184,8 @@ private slots:
         QVERIFY(!windows.contains(QString()));
         QTest::qWait(KeyGuardMs);
         Dismiss(home, alarms, windows, Shuffled(count, random), bySignal);
+        if (bySignal)
+            DismissSecondRings(home, alarms, count);
 
         QTRY_VERIFY2_WITH_TIMEOUT(AllOff(home.SavedAlarms(), count), "logs on standard error",
                                   WaitMs);
@@ -173,14 +194,15 @@ private slots:
             int running = 0;
             for (qint64 pid : home.AllStartedPids())
                 running += ProgramHome::Runs(pid, home.Tindrel());
-            return running <= (bySignal ? 0 : 1);
+            return running <= 1;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(settled(), "logs on standard error", WaitMs);
         const AlarmTable saved = home.SavedAlarms();
         QCOMPARE(saved.Count(), count);
         QVERIFY(AllOff(saved, count));
         CheckRegistrations(saved, home.Store());
-        QCOMPARE(home.AllStartedPids().size(), count); // each started once
+        // Each started once; one ended with nothing chosen rang once more.
+        QCOMPARE(home.AllStartedPids().size(), bySignal ? 2 * count : count);
     }
 
     // Rung in the same second, an Always alarm stays Always and is registered once, for its next
