@@ -431,7 +431,7 @@ void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
         if (!announce)
             ringRestarts[handle] = Now();
         else if (const auto ended = endedTakers.find(handle);
-                 ended != endedTakers.end() && ended->second <= MaxStarts)
+                 ended != endedTakers.end() && ended->second.count <= MaxStarts)
             ringRestarts[handle] = Now() + RestartDelay;
     }
 }
@@ -458,7 +458,17 @@ void SchedulerLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
     if (!missed.Ok())
         Log::Line(missed.Message());
     else if (missed.Value())
-        ++endedTakers[handle]; // the store's change tells of the missed ring, and restarts it
+        CountEnded(handle, taker); // the store's change tells of the missed ring, and restarts it
+}
+
+// The end of one taker may be seen more than once (its pidfd, the store's change): each taker
+// counts once.
+void SchedulerLoop::CountEnded(std::uint32_t handle, const ProcessStamp& taker) {
+    EndedTakers& ended = endedTakers[handle];
+    if (ended.count > 0 && ended.last == taker)
+        return;
+    ended.last = taker;
+    ++ended.count;
 }
 
 void SchedulerLoop::OnTakerEnded(int processFd) {

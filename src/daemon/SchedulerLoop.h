@@ -47,6 +47,7 @@ private:
     std::string WhyNotClaimed(std::uint32_t handle, int starts);
     void LoadRing(std::uint32_t handle, bool announce);
     void Watch(std::uint32_t handle, const ProcessStamp& taker);
+    void CountEnded(std::uint32_t handle, const ProcessStamp& taker);
     void MissTaken(std::uint32_t handle, const ProcessStamp& taker);
     void OnTakerEnded(int processFd);
     void StartRing(std::uint32_t handle);
@@ -77,7 +78,11 @@ private:
     // Ring records to start (again) and when: missed ones when the daemon starts, and those
     // started again whose program exited without claiming them.
     std::map<std::uint32_t, std::int64_t> ringRestarts;
-    std::map<std::uint32_t, int> endedTakers; // how often a ring's reminder ended unanswered
+    struct EndedTakers {
+        ProcessStamp last; // the last one counted
+        int count = 0;     // how many of a ring's reminders ended unanswered
+    };
+    std::map<std::uint32_t, EndedTakers> endedTakers;
     struct Taker {
         ProcessStamp stamp;
         FileDescriptor process; // its pidfd, readable once it ended

@@ -162,8 +162,11 @@ private slots:
         QTest::addColumn<bool>("bySignal");
         for (int count : {2, 6, 50}) {
             QTest::addRow("%d dismissed in their dialogs", count) << count << false;
-            QTest::addRow("%d ended by SIGTERM while ringing, then dismissed", count)
-                << count << true;
+            // Each rings once more, dismissed in its dialog: the 50 row would spend minutes
+            // finding and answering 50 more windows one by one.
+            if (count <= 6)
+                QTest::addRow("%d ended by SIGTERM while ringing, then dismissed", count)
+                    << count << true;
         }
     }
 
