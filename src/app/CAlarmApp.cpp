@@ -63,14 +63,13 @@ bool CAlarmApp::OpenMainWindow() {
                      [this] { mainWindow->BringToFront(); });
     QObject::connect(&services.channel, &InstanceChannel::FrontWithoutFocusRequested,
                      [this] { mainWindow->ComeForward(); });
-    QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged, &book, [this] {
-        book.Load();
-        RingMissed();
-    });
+    QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged, &book, &AlarmBook::Load);
     QObject::connect(&services.daemon, &DaemonWatch::ProblemChanged,
                      [this] { ShowDaemonProblem(); });
     mainWindow->Show();
     ShowDaemonProblem();
+    // What the scheduler could not ring rings now, late rather than never; a ring whose reminder
+    // ends unanswered later is the scheduler's to start again.
     RingMissed();
     return true;
 }
