@@ -212,7 +212,8 @@ private slots:
         QCOMPARE(PulseSink::Muted(), false);
         QVERIFY(recording.WaitForMore(TailMs, WaitMs)); // full volume heard for a while
 
-        const bool notified = QTest::qWaitFor([] { return DisplayedNotifications() > 0; }, WaitMs);
+        // Other tests' notifications may stand on the session's one server: ours is the one more.
+        const int shown = DisplayedNotifications();
         if (terminated)
             QCOMPARE(::kill(pid_t(home.StartedPids(handle).first()), SIGTERM), 0);
         else
@@ -224,8 +225,8 @@ private slots:
         QCOMPARE(PulseSink::Muted(), true);
         QCOMPARE(home.LedTrigger(), QStringLiteral("none"));
         QCOMPARE(home.SavedAlarm().value_or(Alarm()).state, quint8(Off));
-        if (notified)
-            QTRY_COMPARE_WITH_TIMEOUT(DisplayedNotifications(), 0, WaitMs);
+        if (shown > 0)
+            QTRY_VERIFY_WITH_TIMEOUT(DisplayedNotifications() < shown, WaitMs);
         if (terminated)
             RingsAgainUntilDismissed(home, handle);
         QCOMPARE(home.Store().Names().Value().size(), size_t(0));
