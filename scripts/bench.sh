@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tindrel for speed (the release preset, into build-release/) and runs every benchmark,
-# bench_ringing also in its burst mode; each prints its own figures.
+# bench_ringing also in its burst mode and without the daemon's lead; each prints its own figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -17,3 +17,8 @@ for bench in bench_scheduler bench_main_window bench_browser_open bench_ringing 
 done
 echo "== bench_ringing --burst"
 "$root/build-release/bin/bench_ringing" --burst
+# The same without the daemon's lead: every reminder starts at its time.
+echo "== bench_ringing --lead 0"
+"$root/build-release/bin/bench_ringing" --lead 0
+echo "== bench_ringing --lead 0 --burst"
+"$root/build-release/bin/bench_ringing" --lead 0 --burst

@@ -4,7 +4,7 @@
 # (D-Bus, PulseAudio with a null sink, Xvfb) and runs every test through CTest: once on the
 # normal build and once on a build with AddressSanitizer and UndefinedBehaviorSanitizer (the
 # presets default and sanitize of CMakePresets.json); a clang build (the fuzz preset) runs the
-# fuzzers.
+# fuzzers. The two suites run side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -18,9 +18,19 @@ scripts/fuzz.sh build-fuzz
 TINDREL_DEB=$(scripts/package.sh)
 export TINDREL_DEB
 
-# shellcheck source=session.sh
-. scripts/session.sh
-
+# The two builds' suites run at once, each in a session of its own (its own bus, sound server
+# and display), since the end-to-end tests within one suite take turns on their session; each
+# line says which suite it comes from.
 jobs=$(nproc)
-ctest --preset default -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+run_suite() {
+    # shellcheck source=session.sh
+    . scripts/session.sh
+    ctest --preset "$1" -j "$jobs" 2>&1 | sed -u "s/^/[$1] /"
+}
+run_suite default &
+default_suite=$!
+sanitize_status=0
+run_suite sanitize || sanitize_status=$?
+default_status=0
+wait "$default_suite" || default_status=$?
+[ "$default_status" -eq 0 ] && [ "$sanitize_status" -eq 0 ]

@@ -8,8 +8,10 @@
 #include "platform/DisplayGuard.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InterfaceLanguage.h"
+#include "platform/LeftNotifications.h"
 #include "platform/LoginAutostart.h"
 #include "platform/MissedRingStarter.h"
+#include "platform/StepHold.h"
 #include "platform/StoreNotificationService.h"
 #include "platform/SystemDevices.h"
 #include "ui/CAboutDlg.h"
@@ -42,7 +44,9 @@ int main(int argc, char* argv[]) {
     StoreNotificationService notifications;
     InstanceChannel channel;
     DaemonKeeper daemon(executable);
-    MissedRingStarter missed(notifications, executable);
+    // What killed reminders left on screen goes with the next process that takes their rings.
+    LeftNotifications left;
+    MissedRingStarter missed(notifications, left, executable);
     // A start in the session tells the scheduler where the display is, for the rings it makes.
     if (argc <= 1)
         notifications.HandOverSession();
@@ -55,16 +59,35 @@ int main(int argc, char* argv[]) {
     std::future<QStringList> fonts;
     if (argc > 1)
         fonts = std::async(std::launch::async, [] { return QFontDatabase::families(); });
-    CAlarmApp app(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
-                  {notifications, SystemClock::Instance(), channel, devices, daemon,
-                   [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
-                   [&devices](CAlarmApp& owner) {
-                       return std::make_unique<RingingReminder>(owner.CurrentSettings(), devices);
-                   },
-                   [] { CAboutDlg().exec(); },
-                   [&notifications] { return notifications.ClaimLaunch(); },
-                   [&notifications] { return notifications.FinishClaimedRing(); },
-                   [&missed] { missed.StartAll(); }});
+    CAlarmApp app(
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
+        {notifications, SystemClock::Instance(), channel, devices, daemon,
+         [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
+         [&devices, &notifications](CAlarmApp& owner) {
+             auto reminder = std::make_unique<RingingReminder>(owner.CurrentSettings(), devices);
+             QObject::connect(reminder.get(), &RingingReminder::NotificationShown,
+                              [&notifications](quint32 id) {
+                                  notifications.KeepNotification(id);
+                                  StepHold::At(StepHold::DialogUp);
+                              });
+             return reminder;
+         },
+         [] { CAboutDlg().exec(); },
+         [&notifications, &left] {
+             const LaunchClaim claim = notifications.ClaimLaunch();
+             left.Withdraw(notifications.LeftNotification());
+             return claim;
+         },
+         [&notifications] { return notifications.FinishClaimedRing(); },
+         [&missed] { return missed.StartAll(); },
+         [&notifications](const KeptChoice& choice) { return notifications.KeepChoice(choice); },
+         [&notifications] { return notifications.ChosenRings(); },
+         [&notifications](quint32 ring) { return notifications.TakeChosenRing(ring); },
+         [&notifications](quint32 ring) { return notifications.FinishRing(ring); },
+         StoreNotificationService::IsPrepared() && argc > 1
+             ? std::function<bool()>([&notifications] { return notifications.WaitUntilDue(); })
+             : std::function<bool()>(),
+         [&notifications](bool answered) { return notifications.AnswerClaimedRing(answered); }});
     if (!app.PrepareStart())
         return 0;
     LoginAutostart::Report(LoginAutostart::Ensure(executable, LoginAutostart::Places::Current()));

@@ -73,6 +73,8 @@ CAlarmApp::Services ServicesOf(StoreNotificationService& service, InstanceChanne
             scheduler, [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
             nullptr,   [] {},
             nullptr,   nullptr,
+            nullptr,   nullptr,
+            nullptr,   nullptr,
             nullptr};
 }
 

@@ -6,10 +6,12 @@
 // same moments. First at a start level of 50 %, where the first sample is the ring's; then at the
 // default settings, whose ramp starts at 0 %: there the first sample and the first one a user
 // hears (-40 dBFS) come apart. With --burst, many alarms due in one second instead (Burst).
-// Prints its figures and the ratios of the medians; asserts nothing.
+// The daemon starts each reminder its lead before the time (--lead, the daemon's own by default;
+// 0 starts it at the time). Prints its figures, the ratios of the medians and the reminder's peak
+// memory; asserts nothing.
 //
-// Usage: bench_ringing [rings [default-rings]]   (default 20 and 3)
-//        bench_ringing --burst [alarms]         (default 50)
+// Usage: bench_ringing [--lead seconds] [rings [default-rings]]   (default 20 and 3)
+//        bench_ringing [--lead seconds] --burst [alarms]         (default 50)
 // Run it in a session of scripts/session.sh.
 #include "Burst.h"
 #include "LimitChain.h"
@@ -20,6 +22,7 @@
 #include "SoundWatch.h"
 #include "WarmFloor.h"
 #include "XdoTool.h"
+#include "daemon/PreparedStarts.h"
 #include "model/SystemClock.h"
 
 #include <QCoreApplication>
@@ -27,6 +30,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -38,7 +42,7 @@ constexpr int DefaultRings = 20;
 constexpr int DefaultSettingsRings = 3;
 constexpr int DefaultBurst = 50;
 constexpr int RampWaitMs = 70000; // the default ramp is heard some seconds into its 50
-constexpr int LeadSeconds = 2;    // the registration starts this far ahead
+constexpr int AheadSeconds = 2;   // the registration starts this far ahead of the reminder's start
 constexpr int WaitMs = ProgramHome::WaitMs;
 constexpr int PollMs = 10;
 constexpr int KeyGuardMs = 2000; // the reminder ignores keys for its first 1.5 s
@@ -92,10 +96,53 @@ struct Ring {
     double mapped = 0;
     double sound = 0;   // the first sample that is not silence
     double audible = 0; // the first at -40 dBFS or more, when waited for
+    double peakMiB = 0; // the reminder's VmHWM with its dialog up and its sound playing
+    int resident = 0;   // reminders still running before this one's start
+    int starts = 0;     // programs started for it, prepared or at its time
 };
 
+// The high-water mark of the process's resident memory, 0 when it has ended.
+double PeakMiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression hwm(QStringLiteral("VmHWM:\\s*(\\d+) kB"));
+    const QRegularExpressionMatch match = hwm.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+}
+
+double ReminderPeakMiB(const ProgramHome& home, quint32 handle) {
+    double peak = 0;
+    for (const qint64 pid : home.StartedPids(handle))
+        if (ProgramHome::Runs(pid, home.Tindrel()))
+            peak = std::max(peak, PeakMiB(pid));
+    return peak;
+}
+
+// Each program started for the registration, prepared or at its time, has ended, and well.
+bool RemindersEnded(const ProgramHome& home, quint32 handle) {
+    const QList<qint64> pids = home.StartedPids(handle);
+    const QString logs = home.Logs();
+    return std::all_of(pids.begin(), pids.end(), [&](qint64 pid) {
+        const QRegularExpression exited(
+            QStringLiteral("pid %1 \\([^)]*registration %2\\) exited with status 0\n")
+                .arg(pid)
+                .arg(handle));
+        return !ProgramHome::Runs(pid, home.Tindrel()) && exited.match(logs).hasMatch();
+    });
+}
+
+int ResidentReminders(const ProgramHome& home) {
+    const QList<qint64> pids = home.AllStartedPids();
+    return int(std::count_if(pids.begin(), pids.end(), [&home](qint64 pid) {
+        return ProgramHome::Runs(pid, home.Tindrel());
+    }));
+}
+
 // untilAudible: the ring lasts until a sample is heard, not only until the first one.
-std::optional<Ring> RingOnce(ProgramHome& home, Watches& watches, bool untilAudible) {
+// leadSeconds: how long before its time the daemon starts the reminder.
+std::optional<Ring> RingOnce(ProgramHome& home, Watches& watches, int leadSeconds,
+                             bool untilAudible) {
     // The monitor may take a while to deliver at first, and the last ring's sound to fade out.
     watches.sound.Arm();
     const QDeadlineTimer quiet(WaitMs);
@@ -104,7 +151,8 @@ std::optional<Ring> RingOnce(ProgramHome& home, Watches& watches, bool untilAudi
     if (!watches.sound.HeardSilence())
         return Failed("the sink's monitor delivers no silence before the ring");
 
-    const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
+    const int aheadSeconds = leadSeconds + AheadSeconds;
+    const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, aheadSeconds);
     Alarm alarm;
     alarm.state = Once;
     alarm.time = start;
@@ -112,13 +160,15 @@ std::optional<Ring> RingOnce(ProgramHome& home, Watches& watches, bool untilAudi
     const quint32 handle = home.Ring(alarm, start);
     if (handle == 0)
         return Failed("the store did not take the registration");
+    // Started only within its lead: nothing of the last ring, nor of this one, runs yet.
+    const int resident = ResidentReminders(home);
     // What the ring's own writing of the alarm file and the last dialog left queued is not this
     // ring's.
     watches.save.OnReadable();
     watches.map.OnReadable();
     watches.save.Arm();
     watches.map.Arm();
-    const QDeadlineTimer deadline(LeadSeconds * 1000 + (untilAudible ? RampWaitMs : WaitMs));
+    const QDeadlineTimer deadline(aheadSeconds * 1000 + (untilAudible ? RampWaitMs : WaitMs));
     while (!watches.AllSeen(untilAudible) && !deadline.hasExpired())
         watches.Pump();
     if (!watches.save.Seen())
@@ -130,18 +180,21 @@ std::optional<Ring> RingOnce(ProgramHome& home, Watches& watches, bool untilAudi
     const qint64 at = EpochUsOf(start);
     const auto ms = [at](qint64 us) { return double(us - at) / 1000.0; };
     const std::optional<qint64> audible = watches.sound.Audible();
-    const Ring ring{ms(*watches.save.Seen()), ms(*watches.map.Seen()), ms(*watches.sound.Seen()),
-                    audible ? ms(*audible) : 0};
+    Ring ring{ms(*watches.save.Seen()), ms(*watches.map.Seen()), ms(*watches.sound.Seen()),
+              audible ? ms(*audible) : 0};
+    ring.resident = resident;
 
     // A reminder takes keys only after its first moments, lest typing meant for another window
     // end it.
     const QDeadlineTimer takesKeys(KeyGuardMs);
     while (!takesKeys.hasExpired())
         watches.Pump();
+    ring.peakMiB = ReminderPeakMiB(home, handle);
+    ring.starts = int(home.StartedPids(handle).size());
     if (!XdoTool::Type(QString::number(watches.map.Window()), {QStringLiteral("Return")}))
         return Failed("the dialog could not be dismissed");
     const QDeadlineTimer ending(WaitMs);
-    while (!home.Scheduler().WaitForExit(handle, 0) && !ending.hasExpired())
+    while (!RemindersEnded(home, handle) && !ending.hasExpired())
         watches.Pump();
     if (ending.hasExpired())
         return Failed("the reminder did not end after its dialog");
@@ -157,8 +210,14 @@ struct Figures {
     std::vector<double> spawn, qtReady, dialog, client, replace;
     std::vector<double> limitSave, limitMapped, limitSound;
     std::vector<double> warmMapped, warmSound;
+    std::vector<double> peakMiB;
+    int resident = 0; // the most reminders found running before a ring's start
+    int starts = 0;   // the most programs started for one ring
 
     void Add(const Ring& ring, const LimitChain::Round& limit, const WarmFloor::Round& warm) {
+        peakMiB.push_back(ring.peakMiB);
+        resident = std::max(resident, ring.resident);
+        starts = std::max(starts, ring.starts);
         warmMapped.push_back(warm.mapped);
         warmSound.push_back(warm.sound);
         save.push_back(ring.save);
@@ -177,9 +236,9 @@ struct Figures {
 
 void PrintRow(int i, const Ring& ring, const LimitChain::Round& limit,
               const WarmFloor::Round& warm) {
-    std::printf("%5d %8.1f %8.1f %8.1f | %6.2f %8.1f %8.1f %8.1f %8.2f | %7.1f %7.1f\n", i,
+    std::printf("%5d %8.1f %8.1f %8.1f | %6.2f %8.1f %8.1f %8.1f %8.2f | %7.1f %7.1f | %6.1f\n", i,
                 ring.save, ring.mapped, ring.sound, limit.spawn, limit.qtReady, limit.dialog,
-                limit.sound, limit.replace, warm.mapped, warm.sound);
+                limit.sound, limit.replace, warm.mapped, warm.sound, ring.peakMiB);
     std::fflush(stdout);
 }
 
@@ -216,6 +275,12 @@ void PrintMedians(const Figures& f) {
     PrintRatios("due -> sound in sink", f.sound, f.limitSound, f.warmSound);
     std::printf("targets: saved Off <= 5 ms; mapped <= 2x the warm floor and <= 15 ms; first "
                 "sample <= 2x the warm floor and <= 10 ms\n");
+    std::printf(
+        "reminder's peak memory (VmHWM): median %.1f MiB, most %.1f MiB (target <= 40 "
+        "MiB); reminders running before a ring's lead: at most %d; programs started for one "
+        "ring: at most %d\n",
+        Median(f.peakMiB), *std::max_element(f.peakMiB.begin(), f.peakMiB.end()), f.resident,
+        f.starts);
 }
 
 QByteArray Contents(const QString& path) {
@@ -223,8 +288,12 @@ QByteArray Contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 struct Home {
-    explicit Home(const Settings& settings)
-        : program(settings), save(program.AlarmsPath()), map(ProgramHome::ReminderTitle.toUtf8()) {}
+    Home(const Settings& settings, int leadSeconds)
+        : program(settings), save(program.AlarmsPath()), map(ProgramHome::ReminderTitle.toUtf8()),
+          leadSeconds(leadSeconds) {
+        program.SetVariable(QStringLiteral("TINDREL_TEST_PREPARE_LEAD"),
+                            QString::number(leadSeconds));
+    }
 
     bool Start() {
         if (!program.StartRinging()) {
@@ -243,7 +312,7 @@ struct Home {
         PulseSink::SetVolumePercent(20);
         PulseSink::SetMuted(true);
         Watches watches{save, map, sound};
-        const std::optional<Ring> ring = RingOnce(program, watches, untilAudible);
+        const std::optional<Ring> ring = RingOnce(program, watches, leadSeconds, untilAudible);
         PulseSink::SetMuted(false);
         return ring;
     }
@@ -252,11 +321,12 @@ struct Home {
     SaveWatch save;
     MapWatch map;
     SoundWatch sound;
+    const int leadSeconds;
 };
 
 // At a start level of 50 %, each ring beside a round of the cold chain and one of the warm floor.
-bool MeasureRings(int rings) {
-    Home home(AudibleStart());
+bool MeasureRings(int rings, int leadSeconds) {
+    Home home(AudibleStart(), leadSeconds);
     if (!home.Start())
         return false;
     const QString bin = qEnvironmentVariable("TINDREL_BIN_DIR");
@@ -267,10 +337,14 @@ bool MeasureRings(int rings) {
         Failed("cannot watch the X display");
         return false;
     }
+    std::printf("reminders started %d s before their time%s\n", leadSeconds,
+                leadSeconds == 0 ? " (at their time)" : "");
     std::printf("start level 50 %%. milliseconds: Tindrel's after the registration's start time, "
-                "the limit chain's after posix_spawn, the warm floor's after it was told\n");
-    std::printf("%5s %8s %8s %8s | %6s %8s %8s %8s %8s | %7s %7s\n", "ring", "saved", "mapped",
-                "sound", "spawn", "Qt ready", "dialog", "client", "replace", "w.map", "w.sound");
+                "the limit chain's after posix_spawn, the warm floor's after it was told; the "
+                "reminder's peak memory in MiB\n");
+    std::printf("%5s %8s %8s %8s | %6s %8s %8s %8s %8s | %7s %7s | %6s\n", "ring", "saved",
+                "mapped", "sound", "spawn", "Qt ready", "dialog", "client", "replace", "w.map",
+                "w.sound", "VmHWM");
     Figures figures;
     for (int i = 1; i <= rings; ++i) {
         const std::optional<Ring> ring = home.RingFromLowSink(false);
@@ -288,8 +362,8 @@ bool MeasureRings(int rings) {
 }
 
 // At the default settings the ramp starts at 0 %: what the sink carries first is not yet heard.
-bool MeasureDefaultRings(int rings) {
-    Home home{Settings()};
+bool MeasureDefaultRings(int rings, int leadSeconds) {
+    Home home(Settings(), leadSeconds);
     if (!home.Start())
         return false;
     std::printf("\ndefault settings (ramp from 0 %% over 50 s). milliseconds after the "
@@ -314,15 +388,29 @@ bool MeasureDefaultRings(int rings) {
     return true;
 }
 
-int Rings(int argc, char* argv[]) {
-    const int rings = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultRings;
-    const int defaultRings = argc > 2 ? std::max(1, std::atoi(argv[2])) : DefaultSettingsRings;
-    return MeasureRings(rings) && MeasureDefaultRings(defaultRings) ? 0 : 1;
+// The arguments but the program's name, with --lead and its value taken out into `leadSeconds`.
+std::vector<const char*> TakeLead(int argc, char* argv[], int& leadSeconds) {
+    std::vector<const char*> rest;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--lead") == 0 && i + 1 < argc)
+            leadSeconds = std::max(0, std::atoi(argv[++i]));
+        else
+            rest.push_back(argv[i]);
+    }
+    return rest;
 }
 
-int Bursts(int argc, char* argv[]) {
-    const int alarms = argc > 2 ? std::max(1, std::atoi(argv[2])) : DefaultBurst;
-    Burst burst(alarms);
+int Rings(const std::vector<const char*>& args, int leadSeconds) {
+    const int rings = args.size() > 0 ? std::max(1, std::atoi(args[0])) : DefaultRings;
+    const int defaultRings =
+        args.size() > 1 ? std::max(1, std::atoi(args[1])) : DefaultSettingsRings;
+    return MeasureRings(rings, leadSeconds) && MeasureDefaultRings(defaultRings, leadSeconds) ? 0
+                                                                                              : 1;
+}
+
+int Bursts(const std::vector<const char*>& args, int leadSeconds) {
+    const int alarms = args.size() > 1 ? std::max(1, std::atoi(args[1])) : DefaultBurst;
+    Burst burst(alarms, leadSeconds);
     return burst.Measure(false) && burst.Measure(true) ? 0 : 1;
 }
 } // namespace
@@ -336,8 +424,10 @@ int main(int argc, char* argv[]) {
                     "scripts/session.sh");
     const std::optional<int> sinkPercent = PulseSink::VolumePercent();
     const std::optional<bool> sinkMuted = PulseSink::Muted();
-    const bool burst = argc > 1 && qstrcmp(argv[1], "--burst") == 0;
-    const int status = burst ? Bursts(argc, argv) : Rings(argc, argv);
+    int leadSeconds = int(PreparedStarts::DefaultLead);
+    const std::vector<const char*> args = TakeLead(argc, argv, leadSeconds);
+    const bool burst = !args.empty() && qstrcmp(args[0], "--burst") == 0;
+    const int status = burst ? Bursts(args, leadSeconds) : Rings(args, leadSeconds);
     PulseSink::SetVolumePercent(sinkPercent.value_or(100));
     PulseSink::SetMuted(sinkMuted.value_or(false));
     return status;

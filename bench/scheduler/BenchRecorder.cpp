@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Started by the daemon in the lateness benchmark: appends the moment its main() began, as
-// "<seconds>.<nanoseconds>", to $TINDREL_BENCH_RECORD, and claims its registration as the
-// program does, so that the daemon does not start it again.
+// "<seconds>.<nanoseconds>", to $TINDREL_BENCH_RECORD, claims its registration and ends its
+// ring as the program does, so that the daemon does not start it again.
 #include "registrations/RegistrationStore.h"
 #include "registrations/StoreFolder.h"
 
@@ -23,8 +23,13 @@ int main() {
     const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     const bool written = fd >= 0 && ::write(fd, line, std::size_t(length)) == length;
     const char* registration = std::getenv("TINDREL_REGISTRATION");
-    const bool claimed = registration && RegistrationStore(StoreFolder::DefaultPath())
-                                             .Claim(std::uint32_t(std::atol(registration)))
-                                             .Ok();
-    return written && claimed ? 0 : 1;
+    if (!registration)
+        return 1;
+    RegistrationStore store(StoreFolder::DefaultPath());
+    const std::uint32_t handle = std::uint32_t(std::atol(registration));
+    const Result<std::optional<Registration>> claimed = store.Claim(handle);
+    // Its ring ends at once, as the program's does once the user chose: a ring left taken by a
+    // process that ended would be rung again, and counted as one more start.
+    const bool done = claimed.Ok() && claimed.Value() && store.RingDone(handle).Ok();
+    return written && done ? 0 : 1;
 }

@@ -2,8 +2,11 @@
 // The scheduler's figures: how late a registration starts, what an idle daemon costs, and how
 // long each client operation takes in a large store. Prints them; asserts nothing.
 //
-// Usage: bench_scheduler [--quick | --scale]   (--quick: fewer and shorter rounds, for a smoke
-// run; --scale: only the daemon at 1,000 to 100,000 registrations)
+// Usage: bench_scheduler [--quick | --scale | --start [DAEMON]]   (--quick: fewer and shorter
+// rounds, for a smoke run; --scale: only the daemon at 1,000 to 100,000 registrations; --start:
+// only due -> exec against a timer wake with posix_spawn, in turns with another build's DAEMON
+// when one is named)
+#include "WakeSpawn.h"
 #include "registrations/DaemonLock.h"
 #include "registrations/RegistrationCodec.h"
 #include "registrations/RegistrationStore.h"
@@ -84,7 +87,7 @@ public:
     std::string Record() const { return root + "/record"; }
     const std::string& Root() const { return root; }
 
-    void StartDaemon() {
+    void StartDaemon(const std::string& program = TINDREL_SCHEDULER_PATH) {
         std::vector<std::string> variables = {"HOME=" + root, "XDG_STATE_HOME=" + root + "/state",
                                               "TZ=UTC", "TINDREL_BENCH_RECORD=" + Record()};
         std::vector<char*> environment;
@@ -98,9 +101,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (root + "/daemon.log").c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0600);
-        char* argv[] = {const_cast<char*>(TINDREL_SCHEDULER_PATH), nullptr};
-        const int error = posix_spawn(&daemon, TINDREL_SCHEDULER_PATH, &actions, nullptr, argv,
-                                      environment.data());
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        const int error =
+            posix_spawn(&daemon, program.c_str(), &actions, nullptr, argv, environment.data());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0)
             Fail(std::string("cannot start the daemon: ") + std::strerror(error));
@@ -171,9 +174,11 @@ std::uint32_t CreateOrFail(RegistrationStore& store, const RegistrationTrigger& 
     return created.Value();
 }
 
-void Lateness(int count) {
+// Each start's lateness in milliseconds, from its start time to the recorder's main(), of
+// `count` registrations one second apart started by the daemon `program`.
+std::vector<double> DaemonLateness(int count, const std::string& program) {
     BenchHome home;
-    home.StartDaemon();
+    home.StartDaemon(program);
     RegistrationStore store(home.Store());
     const std::int64_t first = Now() + 2;
     for (int i = 0; i < count; ++i)
@@ -186,11 +191,50 @@ void Lateness(int count) {
     std::vector<double> late;
     for (std::size_t i = 0; i < moments.size(); ++i)
         late.push_back((moments[i] - double(first + std::int64_t(i))) * 1000.0);
+    return late;
+}
+
+void Lateness(int count) {
+    const std::vector<double> late = DaemonLateness(count, TINDREL_SCHEDULER_PATH);
     const Figures figures = Summarise(late);
     std::printf("lateness, start time to the recorder's main(), %zu of %d registrations one "
                 "second apart:\n  median %.3f ms, 95th percentile %.3f ms, max %.3f ms "
                 "(targets: median <= 5 ms, 95th <= 20 ms)\n",
                 late.size(), count, figures.median, figures.p95, figures.max);
+}
+
+void Append(std::vector<double>& all, const std::vector<double>& more) {
+    all.insert(all.end(), more.begin(), more.end());
+}
+
+// Due -> exec through this daemon, and through `other` (an earlier build's) when named, beside
+// a timer wake with a posix_spawn alone, in turns within one run, so that the ratios compare
+// figures of the same moments.
+void StartAgainstSpawn(int turns, int perTurn, const char* other) {
+    std::vector<double> spawn;
+    std::vector<double> daemon;
+    std::vector<double> earlier;
+    for (int turn = 0; turn < turns; ++turn) {
+        const BenchHome home;
+        Append(spawn, WakeSpawnLateness(perTurn, BENCH_RECORDER_PATH, home.Record()));
+        Append(daemon, DaemonLateness(perTurn, TINDREL_SCHEDULER_PATH));
+        if (other)
+            Append(earlier, DaemonLateness(perTurn, other));
+    }
+    const Figures floor = Summarise(spawn);
+    const auto row = [&floor](const char* name, const std::vector<double>& late) {
+        const Figures figures = Summarise(late);
+        std::printf("  %-34s %3zu starts: median %.3f ms, 95th %.3f ms (%.2fx the wake + spawn)\n",
+                    name, late.size(), figures.median, figures.p95,
+                    floor.median > 0 ? figures.median / floor.median : 0.0);
+    };
+    std::printf("due -> exec (the started program's main()), medians of %d turns in one run "
+                "(target: the daemon <= 1.2x the wake + spawn):\n",
+                turns);
+    row("timer wake + posix_spawn", spawn);
+    row("tindrel-scheduler", daemon);
+    if (other)
+        row(other, earlier);
 }
 
 void Idle(int registrations, int seconds) {
@@ -362,12 +406,18 @@ std::string FileSystemOf(const std::string& path) {
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const bool scaleOnly = argc > 1 && std::strcmp(argv[1], "--scale") == 0;
+    const bool startOnly = argc > 1 && std::strcmp(argv[1], "--start") == 0;
     const char* tmp = std::getenv("TMPDIR");
     std::printf("tindrel-scheduler benchmark (store on %s, %u cores)\n\n",
                 FileSystemOf(tmp && *tmp ? tmp : "/tmp").c_str(),
                 std::thread::hardware_concurrency());
+    if (startOnly) {
+        StartAgainstSpawn(3, 10, argc > 2 ? argv[2] : nullptr);
+        return 0;
+    }
     if (!scaleOnly) {
         Lateness(quick ? 5 : 30);
+        StartAgainstSpawn(quick ? 1 : 3, quick ? 3 : 10, nullptr);
         Idle(1000, quick ? 5 : 30);
         Operations(quick ? 1000 : 10000, quick ? 200 : 1000);
         Operations(100, quick ? 50 : 1000);

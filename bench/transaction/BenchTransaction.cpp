@@ -88,7 +88,7 @@ void MeasureChanges(int count) {
     FakeDaemonWatch watch;
     CAlarmApp app(QString(), dir.filePath(QStringLiteral("tindrel")),
                   {notifications, SystemClock::Instance(), channel, devices, watch, nullptr,
-                   nullptr, [] {}, nullptr, nullptr, nullptr});
+                   nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     app.PrepareStart();
     const int times = count > 1000 ? 20 : 100;
     const double lock = MedianMs(times, [&] { FileLock held(dir.filePath(".alarms.xml.lock")); });

@@ -27,6 +27,14 @@
         <translation>Could not be moved to its new time: will ring at the old time</translation>
     </message>
     <message>
+        <source>Не удалось показать пропущенные напоминания</source>
+        <translation>Could not show the missed reminders</translation>
+    </message>
+    <message>
+        <source>Не удалось показать пропущенное напоминание</source>
+        <translation>Could not show the missed reminder</translation>
+    </message>
+    <message>
         <source>Даты %1 не бывает: не прозвенит</source>
         <translation>There is no date %1: will not ring</translation>
     </message>
@@ -57,6 +65,10 @@
     <message>
         <source>Не удалось отменить регистрацию в планировщике: %1</source>
         <translation>Could not cancel a registration with the scheduler: %1</translation>
+    </message>
+    <message>
+        <source>Планировщик не знает, когда напоминание звонило: если часы переводятся назад, оно может прозвенеть дважды: %1</source>
+        <translation>The scheduler does not know when an alarm rang: should the clock go back, it may ring twice: %1</translation>
     </message>
 </context>
 <context>
@@ -113,6 +125,18 @@ Free software: GNU GPL version 3 or later.</translation>
     <message>
         <source>Напоминания</source>
         <translation>Alarms</translation>
+    </message>
+    <message>
+        <source>%1. Ваш выбор записан и будет сохранён, как только запись станет возможна.</source>
+        <translation>%1. Your choice is kept and will be saved as soon as writing is possible again.</translation>
+    </message>
+    <message>
+        <source>%1. Ваш выбор не удалось записать и у планировщика (%2): напоминание может прозвенеть снова.</source>
+        <translation>%1. Your choice could not be kept by the scheduler either (%2): the alarm may ring again.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить изменения</source>
+        <translation>The changes could not be saved</translation>
     </message>
 </context>
 <context>

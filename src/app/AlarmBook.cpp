@@ -4,6 +4,7 @@
 #include "ReminderDialog.h"
 #include "model/Clock.h"
 #include "platform/FileLock.h"
+#include "platform/StepHold.h"
 #include "schedule/Snooze.h"
 #include "storage/AlarmFile.h"
 #include "storage/XmlDocument.h"
@@ -12,12 +13,21 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace {
 QString LockPathOf(const QString& alarmsPath) {
     const QFileInfo file(alarmsPath);
     return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock");
+}
+
+// A new time, day or month makes it a new alarm, which rings at its next showing though the
+// occurrence it rang before shows again; a new name or text does not.
+bool ScheduleChanged(const Alarm& before, const Alarm& after) {
+    return before.time.Time() != after.time.Time() || before.day != after.day ||
+           before.month != after.month;
 }
 } // namespace
 
@@ -60,7 +70,10 @@ bool AlarmBook::Replace(int row, const AlarmEdit& edit) {
     return Transact([&](AlarmTable& alarms) {
         if (row >= alarms.Count())
             return false;
+        const Alarm before = alarms[row];
         edit.ApplyTo(alarms[row]);
+        if (ScheduleChanged(before, alarms[row]))
+            scheduler.Rescheduled(before.handle);
         UpdateRegistration(alarms[row]);
         return true;
     });
@@ -125,6 +138,8 @@ bool AlarmBook::Transact(const Change& change) {
     if ((changed || scheduler.NeedsSave()) && unreadable.mayWrite) {
         saved = SaveFile();
         problems.SetSaveError(saved ? 0 : document->SaveError(), alarmsPath);
+        if (saved && scheduler.NeedsSave())
+            StepHold::At(StepHold::ParkedSaved);
     } else if (changed || scheduler.NeedsSave()) {
         saved = false;
     }
@@ -158,10 +173,17 @@ bool AlarmBook::ReadFile() {
     return loaded;
 }
 
+// The wait cursor only where a window shows it: a reminder saves before its dialog is up, and
+// loading the cursor theme there would delay the ring by milliseconds.
 bool AlarmBook::SaveFile() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    const bool shown = std::any_of(windows.begin(), windows.end(),
+                                   [](const QWindow* window) { return window->isVisible(); });
+    if (shown)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = SaveAlarms(*document, alarmsPath, table);
-    QGuiApplication::restoreOverrideCursor();
+    if (shown)
+        QGuiApplication::restoreOverrideCursor();
     tableStamp = written ? FileStamp::Of(alarmsPath) : FileStamp();
     return written;
 }
@@ -173,9 +195,13 @@ std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& 
                                                    const DateTime& ringStart) {
     std::optional<Ring> ring;
     bool claimed = false;
-    Transact([&](AlarmTable& alarms) {
+    QString claimProblem;
+    const bool saved = Transact([&](AlarmTable& alarms) {
+        StepHold::At(StepHold::BeforeClaim);
         const LaunchClaim taken = claim ? claim() : LaunchClaim{};
+        StepHold::At(StepHold::Claimed);
         claimed = taken.outcome == LaunchClaim::Taken;
+        claimProblem = taken.problem;
         const bool rangBefore = claimed && taken.shownBefore;
         const int index = handle == 0 || taken.outcome == LaunchClaim::Repeat
                               ? AlarmTable::NotFound
@@ -185,11 +211,17 @@ std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& 
         if (index == AlarmTable::NotFound || (alarms[index].state == Off && !rangBefore))
             return false;
         Alarm& alarm = alarms[index];
-        ring = Ring{0, alarm.name, alarm.text, alarm.file, taken.due};
+        ring = Ring{0, alarm.name, alarm.text, alarm.file, taken.due, QString()};
         RingOnce(alarm, ringStart);
         ring->handle = alarm.handle;
         return true;
     });
+    if (!claimProblem.isEmpty()) {
+        problems.SetRangError(claimProblem);
+        emit Changed();
+    }
+    if (ring && !saved)
+        ring->notSaved = SaveProblem();
     // A failed save still rings: the user must hear the alarm; the file keeps it switched on.
     // So does a lock that did not come: the alarm rings as the file holds it, unclaimed, which
     // lets the scheduler start it again rather than lose it.
@@ -198,8 +230,12 @@ std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& 
     // Nor is a ring the scheduler started lost with a file that cannot be read: it rings with
     // the default sound.
     if (!ring && claimed && !unreadable.message.isEmpty())
-        ring = Ring{handle, QCoreApplication::translate("AlarmBook", "Напоминание"),
-                    unreadable.message, QString(), DateTime::Invalid()};
+        ring = Ring{handle,
+                    QCoreApplication::translate("AlarmBook", "Напоминание"),
+                    unreadable.message,
+                    QString(),
+                    DateTime::Invalid(),
+                    QString()};
     return ring;
 }
 
@@ -208,7 +244,7 @@ std::optional<AlarmBook::Ring> AlarmBook::RingUnclaimed(quint32 handle) const {
     if (index == AlarmTable::NotFound || table[index].state == Off)
         return std::nullopt;
     const Alarm& alarm = table[index];
-    return Ring{handle, alarm.name, alarm.text, alarm.file, DateTime::Invalid()};
+    return Ring{handle, alarm.name, alarm.text, alarm.file, DateTime::Invalid(), QString()};
 }
 
 // The registration that fired is gone, and the occurrence that rang is not due again. An Always
@@ -222,13 +258,13 @@ void AlarmBook::RingOnce(Alarm& alarm, const DateTime& ringStart) {
         alarm.state = Off;
 }
 
-AlarmBook::Applied AlarmBook::ApplyChoice(quint32 handle, int result, int snoozeIndex) {
+AlarmBook::Applied AlarmBook::ApplyChoice(KeptChoice& choice) {
     bool found = false;
     const bool saved = Transact([&](AlarmTable& alarms) {
-        const int index = alarms.FindByHandle(handle);
+        const int index = alarms.FindByHandle(choice.alarm);
         found = index != AlarmTable::NotFound;
         if (found)
-            ApplyChoice(alarms[index], result, snoozeIndex);
+            ApplyChoice(alarms[index], choice);
         return found;
     });
     if (!found)
@@ -236,22 +272,36 @@ AlarmBook::Applied AlarmBook::ApplyChoice(quint32 handle, int result, int snooze
     return saved ? Applied::Saved : Applied::NotSaved;
 }
 
-void AlarmBook::ApplyChoice(Alarm& alarm, int result, int snoozeIndex) {
-    if (result == ReminderDialog::SnoozeResult) {
-        const DateTime moment = Snooze(snoozeIndex).Moment(alarm.time, clock.Now());
+void AlarmBook::ApplyChoice(Alarm& alarm, KeptChoice& choice) {
+    choice.once = alarm.state != Always;
+    if (choice.snooze) {
+        if (!choice.moment.IsValid())
+            choice.moment = Snooze(choice.snoozeIndex).Moment(alarm.time, clock.Now());
         if (alarm.state == Always) {
-            scheduler.RegisterExtraRing(alarm, moment);
+            scheduler.RegisterExtraRing(alarm, choice.moment);
             return;
         }
         alarm.state = Once;
-        alarm.time = moment;
-        scheduler.ScheduleSnoozed(alarm, moment);
+        alarm.time = choice.moment;
+        scheduler.ScheduleSnoozed(alarm, choice.moment);
     } else if (alarm.state == Always) {
         scheduler.ScheduleAlarm(alarm);
     } else {
         alarm.state = Off;
         scheduler.CancelNotification(alarm.handle);
     }
+}
+
+QString AlarmBook::SaveProblem() const {
+    return problems.SaveProblem();
+}
+
+bool AlarmBook::HasRegistrationsToRetry() const {
+    for (int i = 0; i < table.Count(); ++i)
+        if (table[i].state != Off &&
+            (problems.IsUnregistered(table[i]) || problems.IsUnmoved(table[i])))
+            return true;
+    return false;
 }
 
 void AlarmBook::SetDaemonProblem(const QString& problem) {
@@ -261,6 +311,11 @@ void AlarmBook::SetDaemonProblem(const QString& problem) {
 
 void AlarmBook::SetSaveError(int error, const QString& path) {
     problems.SetSaveError(error, path);
+    emit Changed();
+}
+
+void AlarmBook::SetMissedRingFailures(const MissedRingFailures& failures) {
+    problems.SetMissedRings(failures);
     emit Changed();
 }
 

@@ -7,6 +7,7 @@
 #include "model/AlarmTable.h"
 #include "platform/FileStamp.h"
 #include "schedule/AlarmScheduler.h"
+#include "schedule/KeptChoice.h"
 #include "schedule/LaunchClaim.h"
 
 #include <QObject>
@@ -33,6 +34,7 @@ public:
         quint32 handle = 0; // the alarm's handle once it rang (an Always alarm gets a new one)
         QString name, text, file;
         DateTime due = DateTime::Invalid(); // when its registration fell due; invalid: not known
+        QString notSaved; // why its Off or next time could not be saved; empty when it was
     };
     using Claim = std::function<LaunchClaim()>;
 
@@ -64,12 +66,20 @@ public:
     // The dismissal or the snooze of a ring: saved, not saved (the problems say why), or not
     // applied since the alarm is gone from the file.
     enum class Applied { Saved, NotSaved, Gone };
-    Applied ApplyChoice(quint32 handle, int result, int snoozeIndex);
+    // `choice` names the alarm by its handle; a snooze without its moment gets it from the alarm
+    // and the clock, and `once` is set from the alarm as the file holds it.
+    Applied ApplyChoice(KeptChoice& choice);
+    // Why the last save failed, as the window says it; empty when it succeeded.
+    QString SaveProblem() const;
+    // Whether an alarm that is on is marked as not registered or not moved: its registration is
+    // to be tried again once the store can be written.
+    bool HasRegistrationsToRetry() const;
 
     // Causes from outside the table, shown beside its own.
     void SetDaemonProblem(const QString& problem);
     void SetSaveError(int error, const QString& path);
     void SetSettingsLoadError(const QString& message);
+    void SetMissedRingFailures(const MissedRingFailures& failures);
 
 signals:
     void Changed();
@@ -85,7 +95,7 @@ private:
     void UpdateRegistration(Alarm& alarm);
     bool RegisterEach(AlarmTable& alarms);
     void RingOnce(Alarm& alarm, const DateTime& ringStart);
-    void ApplyChoice(Alarm& alarm, int result, int snoozeIndex);
+    void ApplyChoice(Alarm& alarm, KeptChoice& choice);
     std::optional<Ring> RingUnclaimed(quint32 handle) const;
 
     const Clock& clock;

@@ -82,6 +82,7 @@ void AlarmProblems::SetRegistrations(const AlarmScheduler::Report& report) {
     if (!report.createError.isEmpty())
         createError = report.createError;
     cancelError = report.cancelError;
+    rangError = report.rangError;
     stale += report.stale;
 }
 
@@ -100,10 +101,18 @@ QStringList AlarmProblems::Messages(const AlarmTable& alarms, const DateTime& no
             messages << load;
     if (saveError != 0)
         messages << SaveMessage();
+    if (missedRings.Any())
+        messages << MissedRingsMessage(alarms);
     if (!cancelError.isEmpty())
         messages << QCoreApplication::translate(
                         "AlarmProblems", "Не удалось отменить регистрацию в планировщике: %1")
                         .arg(cancelError);
+    if (!rangError.isEmpty())
+        messages << QCoreApplication::translate(
+                        "AlarmProblems",
+                        "Планировщик не знает, когда напоминание звонило: если часы "
+                        "переводятся назад, оно может прозвенеть дважды: %1")
+                        .arg(rangError);
     // Alarms of their own, one line per cause with the names of its alarms.
     QStringList causes;
     QList<QStringList> names;
@@ -129,7 +138,7 @@ QString AlarmProblems::AlarmProblem(const Alarm& alarm, const DateTime& now) con
         return NeverText(alarm);
     if (!scheduler.isEmpty())
         return scheduler;
-    if (alarm.handle == 0 || stale.contains(alarm.handle))
+    if (IsUnregistered(alarm))
         return UnregisteredText();
     if (unmoved.contains(alarm.handle))
         return WithReason(Unmoved(), moveError);
@@ -137,6 +146,33 @@ QString AlarmProblems::AlarmProblem(const Alarm& alarm, const DateTime& now) con
     if (!SoundFolder::Exists(alarm.file))
         return NoSound();
     return {};
+}
+
+// Named by the alarms that are still in the file; a ring of one deleted since is told without a
+// name.
+QString AlarmProblems::MissedRingsMessage(const AlarmTable& alarms) const {
+    QStringList names;
+    for (const quint32 handle : missedRings.alarms) {
+        const int index = handle == 0 ? AlarmTable::NotFound : alarms.FindByHandle(handle);
+        if (index != AlarmTable::NotFound)
+            names << QStringLiteral("«%1»").arg(alarms[index].name);
+    }
+    if (names.isEmpty())
+        return WithReason(QCoreApplication::translate(
+                              "AlarmProblems", "Не удалось показать пропущенные напоминания"),
+                          missedRings.reason);
+    return NamedList(names) + QStringLiteral(": ") +
+           WithReason(QCoreApplication::translate("AlarmProblems",
+                                                  "Не удалось показать пропущенное напоминание"),
+                      missedRings.reason);
+}
+
+bool AlarmProblems::IsUnregistered(const Alarm& alarm) const {
+    return alarm.handle == 0 || stale.contains(alarm.handle);
+}
+
+bool AlarmProblems::IsUnmoved(const Alarm& alarm) const {
+    return unmoved.contains(alarm.handle);
 }
 
 QString AlarmProblems::UnregisteredText() const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/MissedRingFailures.h"
 #include "schedule/AlarmScheduler.h"
 
 #include <QHash>
@@ -29,6 +30,16 @@ public:
     // their old time), why a creation or a cancellation failed, and the handles that name no
     // registration but stay in the file because the save that would have replaced them failed.
     void SetRegistrations(const AlarmScheduler::Report& report);
+    // The missed rings whose reminders could not be started, as of the last try.
+    void SetMissedRings(const MissedRingFailures& failures) { missedRings = failures; }
+    // Why the occurrence an alarm rang could not be kept or read; empty: it could.
+    void SetRangError(const QString& problem) { rangError = problem; }
+
+    // The last save's failure as Messages() says it; empty when it succeeded.
+    QString SaveProblem() const { return saveError != 0 ? SaveMessage() : QString(); }
+    // Whether the alarm has no registration that the store holds.
+    bool IsUnregistered(const Alarm& alarm) const;
+    bool IsUnmoved(const Alarm& alarm) const;
 
     // One text per cause, in a stable order.
     QStringList Messages(const AlarmTable& alarms, const DateTime& now) const;
@@ -38,6 +49,7 @@ public:
 private:
     QString SaveMessage() const;
     QString UnregisteredText() const;
+    QString MissedRingsMessage(const AlarmTable& alarms) const;
 
     QString scheduler;
     int saveError = 0;
@@ -46,7 +58,9 @@ private:
     QString settingsLoadError;
     QString createError;
     QString cancelError;
+    QString rangError;
     QString moveError;
     QSet<quint32> unmoved;
     QSet<quint32> stale;
+    MissedRingFailures missedRings;
 };

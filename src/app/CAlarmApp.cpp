@@ -7,6 +7,7 @@
 #include "platform/DataPaths.h"
 #include "platform/Devices.h"
 #include "platform/InstanceChannel.h"
+#include "platform/StepHold.h"
 #include "storage/DecimalText.h"
 #include "storage/SettingsFile.h"
 
@@ -23,8 +24,10 @@ CAlarmApp::~CAlarmApp() = default;
 bool CAlarmApp::PrepareStart() {
     // A reminder rings maybe while the user types in another window.
     services.channel.SetFrontTakesFocus(commandLine.isEmpty());
+    // A reminder made ready before its time shows nothing of itself until it rings.
     if (FindMainWindow()) {
-        services.channel.Send(InstanceChannel::Message::Front);
+        if (!services.waitUntilDue)
+            services.channel.Send(InstanceChannel::Message::Front);
         if (commandLine.isEmpty())
             return false;
     }
@@ -40,6 +43,7 @@ bool CAlarmApp::PrepareStart() {
     LoadSettings();
     if (!commandLine.isEmpty())
         return RunReminder();
+    choicesWait = !ApplyKeptChoices();
     RegisterAllAlarms();
     return true;
 }
@@ -64,6 +68,13 @@ bool CAlarmApp::OpenMainWindow() {
     QObject::connect(&services.channel, &InstanceChannel::FrontWithoutFocusRequested,
                      [this] { mainWindow->ComeForward(); });
     QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged, &book, &AlarmBook::Load);
+    settleTimer.setSingleShot(true);
+    settleTimer.setInterval(SettleMs);
+    retryTimer.setInterval(RetryMs);
+    QObject::connect(&services.channel, &InstanceChannel::AlarmsChanged, &settleTimer,
+                     qOverload<>(&QTimer::start));
+    QObject::connect(&settleTimer, &QTimer::timeout, [this] { RetryFailedSaves(); });
+    QObject::connect(&retryTimer, &QTimer::timeout, [this] { RetryFailedSaves(); });
     QObject::connect(&services.daemon, &DaemonWatch::ProblemChanged,
                      [this] { ShowDaemonProblem(); });
     mainWindow->Show();
@@ -71,6 +82,7 @@ bool CAlarmApp::OpenMainWindow() {
     // What the scheduler could not ring rings now, late rather than never; a ring whose reminder
     // ends unanswered later is the scheduler's to start again.
     RingMissed();
+    RetryWhileWaiting();
     return true;
 }
 
@@ -119,21 +131,81 @@ void CAlarmApp::FinishRing() {
         services.finishRing();
 }
 
+void CAlarmApp::AnswerRing(bool answered) {
+    if (services.answerRing)
+        services.answerRing(answered);
+}
+
 void CAlarmApp::RingMissed() {
     if (services.ringMissed)
-        services.ringMissed();
+        book.SetMissedRingFailures(services.ringMissed());
+}
+
+// Answers whether no choice is left waiting. On the first that still cannot be saved, it is given
+// back, for the next process or this one's next try, and the rest wait too.
+bool CAlarmApp::ApplyKeptChoices() {
+    if (!services.chosenRings)
+        return true;
+    for (const quint32 ring : services.chosenRings()) {
+        std::optional<KeptChoice> choice = services.takeChosenRing(ring);
+        if (!choice)
+            continue;
+        if (book.ApplyChoice(*choice) == AlarmBook::Applied::NotSaved) {
+            services.keepChoice(*choice);
+            return false;
+        }
+        services.finishRingOf(ring);
+    }
+    return true;
+}
+
+// Once a burst of reminders is over, and every RetryMs while anything still waits (space on a disk
+// comes back without an event): what a reminder could not save or register, the window does, as
+// a start would.
+void CAlarmApp::RetryFailedSaves() {
+    choicesWait = !ApplyKeptChoices();
+    book.RegisterAll();
+    RetryWhileWaiting();
+}
+
+void CAlarmApp::RetryWhileWaiting() {
+    if (choicesWait || book.HasRegistrationsToRetry())
+        retryTimer.start();
+    else
+        retryTimer.stop();
 }
 
 void CAlarmApp::ShowDaemonProblem() {
     book.SetDaemonProblem(services.daemon.Problem());
 }
 
+// Before its time, all a ring needs but the claim: the sound's stream opened silent and the dialog
+// built, hidden. At its time the ring is taken as at a start at the time, with the alarm as the
+// file holds it then.
+std::unique_ptr<ReminderDialog> CAlarmApp::PrepareReminder(quint32 handle) {
+    const int index = handle == 0 ? AlarmTable::NotFound : book.Alarms().FindByHandle(handle);
+    if (index != AlarmTable::NotFound)
+        services.devices.PrepareRing(book.Alarms()[index].file);
+    std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this);
+    dialog->Prepare();
+    return dialog;
+}
+
 // Rings the alarm named by the command line, then applies the dismissal or the snooze. Each of
 // the two is one change of the file, so what other processes saved meanwhile is kept.
 bool CAlarmApp::RunReminder() {
+    const quint32 handle = ParseHandle(commandLine).value_or(0);
+    std::unique_ptr<ReminderDialog> dialog;
+    if (services.waitUntilDue) {
+        dialog = PrepareReminder(handle);
+        if (!services.waitUntilDue())
+            return false; // another process rings it, or nothing does
+        if (FindMainWindow())
+            services.channel.Send(InstanceChannel::Message::Front);
+    }
     const DateTime ringStart = services.clock.Now();
     const std::optional<AlarmBook::Ring> ring =
-        book.TakeRing(ParseHandle(commandLine).value_or(0), services.claimLaunch, ringStart);
+        book.TakeRing(handle, services.claimLaunch, ringStart);
     if (!ring) {
         FinishRing(); // nothing of it left to ring
         return false;
@@ -143,20 +215,31 @@ bool CAlarmApp::RunReminder() {
     // A running main window learns of it now, so that it shows the alarm off while it rings.
     if (FindMainWindow())
         services.channel.Send(InstanceChannel::Message::AlarmsChanged);
-    const std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this);
+    if (!dialog)
+        dialog = services.makeReminder(*this);
     dialog->SetAlarm(ring->name, ring->text, ring->file);
     // The computer was off or asleep, or the scheduler did not run: the user learns it is late.
     if (ring->due.IsValid() && ring->due.AddSpan(0, 0, 1, 0) < ringStart)
         dialog->SetDue(ring->due);
+    if (!ring->notSaved.isEmpty())
+        dialog->SetNotSaved(ring->notSaved);
     const int result = dialog->Run();
     // Ended with nothing chosen: the scheduler keeps the occurrence, to ring it again.
     if (result == ReminderDialog::Interrupted)
         return false;
-    const AlarmBook::Applied applied =
-        book.ApplyChoice(ring->handle, result, dialog->SnoozeIndex());
-    // A choice that could not be saved leaves the ring to the scheduler, which rings it again.
-    if (applied != AlarmBook::Applied::NotSaved)
+    KeptChoice choice{0,    ring->handle,          result == ReminderDialog::SnoozeResult,
+                      true, dialog->SnoozeIndex(), DateTime::Invalid()};
+    AnswerRing(true);
+    const AlarmBook::Applied applied = book.ApplyChoice(choice);
+    if (applied == AlarmBook::Applied::Saved)
+        StepHold::At(StepHold::ChoiceSaved);
+    if (applied == AlarmBook::Applied::NotSaved) {
+        AnswerRing(false);
+        TellChoiceNotSaved(*dialog, choice);
+    } else
         FinishRing();
+    if (applied == AlarmBook::Applied::Saved)
+        ApplyKeptChoices();
     if (applied == AlarmBook::Applied::Gone)
         return false;
     if (FindMainWindow()) {
@@ -166,4 +249,24 @@ bool CAlarmApp::RunReminder() {
     }
     RegisterAllAlarms();
     return true;
+}
+
+// The choice is kept in the ring's record, so that the ring is never rung again and the next
+// process that can save applies it; only when that too fails can the ring come again.
+void CAlarmApp::TellChoiceNotSaved(ReminderDialog& dialog, KeptChoice choice) {
+    const bool kept = services.keepChoice && services.keepChoice(choice);
+    choicesWait = kept; // should this process become the main window, it applies it
+    const QString problem =
+        book.SaveProblem().isEmpty()
+            ? QCoreApplication::translate("CAlarmApp", "Не удалось сохранить изменения")
+            : book.SaveProblem();
+    dialog.TellNotSaved(
+        kept ? QCoreApplication::translate("CAlarmApp",
+                                           "%1. Ваш выбор записан и будет сохранён, как только "
+                                           "запись станет возможна.")
+                   .arg(problem)
+             : QCoreApplication::translate("CAlarmApp",
+                                           "%1. Ваш выбор не удалось записать и у планировщика "
+                                           "(%2): напоминание может прозвенеть снова.")
+                   .arg(problem, services.notifications.LastError()));
 }

@@ -5,12 +5,16 @@
 #include "MainWindow.h"
 #include "ReminderDialog.h"
 #include "model/Settings.h"
+#include "platform/MissedRingFailures.h"
 #include "schedule/LaunchClaim.h"
 #include "storage/XmlDocument.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
 class Devices;
@@ -40,8 +44,24 @@ public:
         // The ring claimLaunch took is done: the user's choice is saved, or there is nothing to
         // ring. Until then the scheduler keeps it, to ring again should this process end first.
         std::function<bool()> finishRing;
-        // Starts a reminder for each ring the scheduler could not make or that ended unanswered.
-        std::function<void()> ringMissed;
+        // Starts a reminder for each ring the scheduler could not make or that ended unanswered;
+        // answers those it could not start.
+        std::function<MissedRingFailures()> ringMissed;
+        // Keeps the user's choice in the ring claimLaunch took, when the file could not be saved:
+        // the scheduler then never rings it again, and the next process that can save applies it.
+        std::function<bool(const KeptChoice&)> keepChoice;
+        // The rings whose choice waits to be applied; takes one, and ends it once applied.
+        std::function<QVector<quint32>()> chosenRings;
+        std::function<std::optional<KeptChoice>(quint32 ring)> takeChosenRing;
+        std::function<bool(quint32 ring)> finishRingOf;
+        // Set for a reminder started before its time: waits until it comes, and answers false
+        // when the ring is not this process's to make (changed, cancelled, started at its time
+        // by the scheduler).
+        std::function<bool()> waitUntilDue = nullptr;
+        // The user answered the ring claimLaunch took, and the choice is being saved (true), so
+        // that the scheduler does not ring it again should this process end after the save; or
+        // the save failed (false), and it is to ring again.
+        std::function<bool(bool)> answerRing = nullptr;
     };
 
     CAlarmApp(QString commandLine, QString executablePath, Services services);
@@ -69,14 +89,26 @@ public:
     MainWindow* Window() const { return mainWindow.get(); }
 
     const QString title = QCoreApplication::translate("CAlarmApp", "Напоминания");
+    // How often the main window tries again a choice or a registration that could not be saved.
+    static constexpr int RetryMs = 10000;
+    // How long after a reminder's last word the main window registers every alarm again.
+    static constexpr int SettleMs = 1000;
 
 private:
     bool RunReminder();
+    std::unique_ptr<ReminderDialog> PrepareReminder(quint32 handle);
     void BuildPaths();
     bool LoadSettings();
     void ShowDaemonProblem();
     void FinishRing();
+    void AnswerRing(bool answered);
     void RingMissed();
+    // The choices of earlier rings that could not be saved, and the registrations that failed:
+    // tried again by every process that may save.
+    bool ApplyKeptChoices();
+    void RetryFailedSaves();
+    void RetryWhileWaiting();
+    void TellChoiceNotSaved(ReminderDialog& dialog, KeptChoice choice);
 
     QString commandLine;
     QString executablePath;
@@ -87,4 +119,7 @@ private:
     QString settingsPath;
     bool settingsWritable = true;
     std::unique_ptr<MainWindow> mainWindow;
+    QTimer retryTimer;  // while a choice or a registration waits, in the main window
+    QTimer settleTimer; // a burst of reminders' changes is over
+    bool choicesWait = false;
 };

@@ -20,6 +20,13 @@ public:
     virtual void SetAlarm(const QString& name, const QString& text, const QString& file) = 0;
     // For a ring that comes late: when the registration was due. The reminder then says so.
     virtual void SetDue(const DateTime& due) = 0;
+    // The ring's own change (the Off of a Once alarm, an Always alarm's next time) could not be
+    // saved, and why: the reminder says so as it rings.
+    virtual void SetNotSaved(const QString& problem) = 0;
+    // For a ring that is to show later at once: its window made now, hidden.
+    virtual void Prepare() {}
     virtual int Run() = 0;
+    // After Run(): the user's choice could not be saved; `message` says why and what becomes of it.
+    virtual void TellNotSaved(const QString& message) = 0;
     virtual int SnoozeIndex() const = 0;
 };

@@ -13,6 +13,7 @@ extern char** environ;
 
 namespace {
 const char* const RegistrationVariable = "TINDREL_REGISTRATION=";
+const char* const PreparedVariable = "TINDREL_PREPARED=";
 
 // The daemon's environment with `assignments` ("NAME=value") in place of any value it had; it
 // owns no strings.
@@ -26,8 +27,10 @@ std::vector<char*> EnvironmentWith(std::vector<std::string>& assignments) {
         }
         return false;
     };
+    // A start at its time is never taken for a prepared one, whatever the daemon inherited.
     for (char** at = environ; *at; ++at)
-        if (!replaced(*at))
+        if (!replaced(*at) &&
+            std::strncmp(*at, PreparedVariable, std::strlen(PreparedVariable)) != 0)
             environment.push_back(*at);
     for (std::string& assignment : assignments)
         environment.push_back(assignment.data());
@@ -63,7 +66,9 @@ public:
             error = posix_spawnattr_setflags(
                 &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         // The daemon blocks the signals it reads through its signalfd and ignores SIGPIPE;
-        // the program must not inherit either.
+        // the program must not inherit either, nor a signal the daemon's parent left ignored.
+        // Every signal is named: the C library's child looks at each one anyway, and one it is
+        // told to reset costs it one call where any other costs it two.
         if (error == 0)
             error = posix_spawnattr_setsigmask(&attributes, &none);
         if (error == 0)
@@ -77,7 +82,8 @@ public:
 } // namespace
 
 Result<pid_t> Launcher::Start(const Registration& registration,
-                              const SessionFile::Variables& session) {
+                              const SessionFile::Variables& session,
+                              std::optional<std::int64_t> preparedFor) {
     const RegistrationTrigger& trigger = registration.trigger;
     SpawnSetup setup;
     int error = setup.Prepare();
@@ -85,6 +91,8 @@ Result<pid_t> Launcher::Start(const Registration& registration,
     if (error == 0) {
         std::vector<std::string> assignments = {RegistrationVariable +
                                                 std::to_string(registration.handle)};
+        if (preparedFor)
+            assignments.push_back(PreparedVariable + std::to_string(*preparedFor));
         for (const auto& [name, value] : session)
             assignments.push_back(name + "=" + value);
         std::vector<char*> environment = EnvironmentWith(assignments);

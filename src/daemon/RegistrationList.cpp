@@ -31,19 +31,49 @@ std::string Started(const Registration::Started& started) {
     return state;
 }
 
+// As the program creates a registration before it knows its handle, so before it can give it the
+// handle as its arguments: it cannot fire until the program moves it to its time.
+bool Parked(const Registration& registration) {
+    return registration.trigger.arguments.empty() &&
+           registration.trigger.start == WallTime{9999, 12, 31, 23, 59, 59};
+}
+
 std::string State(const Registration& registration) {
-    return registration.started ? Started(*registration.started)
-                                : TerminalText::Get(Phrase::Waiting);
+    if (registration.started)
+        return Started(*registration.started);
+    if (Parked(registration))
+        return TerminalText::Get(Phrase::Parked);
+    if (!registration.prepared || !registration.prepared->Alive())
+        return TerminalText::Get(Phrase::Waiting);
+    char state[128];
+    std::snprintf(state, sizeof state, TerminalText::Get(Phrase::Prepared),
+                  int(registration.prepared->pid));
+    return state;
+}
+
+std::string ChoiceState(const Registration::Choice& choice) {
+    char state[128];
+    std::snprintf(state, sizeof state, TerminalText::Get(Phrase::Snoozed),
+                  choice.moment.ToText().c_str());
+    return TerminalText::Get(Phrase::ChoiceWaiting) +
+           (choice.snooze ? std::string(state) : TerminalText::Get(Phrase::Dismissed));
 }
 
 // A ring record's state, as the store's MissedRings() would judge it.
 std::string RingState(const Registration& ring) {
+    if (ring.choice)
+        return ChoiceState(*ring.choice);
     const std::string missed = TerminalText::Get(Phrase::Missed);
     if (ring.missed)
         return missed + *ring.missed;
+    char state[256];
+    if (ring.taken && !ring.taken->Alive() && ring.answered) {
+        std::snprintf(state, sizeof state, TerminalText::Get(Phrase::AnsweredGone),
+                      ring.taken->pid);
+        return state;
+    }
     if (ring.taken && !ring.taken->Alive())
         return missed + RegistrationStore::GoneTaker(*ring.taken);
-    char state[128];
     if (ring.taken) {
         std::snprintf(state, sizeof state, TerminalText::Get(Phrase::Ringing), ring.taken->pid);
         return state;

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "registrations/DaemonLock.h"
 #include "registrations/NextDeadline.h"
+#include "registrations/RealTime.h"
 #include "registrations/RegistrationCodec.h"
 #include "registrations/RegistrationFile.h"
 #include "registrations/StoreFolder.h"
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <poll.h>
@@ -28,16 +30,28 @@ constexpr unsigned StoreMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN
                                IN_DONT_FOLLOW;
 
 // An unclaimed registration is started again this long after its program exited, until its
-// program was started this many times; then it is dropped.
-constexpr std::int64_t RestartDelay = 5;
+// program was started this many times; then it is dropped. Tests shorten the delay.
+std::int64_t RestartDelay() {
+    static const std::int64_t delay = [] {
+        const char* text = std::getenv("TINDREL_RESTART_DELAY_S");
+        char* end = nullptr;
+        const long value = text ? std::strtol(text, &end, 10) : 0;
+        return text && *text && !*end && value > 0 ? std::int64_t(value) : std::int64_t(5);
+    }();
+    return delay;
+}
 constexpr int MaxStarts = 3;
 // A temporary file of the store this old was left by a writer that was killed.
 constexpr std::int64_t StaleTemporaryAge = 60;
 
 std::int64_t Now() {
+    return RealTimeSeconds();
+}
+
+std::int64_t NowMs() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec;
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 std::string LocalText(std::int64_t instant) {
@@ -78,6 +92,8 @@ int SchedulerLoop::Run() {
             {timer.Fd().Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
         for (const auto& [handle, taker] : takers)
             sources.push_back({taker.process.Get(), POLLIN, 0});
+        const std::size_t firstPrepared = sources.size();
+        prepared.AddSources(sources);
         if (::poll(sources.data(), nfds_t(sources.size()), -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -96,7 +112,7 @@ int SchedulerLoop::Run() {
             OnSignals();
         for (std::size_t i = 3; i < sources.size(); ++i)
             if (sources[i].revents)
-                OnTakerEnded(sources[i].fd);
+                i < firstPrepared ? OnTakerEnded(sources[i].fd) : OnPreparedEnded(sources[i].fd);
     }
     return *exitStatus;
 }
@@ -118,7 +134,7 @@ bool SchedulerLoop::Open() {
         Log::Line("cannot wake the computer from sleep: " + timer.WhyNot() +
                   "; start times that fall in a sleep start when the computer wakes");
     zoneWatch = ZoneWatch(inotify.Get());
-    zoneWatch.Arm();
+    ArmZoneWatch();
     return OpenStore();
 }
 
@@ -188,6 +204,8 @@ void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegu
     // every change of it.
     const Result<std::optional<Registration>> read =
         RegistrationFile::Read(folder.Get(), store.Folder(), name, listedRegular);
+    if (!read.Ok() || !read.Value())
+        prepared.Forget(handle);
     if (!read.Ok()) {
         starts.Remove(handle);
         restarts.erase(handle);
@@ -208,14 +226,22 @@ void SchedulerLoop::Track(const Registration& registration, bool announce) {
     blocked.erase(handle); // what the store holds now decides
     if (!registration.started) {
         restarts.erase(handle);
-        starts.Put(handle, registration.trigger.start, zone, Now());
+        FollowPrepared(registration);
+        // Due, and left to the program prepared for it: not started again meanwhile.
+        if (!prepared.IsDue(handle))
+            starts.Put(handle, registration.trigger.start, zone, Now());
         if (announce)
             Log::Line(Describe(registration));
         return;
     }
     starts.Remove(handle);
-    // One that no program of ours serves lost its start to a crash (of this daemon or another).
-    if (Running(handle, false) || restarts.count(handle))
+    if (Running(handle, false)) {
+        prepared.Drop(handle); // started by the daemon: a prepared program of it ends unseen
+        return;
+    }
+    // One that no program of ours serves lost its start to a crash (of this daemon or another);
+    // one whose prepared program is claiming it is that program's until it ends.
+    if (restarts.count(handle) || prepared.Of(handle))
         return;
     restarts[handle] = Now();
     Log::Line("registration " + std::to_string(handle) +
@@ -243,15 +269,22 @@ void SchedulerLoop::Evaluate() {
             else if (!next || instant < *next)
                 next = instant;
         }
-        if (deadline.due.empty() && again.empty() && rings.empty()) {
+        const std::vector<std::uint32_t> overdue = prepared.TakeOverdue(now, next);
+        if (deadline.due.empty() && again.empty() && rings.empty() && overdue.empty()) {
+            PrepareSoon(now, next);
             // A stuck lock gets no event of its own when it comes free.
-            if (!blocked.empty() && (!next || *next > now + RestartDelay))
-                next = now + RestartDelay;
+            if (!blocked.empty() && (!next || *next > now + RestartDelay()))
+                next = now + RestartDelay();
             Arm(next);
             return;
         }
         for (const std::uint32_t handle : deadline.due)
+            prepared.Of(handle) ? LeaveToPrepared(handle, now) : Start(handle);
+        for (const std::uint32_t handle : overdue) {
+            Log::Line("registration " + std::to_string(handle) +
+                      " was not claimed by its prepared program in time; starting it");
             Start(handle);
+        }
         for (const std::uint32_t handle : again)
             StartAgain(handle);
         for (const std::uint32_t handle : rings)
@@ -342,7 +375,7 @@ void SchedulerLoop::Launch(const Registration& registration, bool ring) {
         return;
     }
     launchFailures.erase(registration.handle);
-    children[started.Value()] = {registration.handle, ring};
+    children[started.Value()] = {registration.handle, ring, false};
     const int count = registration.started->starts;
     Log::Line((count == 1 ? "started " : "started again (start " + std::to_string(count) + "): ") +
               Describe(registration) + " (pid " + std::to_string(started.Value()) + ")");
@@ -374,9 +407,9 @@ void SchedulerLoop::Unclaimed(const Registration& registration) {
     if (Running(handle, false))
         return; // another start of it may still claim it
     if (registration.started->starts < MaxStarts) {
-        restarts[handle] = Now() + RestartDelay;
+        restarts[handle] = Now() + RestartDelay();
         Log::Line(name + " was not claimed by its program; starting it again in " +
-                  std::to_string(RestartDelay) + " s");
+                  std::to_string(RestartDelay()) + " s");
         return;
     }
     const std::string why = WhyNotClaimed(handle, registration.started->starts);
@@ -384,7 +417,7 @@ void SchedulerLoop::Unclaimed(const Registration& registration) {
     if (!missed.Ok())
         Log::Line(missed.Message());
     else if (missed.Value())
-        Log::Line(name + " missed: " + why + "; it rings when a display comes");
+        LogMissed(handle, name + " missed: " + why + "; it rings when a display comes");
 }
 
 std::string SchedulerLoop::WhyNotClaimed(std::uint32_t handle, int starts) {
@@ -401,7 +434,7 @@ void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
     const Result<std::optional<Registration>> read = store.ReadRing(handle);
     if (!read.Ok())
         Log::Line(read.Message());
-    missedRings.erase(handle);
+    const bool wasMissed = missedRings.erase(handle) != 0;
     if (!read.Ok() || !read.Value()) {
         takers.erase(handle);
         ringRestarts.erase(handle);
@@ -415,6 +448,10 @@ void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
     if (ring.taken) {
         ringRestarts.erase(handle);
         Watch(handle, *ring.taken);
+    } else if (ring.choice) {
+        // The user answered it: the next program that can save applies the choice.
+        takers.erase(handle);
+        ringRestarts.erase(handle);
     } else if (ring.started) {
         takers.erase(handle);
         if (!Running(handle, true) && !ringRestarts.count(handle))
@@ -422,7 +459,7 @@ void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
     } else {
         takers.erase(handle);
         ringRestarts.erase(handle);
-        if (announce)
+        if (announce && !wasMissed)
             Log::Line("ring of registration " + std::to_string(handle) +
                       " missed: " + ring.missed.value_or(std::string()));
         // Started again when the daemon starts, which may have a display its last one lacked, and
@@ -432,7 +469,7 @@ void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
             ringRestarts[handle] = Now();
         else if (const auto ended = endedTakers.find(handle);
                  ended != endedTakers.end() && ended->second.count <= MaxStarts)
-            ringRestarts[handle] = Now() + RestartDelay;
+            ringRestarts[handle] = Now() + RestartDelay();
     }
 }
 
@@ -491,7 +528,17 @@ void SchedulerLoop::StartRing(std::uint32_t handle) {
         return;
     }
     if (marked.Value().outcome == RegistrationStore::MarkOutcome::Started)
-        Launch(marked.Value().registration, true);
+        Launch(WithCurrentProgram(marked.Value().registration), true);
+}
+
+// An upgrade may have moved the program since the ring fell due: the alarm's registration, which
+// every start of the program writes anew, names where it is now.
+Registration SchedulerLoop::WithCurrentProgram(Registration ring) {
+    const Result<std::optional<Registration>> current = store.Read(ring.handle);
+    if (current.Ok() && current.Value() &&
+        current.Value()->trigger.arguments == ring.trigger.arguments)
+        ring.trigger.application = current.Value()->trigger.application;
+    return ring;
 }
 
 // After its program exited without claiming it: started again, or missed once more.
@@ -500,7 +547,7 @@ void SchedulerLoop::RingUnclaimed(const Registration& ring) {
     if (Running(handle, true))
         return;
     if (ring.started->starts < MaxStarts) {
-        ringRestarts[handle] = Now() + RestartDelay;
+        ringRestarts[handle] = Now() + RestartDelay();
         return;
     }
     const std::string why = WhyNotClaimed(handle, ring.started->starts);
@@ -509,12 +556,20 @@ void SchedulerLoop::RingUnclaimed(const Registration& ring) {
     if (!missed.Ok())
         Log::Line(missed.Message());
     else if (missed.Value())
-        Log::Line("ring of registration " + std::to_string(handle) + " missed again: " + why);
+        LogMissed(handle,
+                  "ring of registration " + std::to_string(handle) + " missed again: " + why);
+}
+
+// Said once per change of the ring's state: the store's events of the change find it missed
+// already.
+void SchedulerLoop::LogMissed(std::uint32_t handle, const std::string& line) {
+    missedRings.insert(handle);
+    Log::Line(line);
 }
 
 bool SchedulerLoop::Running(std::uint32_t handle, bool ring) const {
     for (const auto& child : children)
-        if (child.second.handle == handle && child.second.ring == ring)
+        if (child.second.handle == handle && child.second.ring == ring && !child.second.prepared)
             return true;
     return false;
 }
@@ -565,7 +620,7 @@ void SchedulerLoop::OnFileEvents() {
     }
     if (zoneChanged) {
         SystemTimeZone::Reload();
-        zoneWatch.Arm();
+        ArmZoneWatch();
         timerHolds = false;
         starts.PlaceAll(zone, Now());
         Log::Line("time zone changed (" + zoneWatch.RulesFile() +
@@ -627,7 +682,7 @@ void SchedulerLoop::OnSignals() {
         } else if (number == SIGHUP) {
             Log::Line("hang-up: reading the time zone and the store again");
             SystemTimeZone::Reload();
-            zoneWatch.Arm();
+            ArmZoneWatch();
             Rescan();
         } else {
             Log::Line(std::string("stopping on SIG") + sigabbrev_np(number));
@@ -642,10 +697,12 @@ void SchedulerLoop::ReapChildren() {
     while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
         const auto child = children.find(pid);
         const Child started = child == children.end() ? Child{} : child->second;
+        const char* const prefix =
+            started.prepared ? " (prepared for registration " : " (registration ";
         const std::string who =
             "pid " + std::to_string(pid) +
             (started.handle == 0 ? std::string()
-                                 : (started.ring ? " (ring of registration " : " (registration ") +
+                                 : std::string(started.ring ? " (ring of registration " : prefix) +
                                        std::to_string(started.handle) + ")");
         const std::uint32_t handle = started.handle;
         if (child != children.end())
@@ -654,7 +711,8 @@ void SchedulerLoop::ReapChildren() {
             Log::Line(who + " was ended by SIG" + sigabbrev_np(WTERMSIG(status)));
         else
             Log::Line(who + " exited with status " + std::to_string(WEXITSTATUS(status)));
-        if (handle != 0)
+        // A prepared program's end is its pidfd's event.
+        if (handle != 0 && !started.prepared)
             AfterExit(handle, started.ring);
     }
 }
@@ -662,4 +720,108 @@ void SchedulerLoop::ReapChildren() {
 void SchedulerLoop::Stop(int status) {
     if (!exitStatus)
         exitStatus = status;
+}
+
+// The program prepared for a registration is the one its mark names: a change of the
+// registration dropped the mark, and that program ends by itself. A mark of a program that still
+// runs and that this daemon did not start (it was started by the daemon before) is followed as
+// its own.
+void SchedulerLoop::FollowPrepared(const Registration& registration) {
+    const std::uint32_t handle = registration.handle;
+    const ProcessStamp* waiting = prepared.Of(handle);
+    if (waiting && registration.prepared == *waiting)
+        return;
+    if (const std::optional<ProcessStamp> dropped = prepared.Drop(handle))
+        Log::Line("registration " + std::to_string(handle) +
+                  " changed; its prepared program (pid " + std::to_string(dropped->pid) +
+                  ") ends without a ring");
+    if (!registration.prepared)
+        return;
+    FileDescriptor process(int(::syscall(SYS_pidfd_open, pid_t(registration.prepared->pid), 0)));
+    if (!process.IsOpen() || !registration.prepared->Alive())
+        return;
+    prepared.Add(handle, *registration.prepared, std::move(process));
+    prepared.Tries(handle, StartInstant(registration.trigger.start, zone, Now()));
+    Log::Line("registration " + std::to_string(handle) + " is prepared by pid " +
+              std::to_string(registration.prepared->pid) + ", which rings it at its time");
+}
+
+// The registrations whose time comes within the lead get their program started now, earliest
+// first and a few at most; `next` is lowered to when the next one's lead begins.
+void SchedulerLoop::PrepareSoon(std::int64_t now, std::optional<std::int64_t>& next) {
+    if (prepared.Lead() == 0 || !storeBusy.empty())
+        return;
+    const Deadline soon = starts.Next(now + prepared.Lead());
+    for (const std::uint32_t handle : soon.due) {
+        const std::int64_t instant = starts.InstantOf(handle).value_or(now);
+        if (instant * 1000 - NowMs() < PreparedStarts::MinimumMs || prepared.Of(handle) ||
+            prepared.Tried(handle, instant))
+            continue;
+        if (prepared.Full() || !storeBusy.empty())
+            break;
+        Prepare(handle, instant);
+    }
+    if (soon.next && (!next || *soon.next - prepared.Lead() < *next))
+        next = *soon.next - prepared.Lead();
+}
+
+// Started first, then marked with the program's stamp, which only a started process has. A
+// registration changed in between is not marked, and its program is ended: it would find no
+// mark at its time and end unseen.
+void SchedulerLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
+    prepared.Tries(handle, instant);
+    const Result<std::optional<Registration>> read = store.Read(handle);
+    if (!read.Ok() || !read.Value() || read.Value()->started || !prepared.Prepares(*read.Value()))
+        return;
+    const Registration& registration = *read.Value();
+    const Result<SessionFile::Variables> session = store.Session();
+    const Result<pid_t> started = Launcher::Start(
+        registration, session.Ok() ? session.Value() : SessionFile::Variables{}, instant);
+    if (!started.Ok()) {
+        Log::Line(Describe(registration) + ": cannot prepare: " + started.Message() +
+                  "; it starts at its time");
+        return;
+    }
+    const pid_t pid = started.Value();
+    children[pid] = {handle, false, true};
+    const ProcessStamp stamp{pid, ProcessStamp::StartOf(pid)};
+    FileDescriptor process(int(::syscall(SYS_pidfd_open, pid, 0)));
+    const Result<bool> marked = process.IsOpen() && stamp.since != 0
+                                    ? store.MarkPrepared(handle, stamp, registration.trigger.start)
+                                    : Result<bool>::Success(false);
+    if (!marked.Ok() && StoreLock::GaveUp(marked.Message()))
+        storeBusy = marked.Message();
+    if (!marked.Ok() || !marked.Value()) {
+        Log::Line("registration " + std::to_string(handle) + " changed as its program (pid " +
+                  std::to_string(pid) + ") was prepared; ending it" +
+                  (marked.Ok() ? std::string() : ": " + marked.Message()));
+        ::kill(pid, SIGTERM); // not reaped yet: this very child
+        return;
+    }
+    prepared.Add(handle, stamp, std::move(process));
+    Log::Line("prepared " + Describe(registration) + " to ring at " + LocalText(instant) +
+              " (pid " + std::to_string(pid) + ")");
+}
+
+// Due: its prepared program claims it now; the daemon takes the start back should it not.
+void SchedulerLoop::LeaveToPrepared(std::uint32_t handle, std::int64_t now) {
+    starts.Remove(handle);
+    if (prepared.IsDue(handle))
+        return;
+    prepared.LeaveDue(handle, now);
+    Log::Line("registration " + std::to_string(handle) + " is due; its prepared program (pid " +
+              std::to_string(prepared.Of(handle)->pid) + ") rings it");
+}
+
+// It ended before its claim, or after one the store's change tells of: what the store holds now
+// decides, and a registration still waiting starts at its time.
+void SchedulerLoop::OnPreparedEnded(int processFd) {
+    const std::uint32_t handle = prepared.Ended(processFd);
+    if (handle != 0)
+        Load(RegistrationCodec::HandleName(handle), false);
+}
+
+void SchedulerLoop::ArmZoneWatch() {
+    for (const std::string& problem : zoneWatch.Arm())
+        Log::Line(problem);
 }

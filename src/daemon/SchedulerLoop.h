@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PreparedStarts.h"
 #include "WakeTimer.h"
-#include "ZoneWatch.h"
 #include "registrations/FileDescriptor.h"
 #include "registrations/RegistrationStore.h"
 #include "registrations/StartIndex.h"
 #include "registrations/SystemTimeZone.h"
 #include "registrations/WallTime.h"
+#include "registrations/ZoneWatch.h"
 
 #include <cstdint>
 #include <map>
@@ -35,6 +36,12 @@ private:
     void Rescan();
     void Load(const std::string& name, bool announce, bool listedRegular = false);
     void Track(const Registration& registration, bool announce);
+    void FollowPrepared(const Registration& registration);
+    void PrepareSoon(std::int64_t now, std::optional<std::int64_t>& next);
+    void Prepare(std::uint32_t handle, std::int64_t instant);
+    void LeaveToPrepared(std::uint32_t handle, std::int64_t now);
+    void OnPreparedEnded(int processFd);
+    void ArmZoneWatch();
     void Evaluate();
     void RetryBlocked();
     bool Blocked(std::uint32_t handle, bool again);
@@ -51,8 +58,10 @@ private:
     void MissTaken(std::uint32_t handle, const ProcessStamp& taker);
     void OnTakerEnded(int processFd);
     void StartRing(std::uint32_t handle);
+    Registration WithCurrentProgram(Registration ring);
     void OnSessionHandedOver();
     void RingUnclaimed(const Registration& ring);
+    void LogMissed(std::uint32_t handle, const std::string& line);
     bool Running(std::uint32_t handle, bool ring) const;
     void Arm(std::optional<std::int64_t> instant);
     void OnTimer();
@@ -70,7 +79,8 @@ private:
     std::map<std::uint32_t, std::int64_t> restarts;
     struct Child {
         std::uint32_t handle = 0;
-        bool ring = false; // started for the handle's ring record, not its registration
+        bool ring = false;     // started for the handle's ring record, not its registration
+        bool prepared = false; // started before the registration's time, to wait for it
     };
     std::map<pid_t, Child> children; // started and not yet reaped
     // Why the last start of a handle's program failed, for the reason it is missed.
@@ -88,7 +98,8 @@ private:
         FileDescriptor process; // its pidfd, readable once it ended
     };
     std::map<std::uint32_t, Taker> takers; // ring records taken by a running reminder
-    std::set<std::uint32_t> missedRings;   // started again when the session hands over
+    PreparedStarts prepared;
+    std::set<std::uint32_t> missedRings; // started again when the session hands over
     bool sessionChanged = false;
     // Due, but the store's lock did not come: tried again at the next event (handle: a start
     // made again).

@@ -18,11 +18,17 @@ enum class Phrase {
     NoRegistrations,
     ListHeader,
     Waiting,
+    Parked,
+    Prepared,     // %d: the pid of the program that waits to ring it
     StartedOnce,  // %s: when
     StartedTimes, // %s %d: when, how many times
     Missed,       // followed by why
     Ringing,      // %d: the pid of the reminder that rings it
+    AnsweredGone, // %d: the pid of the reminder that ended after the user's choice
     Ring,
+    ChoiceWaiting, // followed by the choice
+    Dismissed,
+    Snoozed, // %s: until when
     Yes,
     No,              // %s: why not
     LacksCapability, // %s: the daemon's path

@@ -11,8 +11,8 @@ tindrel itself when it is not running.
   --replace  stop the daemon that serves the store and serve it instead, so
              that alarms start in this session (the login start does this)
   --list     print the registrations (handle, start time, application,
-             arguments, and whether it waits or was started and not yet
-             claimed) and the rings (ringing, or missed and why), whether a
+             arguments, and whether it waits, is parked with no time yet,
+             or was started and not yet claimed) and the rings (ringing, or missed and why), whether a
              daemon runs and whether it wakes the computer from sleep;
              refused, unreadable and later-format files are named on
              standard error
@@ -64,17 +64,29 @@ Starting a registration
   A program started twice for one registration learns from its claim which
   start counts: only one claim gets the registration.
 
+  Made ready before its time: tindrel itself (the one beside this daemon)
+  is started 3 s before its registration's time, with the start instant in
+  TINDREL_PREPARED, and the registration is marked prepared by it; it waits
+  for the time and claims the registration then. A change or a cancel drops
+  the mark and that program ends unseen; one that ends first, or has not
+  claimed 2 s after the time, leaves the start to the daemon, at the time.
+  At most 8 wait at once; the rest start at their time.
+
 A ring's life
   The claim turns the registration into its ring record, <handle>.ring,
   taken by the claiming process (its pid and start time); the program
-  removes it once the user's choice is saved. A ring whose program never
-  claimed it, or whose taker ended first, is missed: it is started again
+  removes it once the user's choice is saved (marked answered before that
+  save, it is done should the program end after it). A ring whose program
+  never claimed it, or whose taker ended first, is missed: it is started again
   when the daemon starts, 5 s later (3 times at most) and when a program of
   the session hands over its display (the store's .session file: DISPLAY,
   WAYLAND_DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS, given to every
   program started), and a main window may take it over to ring it. Meanwhile the alarm is registered
   again under the same handle. A cancel removes the ring record too, as
-  long as no reminder has taken it.
+  long as no reminder has taken it. A choice the program could not save in
+  its alarm file is kept in the ring record ("choice waiting to be saved"):
+  that ring is never started again, and the next program that can save
+  applies it.
 
 Locks
   Every change waits 20 s at most for the store's lock; the daemon, giving
@@ -122,7 +134,8 @@ const char* Usage::Russian() {
              его вместо него, чтобы напоминания запускались в этом сеансе
              (так делает запуск при входе в систему)
   --list     вывести регистрации (описатель, срок, приложение, аргументы и
-             ждёт ли она или запущена и ещё не принята) и звонки (звенит,
+             ждёт ли она, не получила ли ещё времени или запущена и ещё не
+             принята) и звонки (звенит,
              или пропущен и почему), работает ли демон и будит ли он
              компьютер из сна; отвергнутые, нечитаемые и записанные в более
              новом формате файлы называются в стандартном потоке ошибок
@@ -177,10 +190,20 @@ const char* Usage::Russian() {
   Программа, запущенная для одной регистрации дважды, узнаёт из своего
   принятия, какой запуск считается: регистрацию получает только одно принятие.
 
+  Готов заранее: сам tindrel (тот, что рядом с этим демоном) запускается за
+  3 с до срока регистрации, с моментом срока в TINDREL_PREPARED, и регистрация
+  отмечается как подготовленная им; он ждёт срока и тогда принимает её.
+  Изменение или отмена снимает отметку, и эта программа завершается незаметно;
+  та, что завершилась раньше или не приняла регистрацию через 2 с после срока,
+  оставляет запуск демону, в срок. Ждут одновременно не больше 8; остальные
+  запускаются в срок.
+
 Жизнь звонка
   Приняв регистрацию, программа превращает её в запись звонка, <описатель>.ring,
   взятую принявшим процессом (его pid и время запуска); программа удаляет её,
-  когда выбор пользователя сохранён. Звонок, чья программа так и не приняла
+  когда выбор пользователя сохранён (перед этим она помечает запись
+  отвеченной, и звонок завершён, если программа закончится после
+  сохранения). Звонок, чья программа так и не приняла
   его или чей процесс завершился раньше, пропущен: он запускается снова при
   запуске демона, через 5 с (не больше 3 раз) и когда программа сеанса
   передаёт демону свой дисплей (файл хранилища .session: DISPLAY,
@@ -188,6 +211,10 @@ const char* Usage::Russian() {
   запущенная программа), а главное окно может взять его себе, чтобы
   прозвенеть. Тем временем напоминание снова зарегистрировано под тем же
   описателем. Отмена удаляет и запись звонка, пока её не взяло напоминание.
+  Выбор, который программа не смогла сохранить в файле напоминаний, остаётся
+  в записи звонка («выбор ждёт сохранения»): такой звонок больше не
+  запускается, а выбор применяет следующая программа, которая может
+  сохранить.
 
 Блокировки
   Каждое изменение ждёт блокировку хранилища не больше 20 с; демон, не

@@ -61,6 +61,8 @@ void FreedesktopNotification::OnNotified(const QDBusPendingCall& answer) {
         qCWarning(lcNotification) << "notification not shown:" << reply.error().message();
     else
         id = reply.value();
+    if (id != 0)
+        emit shown(id);
 }
 
 void FreedesktopNotification::Notify(bool markup) {
@@ -88,6 +90,11 @@ void FreedesktopNotification::Close() {
     const QDBusMessage answer = bus.call(call, QDBus::Block, AnswerMs);
     if (answer.type() == QDBusMessage::ErrorMessage)
         qCWarning(lcNotification) << "notification not closed:" << answer.errorMessage();
+}
+
+void FreedesktopNotification::Leave() {
+    pending.Wait();
+    id = 0;
 }
 
 void FreedesktopNotification::OnActionInvoked(uint notification, const QString& key) {

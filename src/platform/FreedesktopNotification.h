@@ -31,9 +31,13 @@ public:
     // Waits for an answer still on its way and for the closing itself, so that the notification
     // does not outlive its use, nor the process.
     void Close();
+    // Waits for the notification to reach the server and leaves it there, for the user to close.
+    void Leave();
 
 signals:
     void actionInvoked(const QString& key);
+    // The server shows it, under this id.
+    void shown(uint id);
 
 private slots:
     void OnActionInvoked(uint notification, const QString& key);

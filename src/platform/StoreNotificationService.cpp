@@ -1,24 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreNotificationService.h"
 
+#include "registrations/PreparedWait.h"
+#include "registrations/RealTime.h"
+#include "registrations/RegistrationCodec.h"
 #include "registrations/StoreFolder.h"
 
+#include <QLoggingCategory>
+#include <ctime>
+
+Q_LOGGING_CATEGORY(lcStore, "tindrel.platform.store")
+
 namespace {
-RegistrationTrigger ToRegistrationTrigger(const NotificationTrigger& trigger) {
-    const DateTime& start = trigger.startTime;
-    RegistrationTrigger converted{
-        trigger.application.toStdString(), trigger.arguments.toStdString(), {}};
-    // An invalid DateTime keeps the zero fields, which the store refuses.
-    if (start.IsValid())
-        converted.start = {start.Year(), start.Month(),  start.Day(),
-                           start.Hour(), start.Minute(), start.Second()};
-    return converted;
+DateTime FromWallTime(const WallTime& time) {
+    return DateTime::FromFields(time.year, time.month, time.day, time.hour, time.minute,
+                                time.second);
 }
 
 DateTime DueOf(const Registration& ring) {
-    const WallTime& start = ring.trigger.start;
-    return DateTime::FromFields(start.year, start.month, start.day, start.hour, start.minute,
-                                start.second);
+    return FromWallTime(ring.trigger.start);
+}
+
+WallTime ToWallTime(const DateTime& time) {
+    if (!time.IsValid())
+        return {};
+    return {time.Year(), time.Month(), time.Day(), time.Hour(), time.Minute(), time.Second()};
+}
+
+RegistrationTrigger ToRegistrationTrigger(const NotificationTrigger& trigger) {
+    // An invalid DateTime keeps the zero fields, which the store refuses.
+    return {trigger.application.toStdString(), trigger.arguments.toStdString(),
+            ToWallTime(trigger.startTime)};
+}
+
+KeptChoice FromRegistration(const Registration& ring) {
+    const Registration::Choice& choice = *ring.choice;
+    return {ring.handle,        choice.alarm,
+            choice.snooze,      choice.once,
+            choice.snoozeIndex, choice.snooze ? FromWallTime(choice.moment) : DateTime::Invalid()};
 }
 } // namespace
 
@@ -71,6 +90,12 @@ LaunchClaim StoreNotificationService::ClaimLaunch() {
     if (!named || handle == 0)
         return {};
     claimedHandle = handle;
+    if (IsPrepared()) {
+        const Result<std::optional<Registration>> claimed = store.ClaimPrepared(handle);
+        if (!Kept(claimed) || !claimed.Value())
+            return {LaunchClaim::Repeat, DateTime::Invalid()};
+        return Noted(*claimed.Value());
+    }
     const Result<std::optional<Registration>> claimed = store.Claim(handle);
     // On a failure the occurrence is ours to ring; a repeat that got here too rings once more at
     // worst. LastError() says why.
@@ -78,16 +103,99 @@ LaunchClaim StoreNotificationService::ClaimLaunch() {
         return {LaunchClaim::Taken, DateTime::Invalid()};
     if (!claimed.Value())
         return {LaunchClaim::Repeat, DateTime::Invalid()};
-    return {LaunchClaim::Taken, DueOf(*claimed.Value()), claimed.Value()->shown};
+    leftNotification = claimed.Value()->notification;
+    return Noted(*claimed.Value());
+}
+
+LaunchClaim StoreNotificationService::Noted(const Registration& ring) {
+    LaunchClaim claim{LaunchClaim::Taken, DueOf(ring), ring.shown};
+    if (ring.trigger.arguments != RegistrationCodec::HandleName(ring.handle))
+        return claim;
+    const Result<Done> noted = store.NoteRang(ring.handle, {ring.trigger.start, RealTimeSeconds()});
+    // It rings all the same; the reminder's output reaches the daemon's log.
+    if (!noted.Ok()) {
+        claim.problem = QString::fromStdString(noted.Message());
+        qCWarning(lcStore) << "the ring of" << ring.handle
+                           << "could not be noted as rung:" << claim.problem;
+    }
+    return claim;
+}
+
+std::optional<DateTime> StoreNotificationService::LastRang(quint32 handle) {
+    const Result<std::optional<RangRecord::Rang>> rang = store.LastRang(handle);
+    if (!Kept(rang) || !rang.Value())
+        return std::nullopt;
+    const WallTime& at = rang.Value()->occurrence;
+    return DateTime::FromFields(at.year, at.month, at.day, at.hour, at.minute, at.second);
+}
+
+bool StoreNotificationService::ForgetRang(quint32 handle) {
+    return Kept(store.ForgetRang(handle));
+}
+
+bool StoreNotificationService::IsPrepared() {
+    return qEnvironmentVariableIsSet(PreparedVariable);
+}
+
+bool StoreNotificationService::WaitUntilDue() const {
+    bool named = false;
+    bool placed = false;
+    const uint handle = qEnvironmentVariable("TINDREL_REGISTRATION").toUInt(&named);
+    const qint64 preparedFor = qEnvironmentVariable(PreparedVariable).toLongLong(&placed);
+    return named && placed && handle != 0 && PreparedWait(store, handle, preparedFor).UntilDue();
 }
 
 bool StoreNotificationService::FinishClaimedRing() {
     return claimedHandle != 0 && FinishRing(claimedHandle);
 }
 
+bool StoreNotificationService::KeepNotification(quint32 id) {
+    if (claimedHandle == 0)
+        return false;
+    const Result<bool> kept = store.KeepNotification(claimedHandle, id);
+    return Kept(kept) && kept.Value();
+}
+
+bool StoreNotificationService::AnswerClaimedRing(bool answered) {
+    if (claimedHandle == 0)
+        return false;
+    const Result<bool> marked = store.RingAnswered(claimedHandle, answered);
+    return Kept(marked) && marked.Value();
+}
+
 bool StoreNotificationService::FinishRing(quint32 handle) {
     const Result<bool> done = store.RingDone(handle);
     return Kept(done) && done.Value();
+}
+
+bool StoreNotificationService::KeepChoice(const KeptChoice& choice) {
+    Registration::Choice kept{choice.snooze, choice.alarm, choice.once, choice.snoozeIndex,
+                              ToWallTime(choice.moment)};
+    const quint32 ring = choice.ring != 0 ? choice.ring : claimedHandle;
+    const Result<bool> done =
+        ring != 0 ? store.KeepChoice(ring, kept) : Result<bool>::Success(false);
+    if (Kept(done) && !done.Value())
+        lastError = QStringLiteral("this process holds no ring of registration %1").arg(ring);
+    return done.Ok() && done.Value();
+}
+
+QVector<quint32> StoreNotificationService::ChosenRings() {
+    QVector<quint32> rings;
+    const Result<RegistrationStore::Rings> found = store.MissedRings();
+    if (!Kept(found))
+        return rings;
+    for (const Registration& ring : found.Value().chosen)
+        rings.append(ring.handle);
+    if (!found.Value().problems.empty())
+        lastError = QString::fromStdString(found.Value().problems.front());
+    return rings;
+}
+
+std::optional<KeptChoice> StoreNotificationService::TakeChosenRing(quint32 ring) {
+    const Result<std::optional<Registration>> taken = store.TakeChosen(ring);
+    if (!Kept(taken) || !taken.Value())
+        return std::nullopt;
+    return FromRegistration(*taken.Value());
 }
 
 QVector<StoreNotificationService::MissedRing> StoreNotificationService::MissedRings() {
@@ -97,7 +205,8 @@ QVector<StoreNotificationService::MissedRing> StoreNotificationService::MissedRi
         return rings;
     for (const Registration& ring : found.Value().missed)
         rings.append({ring.handle, QString::fromStdString(ring.trigger.arguments), DueOf(ring),
-                      QString::fromStdString(ring.missed.value_or(std::string())), ring.shown});
+                      QString::fromStdString(ring.missed.value_or(std::string())), ring.shown,
+                      ring.notification});
     if (!found.Value().problems.empty())
         lastError = QString::fromStdString(found.Value().problems.front());
     return rings;
@@ -107,7 +216,8 @@ LaunchClaim StoreNotificationService::TakeMissedRing(quint32 handle) {
     const Result<std::optional<Registration>> taken = store.TakeMissed(handle);
     if (!Kept(taken) || !taken.Value())
         return {LaunchClaim::Repeat, DateTime::Invalid()};
-    return {LaunchClaim::Taken, DueOf(*taken.Value()), taken.Value()->shown};
+    leftNotification = taken.Value()->notification;
+    return Noted(*taken.Value());
 }
 
 bool StoreNotificationService::HandOverSession() {

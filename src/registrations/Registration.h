@@ -3,6 +3,7 @@
 
 #include "ProcessStamp.h"
 #include "RegistrationTrigger.h"
+#include "WallTime.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,4 +29,27 @@ struct Registration {
     bool shown = false;
     std::optional<ProcessStamp> taken = std::nullopt; // the reminder that rings it
     std::optional<std::string> missed = std::nullopt; // why it could not ring
+
+    // What the user chose in a ring whose alarm file could not be saved: kept here until a
+    // process that can save applies it, so that a dismissed ring never rings again.
+    struct Choice {
+        bool snooze = false;     // else dismissed
+        std::uint32_t alarm = 0; // the alarm's handle in its file
+        bool once = true;        // a Once alarm's: no one registers it anew meanwhile
+        int snoozeIndex = 0;
+        WallTime moment{}; // when a snooze rings
+
+        bool operator==(const Choice& other) const {
+            return snooze == other.snooze && alarm == other.alarm && once == other.once &&
+                   (!snooze || (snoozeIndex == other.snoozeIndex && moment == other.moment));
+        }
+    };
+    std::optional<Choice> choice = std::nullopt;
+    // Not started yet, and a program made ready before its time waits to ring it at its second.
+    std::optional<ProcessStamp> prepared = std::nullopt;
+    // Its reminder is saving the user's choice: once that reminder is gone, the ring is done.
+    bool answered = false;
+    // The desktop notification its last reminder showed (the server's number), for the next
+    // process to take down should that reminder have been killed with it up; 0 for none.
+    std::uint32_t notification = 0;
 };

@@ -53,6 +53,15 @@ std::optional<std::string> Field(const std::string& line, const std::string& key
     return line.substr(key.size() + 1);
 }
 
+std::string ChoiceText(const Registration::Choice& choice) {
+    std::string text = std::string(choice.snooze ? "snooze " : "dismiss ") +
+                       RegistrationCodec::HandleName(choice.alarm) +
+                       (choice.once ? " once" : " always");
+    if (choice.snooze)
+        text += " " + std::to_string(choice.snoozeIndex) + " " + choice.moment.ToText();
+    return text;
+}
+
 // "started <seconds> <count>" with a count of at least 1.
 std::optional<Registration::Started> ParseStarted(const std::string& line) {
     const std::optional<std::string> value = Field(line, "started");
@@ -70,15 +79,59 @@ Result<Registration> Fail(int line, const std::string& what) {
     return Result<Registration>::Failure("corrupt: line " + std::to_string(line) + ": " + what);
 }
 
-// "taken <pid> <since>" with a positive pid.
-std::optional<ProcessStamp> ParseTaken(const std::string& line) {
-    const std::optional<std::string> value = Field(line, "taken");
+// "<key> <pid> <since>" with a positive pid: "taken", "prepared".
+std::optional<ProcessStamp> ParseStamp(const std::string& line, const std::string& key) {
+    const std::optional<std::string> value = Field(line, key);
     long long pid = 0;
     unsigned long long since = 0;
     if (!value || std::sscanf(value->c_str(), "%lld %llu", &pid, &since) != 2 || pid <= 0 ||
         *value != std::to_string(pid) + " " + std::to_string(since))
         return std::nullopt;
     return ProcessStamp{pid, since};
+}
+
+// "choice dismiss <alarm> <once|always>" or
+// "choice snooze <alarm> <once|always> <index> YYYY-MM-DD HH:MM:SS".
+std::optional<Registration::Choice> ParseChoice(const std::string& line) {
+    const std::optional<std::string> value = Field(line, "choice");
+    char kind[8] = {}, repeat[7] = {};
+    unsigned long alarm = 0;
+    int index = 0, length = 0;
+    if (!value || std::sscanf(value->c_str(), "%7s %lu %6s%n", kind, &alarm, repeat, &length) != 3)
+        return std::nullopt;
+    Registration::Choice choice;
+    choice.snooze = std::strcmp(kind, "snooze") == 0;
+    choice.alarm = RegistrationCodec::ParseHandleName(std::to_string(alarm));
+    choice.once = std::strcmp(repeat, "once") == 0;
+    if (choice.snooze) {
+        int indexLength = 0;
+        const std::string rest = value->substr(std::size_t(length));
+        if (std::sscanf(rest.c_str(), " %d%n", &index, &indexLength) != 1 || index < 0)
+            return std::nullopt;
+        const std::optional<WallTime> moment =
+            rest.size() > std::size_t(indexLength) + 1
+                ? WallTime::FromText(rest.substr(std::size_t(indexLength) + 1))
+                : std::nullopt;
+        if (!moment)
+            return std::nullopt;
+        choice.snoozeIndex = index;
+        choice.moment = *moment;
+    }
+    if ((!choice.snooze && std::strcmp(kind, "dismiss") != 0) || choice.alarm == 0 ||
+        (!choice.once && std::strcmp(repeat, "always") != 0) ||
+        "choice " + ChoiceText(choice) != line)
+        return std::nullopt;
+    return choice;
+}
+
+// "notification <id>" with a positive id.
+std::optional<std::uint32_t> ParseNotification(const std::string& line) {
+    const std::optional<std::string> value = Field(line, "notification");
+    unsigned long id = 0;
+    if (!value || std::sscanf(value->c_str(), "%lu", &id) != 1 || id == 0 || id > 0xFFFFFFFFu ||
+        *value != std::to_string(id))
+        return std::nullopt;
+    return std::uint32_t(id);
 }
 
 // The format of the first line; 0 when it is not one.
@@ -88,6 +141,25 @@ int ParseFormat(const std::string& line) {
         number->find_first_not_of("0123456789") != std::string::npos)
         return 0;
     return std::stoi(*number);
+}
+
+// The ring record's last optional lines, "answered" and "notification <id>", from `at` on.
+Result<std::size_t> ParseRingEnd(const std::vector<std::string>& lines, std::size_t at,
+                                 Registration& registration) {
+    using Answer = Result<std::size_t>;
+    if (at < lines.size() && lines[at] == "answered") {
+        registration.answered = true;
+        ++at;
+    }
+    if (at < lines.size() && Field(lines[at], "notification")) {
+        const std::optional<std::uint32_t> id = ParseNotification(lines[at]);
+        if (!id)
+            return Answer::Failure(
+                Fail(int(at) + 1, "expected \"notification <positive number>\"").Message());
+        registration.notification = *id;
+        ++at;
+    }
+    return Answer::Success(at);
 }
 
 // The optional lines between "start" and "application", from `at` on; answers the line after
@@ -105,6 +177,15 @@ Result<std::size_t> ParseStates(const std::vector<std::string>& lines, std::size
     }
     if (format < 2 || at >= lines.size())
         return Answer::Success(at);
+    if (Field(lines[at], "prepared")) {
+        registration.prepared = ParseStamp(lines[at], "prepared");
+        if (!registration.prepared)
+            return Answer::Failure(
+                Fail(int(at) + 1, "expected \"prepared <pid> <process start time>\"").Message());
+        ++at;
+    }
+    if (at >= lines.size())
+        return Answer::Success(at);
     if (lines[at] == "shown") {
         registration.shown = true;
         ++at;
@@ -112,7 +193,7 @@ Result<std::size_t> ParseStates(const std::vector<std::string>& lines, std::size
     if (at >= lines.size())
         return Answer::Success(at);
     if (Field(lines[at], "taken")) {
-        registration.taken = ParseTaken(lines[at]);
+        registration.taken = ParseStamp(lines[at], "taken");
         if (!registration.taken)
             return Answer::Failure(
                 Fail(int(at) + 1, "expected \"taken <pid> <process start time>\"").Message());
@@ -123,18 +204,32 @@ Result<std::size_t> ParseStates(const std::vector<std::string>& lines, std::size
             return Answer::Failure(Fail(int(at) + 1, "expected \"missed <reason>\"").Message());
         ++at;
     }
-    return Answer::Success(at);
+    if (at < lines.size() && Field(lines[at], "choice")) {
+        registration.choice = ParseChoice(lines[at]);
+        if (!registration.choice)
+            return Answer::Failure(
+                Fail(int(at) + 1, "expected \"choice dismiss|snooze <alarm> once|always [<index> "
+                                  "YYYY-MM-DD HH:MM:SS]\"")
+                    .Message());
+        ++at;
+    }
+    return ParseRingEnd(lines, at, registration);
 }
 } // namespace
 
 std::string RegistrationCodec::Encode(const Registration& registration) {
     const RegistrationTrigger& trigger = registration.trigger;
-    const bool ring = registration.shown || registration.taken || registration.missed;
+    const bool ring = registration.shown || registration.taken || registration.missed ||
+                      registration.choice || registration.prepared || registration.answered ||
+                      registration.notification != 0;
     std::string text = MagicPrefix + std::to_string(ring ? Format : 1) + "\nhandle " +
                        HandleName(registration.handle) + "\nstart " + trigger.start.ToText() + "\n";
     if (registration.started)
         text += "started " + std::to_string(registration.started->at) + " " +
                 std::to_string(registration.started->starts) + "\n";
+    if (registration.prepared)
+        text += "prepared " + std::to_string(registration.prepared->pid) + " " +
+                std::to_string(registration.prepared->since) + "\n";
     if (registration.shown)
         text += "shown\n";
     if (registration.taken)
@@ -142,6 +237,12 @@ std::string RegistrationCodec::Encode(const Registration& registration) {
                 std::to_string(registration.taken->since) + "\n";
     else if (registration.missed)
         text += "missed " + Escape(*registration.missed) + "\n";
+    if (registration.choice)
+        text += "choice " + ChoiceText(*registration.choice) + "\n";
+    if (registration.answered)
+        text += "answered\n";
+    if (registration.notification != 0)
+        text += "notification " + std::to_string(registration.notification) + "\n";
     return text + "application " + Escape(trigger.application) + "\narguments " +
            Escape(trigger.arguments) + "\n";
 }

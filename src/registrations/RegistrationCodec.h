@@ -24,7 +24,11 @@
 //
 // (the first start in seconds since the epoch, and how many times its program was started).
 // Format 2 adds the ring record's states before "application": "shown" once a reminder took it,
-// then "taken <pid> <start time of that process>" or "missed <why>". A file is written in format 1
+// then "taken <pid> <start time of that process>" or "missed <why>", then the user's choice that
+// waits to be saved: "choice dismiss <alarm handle> once|always" or "choice snooze <alarm handle>
+// once|always <snooze index> <YYYY-MM-DD HH:MM:SS, when it rings>"; and, before those, a
+// registration not yet started whose program was made ready before its time has
+// "prepared <pid> <start time of that process>". A file is written in format 1
 // whenever it holds neither, so that the previous release still reads it; a file of a later format
 // than 2 is not decoded, and said so.
 class RegistrationCodec {

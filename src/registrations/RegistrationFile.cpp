@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 using ReadResult = Result<std::optional<Registration>>;
@@ -75,6 +76,18 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 const char* const TemporaryPrefix = ".new-";
+// The smallest page of the page cache: a crash of the writer never leaves a write within one
+// half done.
+constexpr std::size_t PageSize = 4096;
+
+// Whether the open file holds exactly `text`.
+bool Holds(int fd, const struct stat& status, const std::string& text) {
+    if (std::size_t(status.st_size) != text.size())
+        return false;
+    std::string read(text.size() + 1, '\0');
+    const ssize_t count = ::pread(fd, read.data(), read.size(), 0);
+    return count == ssize_t(text.size()) && read.compare(0, text.size(), text) == 0;
+}
 
 std::string TemporaryName(std::uint32_t handle) {
     std::uint64_t nonce = 0;
@@ -112,6 +125,40 @@ Result<Done> RegistrationFile::Overwrite(int folderFd, const std::string& folder
         return fail("cannot flush");
     if (::close(file.Release()) != 0)
         return fail("cannot close");
+    return Result<Done>::Success(Done{});
+}
+
+Result<Done> RegistrationFile::Amend(int folderFd, const std::string& folderPath,
+                                     const std::string& name, const std::string& before,
+                                     const std::string& after) {
+    const std::string path = folderPath + "/" + name + ": cannot write in place: ";
+    if (after.size() < before.size())
+        return Result<Done>::Failure(path + "the new text is shorter");
+    const std::size_t first =
+        std::size_t(std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first -
+                    before.begin());
+    std::size_t end = after.size();
+    while (after.size() == before.size() && end > first && before[end - 1] == after[end - 1])
+        --end;
+    if (first == end)
+        return Result<Done>::Success(Done{});
+    if (first / PageSize != (end - 1) / PageSize)
+        return Result<Done>::Failure(path + "the change spans two pages of the file");
+    FileDescriptor file(
+        ::openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0)
+        return Result<Done>::Failure(path + std::strerror(errno));
+    const std::string refusal = Refusal(status);
+    if (!refusal.empty())
+        return Result<Done>::Failure(path + refusal);
+    if (!Holds(file.Get(), status, before))
+        return Result<Done>::Failure(path + "it changed since it was read");
+    const ssize_t written = ::pwrite(file.Get(), after.data() + first, end - first, off_t(first));
+    if (written != ssize_t(end - first))
+        return Result<Done>::Failure(path + (written < 0 ? std::strerror(errno) : "short write"));
+    if (::close(file.Release()) != 0)
+        return Result<Done>::Failure(path + std::strerror(errno));
     return Result<Done>::Success(Done{});
 }
 

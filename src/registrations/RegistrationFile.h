@@ -30,6 +30,13 @@ public:
     // replace fails on a full disk.
     static Result<Done> Overwrite(int folderFd, const std::string& folderPath,
                                   const Registration& registration, const std::string& name);
+    // Writes `after` over the file that holds `before` in place, only the bytes from the first
+    // that differs to the last, without a flush: the daemon's mark, which adds its line or counts
+    // one more start, needs neither a new file nor a rename, nor new space on a full disk. Fails,
+    // writing nothing, when the file holds anything but `before`, when `after` is shorter, or
+    // when the bytes to write do not lie in one page of the file, where a crash could tear them.
+    static Result<Done> Amend(int folderFd, const std::string& folderPath, const std::string& name,
+                              const std::string& before, const std::string& after);
     // Whether a name is one of WriteTemporary's.
     static bool IsTemporaryName(const std::string& name);
 };

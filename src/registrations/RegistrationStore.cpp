@@ -2,6 +2,7 @@
 #include "RegistrationStore.h"
 
 #include "NextDeadline.h"
+#include "RealTime.h"
 #include "RegistrationCodec.h"
 #include "RegistrationFile.h"
 #include "StoreFolder.h"
@@ -93,9 +94,40 @@ Result<std::uint32_t> ReserveHandle(int folderFd, const std::string& folder) {
 bool Settled(const Result<std::optional<Registration>>& current) {
     if (!current.Ok() || !current.Value())
         return false;
-    const std::int64_t now = std::int64_t(std::time(nullptr));
+    const std::int64_t now = RealTimeSeconds();
     return current.Value()->started ||
            StartInstant(current.Value()->trigger.start, SystemTimeZone(), now) <= now;
+}
+
+// A Once alarm whose ring holds a choice not yet saved is registered by whoever applies it: any
+// other update would register again what the user dismissed, or move a snooze.
+bool ChoiceWaits(int folderFd, const std::string& folder, std::uint32_t handle) {
+    if (!StoreSteps::RingExists(folderFd, handle))
+        return false;
+    const Result<std::optional<Registration>> ring =
+        RegistrationFile::Read(folderFd, folder, RegistrationCodec::RingName(handle));
+    if (!ring.Ok() || !ring.Value() || !ring.Value()->choice || !ring.Value()->choice->once)
+        return false;
+    return !(ring.Value()->taken == std::optional<ProcessStamp>(ProcessStamp::Self()));
+}
+
+// The daemon's mark goes over the file in place: a due alarm waits for no new file and rename,
+// and a full disk never keeps it from ringing. A file whose mark would cross one of its pages is
+// replaced as a whole, or, where that fails too, written over as a whole.
+Result<Done> WriteMark(int folderFd, const std::string& folder, const std::string& before,
+                       const Registration& marked) {
+    const std::string name = RegistrationCodec::HandleName(marked.handle);
+    const Result<Done> amended =
+        RegistrationFile::Amend(folderFd, folder, name, before, RegistrationCodec::Encode(marked));
+    if (amended.Ok())
+        return amended;
+    const Result<Done> replaced = StoreSteps::Replace(folderFd, folder, marked);
+    if (replaced.Ok())
+        return replaced;
+    const Result<Done> written = RegistrationFile::Overwrite(folderFd, folder, marked, name);
+    return written.Ok() ? written
+                        : Result<Done>::Failure(amended.Message() + "; " + replaced.Message() +
+                                                "; as a whole: " + written.Message());
 }
 
 // With the lock held, renames the written update into place; answers false, leaving the
@@ -110,7 +142,7 @@ Result<bool> PlaceLocked(int folderFd, const std::string& folder, std::uint32_t 
         RegistrationFile::Read(folderFd, folder, name);
     if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
         return Result<bool>::Failure(current.Message() + "; left as it is");
-    if (Settled(current))
+    if (Settled(current) || ChoiceWaits(folderFd, folder, handle))
         return Result<bool>::Success(false);
     if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         return Result<bool>::Failure(StoreSteps::ErrnoText(folder + "/" + name));
@@ -133,15 +165,19 @@ std::optional<Result<Done>> NoWriteNeeded(int folderFd, const std::string& folde
     if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
         return Result<Done>::Failure(current.Message() + "; left as it is");
     if (Settled(current) ||
-        (current.Ok() && current.Value() && current.Value()->trigger == update.trigger))
+        (current.Ok() && current.Value() && current.Value()->trigger == update.trigger) ||
+        ChoiceWaits(folderFd, folder, update.handle))
         return Result<Done>::Success(Done{});
     return std::nullopt;
 }
 
-// The ring record of a registration's occurrence with no state yet but whether it was shown.
+// The ring record of a registration's occurrence with no state yet but whether it was shown, and
+// the notification its last reminder may have left on screen.
 Registration AsRing(const Registration& registration) {
     Registration ring{registration.handle, registration.trigger};
     ring.shown = registration.shown;
+    ring.choice = registration.choice;
+    ring.notification = registration.notification;
     return ring;
 }
 
@@ -154,6 +190,33 @@ Registration TakenBy(const Registration& ring, const ProcessStamp& taker) {
 
 bool TakenByGone(const Registration& ring) {
     return ring.taken && !ring.taken->Alive();
+}
+
+// A Once alarm's registration as the user's choice leaves it: none after a dismissal, the
+// snooze's moment after a snooze.
+Result<Done> FollowChoice(int folderFd, const std::string& folder, const Registration& ring,
+                          const Registration::Choice& choice) {
+    if (!choice.snooze) {
+        const Result<bool> removed = StoreSteps::Remove(folderFd, folder, ring.handle);
+        return removed.Ok() ? Result<Done>::Success(Done{})
+                            : Result<Done>::Failure(removed.Message());
+    }
+    Registration snoozed{ring.handle, ring.trigger};
+    snoozed.trigger.start = choice.moment;
+    return StoreSteps::Replace(folderFd, folder, snoozed);
+}
+
+// The notification an earlier occurrence's reminder left on screen, once that reminder is gone.
+std::uint32_t LeftBy(const Result<std::optional<Registration>>& earlier) {
+    if (!earlier.Ok() || !earlier.Value() ||
+        (earlier.Value()->taken && earlier.Value()->taken->Alive()))
+        return 0;
+    return earlier.Value()->notification;
+}
+
+// Its reminder ended after the user's choice, whose save was its last step: nothing to ring.
+bool AnsweredByGone(const Registration& ring) {
+    return ring.answered && TakenByGone(ring);
 }
 
 std::string GoneTakerReason(const ProcessStamp& taker) {
@@ -277,6 +340,14 @@ Result<bool> RegistrationStore::Exists(std::uint32_t handle) const {
 }
 
 Result<bool> RegistrationStore::Cancel(std::uint32_t handle) {
+    const Result<bool> cancelled = CancelRegistration(handle);
+    // Switched off or deleted: switched on again, it is a new alarm.
+    const Result<bool> forgotten = ForgetRang(handle);
+    return cancelled.Ok() && !forgotten.Ok() ? Result<bool>::Failure(forgotten.Message())
+                                             : cancelled;
+}
+
+Result<bool> RegistrationStore::CancelRegistration(std::uint32_t handle) {
     return StoreSteps::Locked<bool>(folder, handle, false, [&](int folderFd) {
         const Result<bool> removed = StoreSteps::Remove(folderFd, folder, handle);
         if (!removed.Ok())
@@ -351,25 +422,66 @@ Result<std::optional<Registration>> RegistrationStore::Claim(std::uint32_t handl
                 RegistrationFile::Read(folderFd, folder, RegistrationCodec::HandleName(handle));
             if (!read.Ok())
                 return Answer::Failure(read.Message());
-            const std::string ringName = RegistrationCodec::RingName(handle);
-            if (read.Value() && read.Value()->started) {
-                // Moved first, then marked taken: a crash in between leaves a ring record that was
-                // started and not claimed, which the daemon starts again.
-                const std::string kept = StoreSteps::LeftAlone(folderFd, folder, ringName);
-                if (!kept.empty())
-                    return Answer::Failure(kept);
-                const std::string name = RegistrationCodec::HandleName(handle);
-                if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
-                    return Answer::Failure(StoreSteps::ErrnoText(folder + "/" + name));
-                const Registration ring = TakenBy(*read.Value(), self);
-                const Result<Done> written =
-                    StoreSteps::WriteRing(folderFd, folder, ring, ringName);
-                return written.Ok() ? Answer::Success(AsBefore(ring, *read.Value()))
-                                    : Answer::Failure(written.Message());
-            }
+            if (read.Value() && read.Value()->started)
+                return TakeStarted(folderFd, *read.Value(), self);
             return TakeRing(folderFd, handle, self, [](const Registration& ring) {
                 return ring.started && !ring.taken && !ring.missed;
             });
+        });
+}
+
+// Moved first, then marked taken: a crash in between leaves a ring record that was started and
+// not claimed, which the daemon starts again.
+Result<std::optional<Registration>> RegistrationStore::TakeStarted(int folderFd,
+                                                                   const Registration& started,
+                                                                   const ProcessStamp& taker) {
+    using Answer = Result<std::optional<Registration>>;
+    const std::string ringName = RegistrationCodec::RingName(started.handle);
+    const std::string kept = StoreSteps::LeftAlone(folderFd, folder, ringName);
+    if (!kept.empty())
+        return Answer::Failure(kept);
+    const std::uint32_t left = LeftBy(RegistrationFile::Read(folderFd, folder, ringName));
+    const std::string name = RegistrationCodec::HandleName(started.handle);
+    if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
+        return Answer::Failure(StoreSteps::ErrnoText(folder + "/" + name));
+    Registration ring = TakenBy(started, taker);
+    ring.notification = left; // the earlier occurrence's, for this claimer to close
+    const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, ring, ringName);
+    return written.Ok() ? Answer::Success(AsBefore(ring, started))
+                        : Answer::Failure(written.Message());
+}
+
+Result<bool> RegistrationStore::MarkPrepared(std::uint32_t handle, const ProcessStamp& process,
+                                             const WallTime& start) {
+    return StoreSteps::UnderLock<bool>(
+        folder, handle, false, [&](int folderFd, Registration registration) {
+            if (registration.started || !(registration.trigger.start == start))
+                return Result<bool>::Success(false);
+            registration.prepared = process;
+            // Not flushed: a mark lost in a power cut leaves the start at its time.
+            const Result<Done> written = StoreSteps::Replace(folderFd, folder, registration);
+            return written.Ok() ? Result<bool>::Success(true)
+                                : Result<bool>::Failure(written.Message());
+        });
+}
+
+// Marked started first, so that a crash before the ring record is taken leaves what the daemon
+// starts again, never a registration still prepared beside a ring record.
+Result<std::optional<Registration>> RegistrationStore::ClaimPrepared(std::uint32_t handle) {
+    using Answer = Result<std::optional<Registration>>;
+    const ProcessStamp self = ProcessStamp::Self();
+    return StoreSteps::UnderLock<std::optional<Registration>>(
+        folder, handle, std::nullopt, [&](int folderFd, Registration registration) {
+            const std::int64_t now = RealTimeSeconds();
+            if (registration.started || !(registration.prepared == self) ||
+                StartInstant(registration.trigger.start, SystemTimeZone(), now) > now)
+                return Answer::Success(std::nullopt);
+            registration.prepared.reset();
+            registration.started = Registration::Started{now, 1};
+            const Result<Done> marked = StoreSteps::Replace(folderFd, folder, registration);
+            if (!marked.Ok())
+                return Answer::Failure(marked.Message());
+            return TakeStarted(folderFd, registration, self);
         });
 }
 
@@ -394,7 +506,7 @@ Result<std::optional<Registration>> RegistrationStore::TakeMissed(std::uint32_t 
     return StoreSteps::Locked<std::optional<Registration>>(
         folder, handle, std::nullopt, [&](int folderFd) {
             return TakeRing(folderFd, handle, self, [](const Registration& ring) {
-                return ring.missed || TakenByGone(ring);
+                return !ring.choice && (ring.missed || (TakenByGone(ring) && !ring.answered));
             });
         });
 }
@@ -410,8 +522,94 @@ Result<bool> RegistrationStore::RingDone(std::uint32_t handle) {
                                        });
 }
 
+Result<bool> RegistrationStore::KeepChoice(std::uint32_t handle,
+                                           const Registration::Choice& choice) {
+    const ProcessStamp self = ProcessStamp::Self();
+    const std::string name = RegistrationCodec::RingName(handle);
+    return StoreSteps::UnderLock<bool>(
+        folder, handle, name, false, [&](int folderFd, const Registration& ring) {
+            if (!(ring.taken == std::optional<ProcessStamp>(self)))
+                return Result<bool>::Success(false);
+            // A Once alarm registered anew while it rang rings as the user chose. This comes first:
+            // should it fail, the ring stays this process's, and rings again once it ended.
+            if (choice.once) {
+                const Result<Done> registered = FollowChoice(folderFd, folder, ring, choice);
+                if (!registered.Ok())
+                    return Result<bool>::Failure(registered.Message());
+            }
+            Registration chosen = AsRing(ring);
+            chosen.choice = choice;
+            const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, chosen, name);
+            return written.Ok() ? Result<bool>::Success(true)
+                                : Result<bool>::Failure(written.Message());
+        });
+}
+
+Result<bool> RegistrationStore::KeepNotification(std::uint32_t handle, std::uint32_t id) {
+    return ChangeOwnRing(handle, [id](Registration& ring) { ring.notification = id; });
+}
+
+Result<bool> RegistrationStore::RingAnswered(std::uint32_t handle, bool answered) {
+    return ChangeOwnRing(handle, [answered](Registration& ring) { ring.answered = answered; });
+}
+
+Result<bool> RegistrationStore::ChangeOwnRing(std::uint32_t handle,
+                                              const std::function<void(Registration&)>& change) {
+    const ProcessStamp self = ProcessStamp::Self();
+    const std::string name = RegistrationCodec::RingName(handle);
+    return StoreSteps::UnderLock<bool>(
+        folder, handle, name, false, [&](int folderFd, Registration ring) {
+            if (!(ring.taken == std::optional<ProcessStamp>(self)))
+                return Result<bool>::Success(false);
+            change(ring);
+            const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, ring, name);
+            return written.Ok() ? Result<bool>::Success(true)
+                                : Result<bool>::Failure(written.Message());
+        });
+}
+
+Result<std::optional<Registration>> RegistrationStore::TakeChosen(std::uint32_t handle) {
+    const ProcessStamp self = ProcessStamp::Self();
+    return StoreSteps::Locked<std::optional<Registration>>(
+        folder, handle, std::nullopt, [&](int folderFd) {
+            return TakeRing(folderFd, handle, self, [&self](const Registration& ring) {
+                return ring.choice && (!ring.taken || *ring.taken == self || !ring.taken->Alive());
+            });
+        });
+}
+
 Result<std::optional<Registration>> RegistrationStore::ReadRing(std::uint32_t handle) const {
     return ReadNamed(handle, RegistrationCodec::RingName(handle));
+}
+
+Result<Done> RegistrationStore::NoteRang(std::uint32_t handle, const RangRecord::Rang& rang) {
+    return StoreSteps::Locked<Done>(folder, handle, Done{}, [&](int folderFd) {
+        // A missed ring rung late does not lower the floor a later occurrence set.
+        const Result<std::optional<RangRecord::Rang>> kept =
+            RangRecord::Read(folderFd, folder, handle);
+        if (!kept.Ok())
+            return Result<Done>::Failure(kept.Message() + "; left as it is");
+        if (kept.Value() &&
+            kept.Value()->occurrence.NaiveSeconds() >= rang.occurrence.NaiveSeconds())
+            return Result<Done>::Success({});
+        return RangRecord::Write(folderFd, folder, handle, rang);
+    });
+}
+
+Result<bool> RegistrationStore::ForgetRang(std::uint32_t handle) {
+    return StoreSteps::Locked<bool>(folder, handle, false, [&](int folderFd) {
+        return RangRecord::Remove(folderFd, folder, handle);
+    });
+}
+
+Result<std::optional<RangRecord::Rang>> RegistrationStore::LastRang(std::uint32_t handle) const {
+    using Answer = Result<std::optional<RangRecord::Rang>>;
+    Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
+    if (!opened.Ok())
+        return Answer::Failure(opened.Message());
+    if (!opened.Value().IsOpen() || handle == 0)
+        return Answer::Success(std::nullopt);
+    return RangRecord::Read(opened.Value().Get(), folder, handle);
 }
 
 Result<RegistrationStore::Rings> RegistrationStore::MissedRings() const {
@@ -426,9 +624,12 @@ Result<RegistrationStore::Rings> RegistrationStore::MissedRings() const {
                         : ReadRing(handle);
         if (!read.Ok())
             rings.problems.push_back(read.Message());
-        else if (read.Value() && read.Value()->missed)
+        else if (read.Value() && read.Value()->choice) {
+            if (!read.Value()->taken || !read.Value()->taken->Alive())
+                rings.chosen.push_back(*read.Value());
+        } else if (read.Value() && read.Value()->missed)
             rings.missed.push_back(*read.Value());
-        else if (read.Value() && TakenByGone(*read.Value())) {
+        else if (read.Value() && TakenByGone(*read.Value()) && !read.Value()->answered) {
             Registration gone = *read.Value();
             gone.missed = GoneTakerReason(*gone.taken);
             rings.missed.push_back(gone);
@@ -445,19 +646,15 @@ RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
         folder, handle, Mark{}, [&](int folderFd, Registration registration) {
             if (!isDue(registration))
                 return Answer::Success(Mark{MarkOutcome::NotDue, registration});
+            const std::string before = RegistrationCodec::Encode(registration);
             registration.started = registration.started
                                        ? Registration::Started{registration.started->at,
                                                                registration.started->starts + 1}
                                        : Registration::Started{now, 1};
-            // On a full disk the alarm must still ring: the mark then goes over the file in place.
-            const Result<Done> replaced = StoreSteps::Replace(folderFd, folder, registration);
-            const Result<Done> written =
-                replaced.Ok() ? replaced
-                              : RegistrationFile::Overwrite(
-                                    folderFd, folder, registration,
-                                    RegistrationCodec::HandleName(registration.handle));
+            registration.prepared.reset(); // the ring is this start's now
+            const Result<Done> written = WriteMark(folderFd, folder, before, registration);
             if (!written.Ok())
-                return Answer::Failure(replaced.Message() + "; in place: " + written.Message());
+                return Answer::Failure(written.Message());
             return Answer::Success(Mark{MarkOutcome::Started, registration});
         });
 }
@@ -468,7 +665,7 @@ Result<RegistrationStore::Mark> RegistrationStore::MarkRingStarted(std::uint32_t
     const std::string name = RegistrationCodec::RingName(handle);
     return StoreSteps::UnderLock<Mark>(
         folder, handle, name, Mark{}, [&](int folderFd, const Registration& found) {
-            if (!found.missed && !(found.started && !found.taken))
+            if (found.choice || (!found.missed && !(found.started && !found.taken)))
                 return Answer::Success(Mark{MarkOutcome::NotDue, found});
             Mark mark{MarkOutcome::Started, AsRing(found)};
             mark.registration.started =
@@ -515,8 +712,13 @@ RegistrationStore::MarkRingMissed(std::uint32_t handle, const std::string& why,
     const std::string name = RegistrationCodec::RingName(handle);
     return StoreSteps::UnderLock<bool>(
         folder, handle, name, false, [&](int folderFd, const Registration& ring) {
-            if (!applies(ring))
+            // What the user chose is applied, never rung again.
+            if (ring.choice || !applies(ring))
                 return Result<bool>::Success(false);
+            if (AnsweredByGone(ring)) {
+                const Result<bool> removed = StoreSteps::RemoveName(folderFd, folder, name);
+                return removed.Ok() ? Result<bool>::Success(false) : removed;
+            }
             Registration missed = AsRing(ring);
             missed.missed = why;
             const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, missed, name);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RangRecord.h"
 #include "Registration.h"
 #include "Result.h"
 #include "SessionFile.h"
@@ -17,21 +18,29 @@
 // are unique across processes and a change never meets the daemon's start of a due
 // registration halfway. Each operation touches one file, never the whole folder, so its cost
 // does not grow with the number of registrations. Files are replaced atomically (hidden
-// temporary file, fsync, rename). Names starting with "." are the store's own, not
-// registrations.
+// temporary file, fsync, rename), but for the daemon's mark (MarkStarted). Names starting with
+// "." are the store's own, not registrations.
 //
 // A ring's life, each step in the store so that the next process goes on from it:
 //
 //     registration <handle>:   waiting --(due)--> started (count)
 //                                                    |  claimed by the program it started
 //                                                    v  (its 3 starts failed: missed)
-//     ring record <handle>.ring:                  taken (pid) --(user's choice saved)--> removed
+//     ring record <handle>.ring:                  taken (pid) --(user chose)--> answered
+//                                                    |   answered --(choice saved, or its taker
+//                                                    |   ended)--> removed
 //                                                    |  its taker ended before that
 //                                                    v
 //                                                 missed --(a process takes it over)--> taken
 //                                                    |  the daemon starts it again
 //                                                    v
 //                                                 started (count) --(claimed)--> taken
+//
+// A choice the reminder could not save in its alarm file: taken --(KeepChoice)--> chosen, never
+// rung again --(TakeChosen)--> taken, its choice kept --(saved: RingDone)--> removed.
+// A registration whose program was started before its time to be ready at it is marked
+// prepared (the waiting process's stamp) until that process claims it at its time; a change,
+// a cancel or the daemon's own start drops the mark, and that process then ends unseen.
 //
 // The ring record of an occurrence is kept apart from the registration of the alarm's next
 // occurrence, so the alarm is registered anew under the same handle while its ring waits or
@@ -66,7 +75,8 @@ public:
     // True for a started registration too, so that no one registers its alarm anew meanwhile,
     // and for a handle with a ring record alone, which an update registers anew.
     Result<bool> Exists(std::uint32_t handle) const;
-    // Removes the registration, started or not, and the handle's ring record unless a reminder
+    // Removes the registration, started or not, the handle's rang record (NoteRang), and the
+    // handle's ring record unless a reminder
     // has taken that ring: one missed before anyone showed it does not ring once the user
     // switched its alarm off or deleted it, but a reminder's own Off of a Once alarm, which every
     // start cancels again, leaves its ring; that ends with RingDone. Answers whether anything
@@ -92,19 +102,62 @@ public:
     // started). Of two claimers exactly one gets it. The answer's `shown` tells whether a reminder
     // had shown the ring before this claim.
     Result<std::optional<Registration>> Claim(std::uint32_t handle);
+    // The daemon's mark of a registration not started yet whose program it started before the
+    // start time, made ready to ring at it: `process` waits to claim it (ClaimPrepared). Made only
+    // when the registration still starts at `start`; answers whether it did. Any change of the
+    // registration drops the mark, and so does the daemon's own start of it.
+    Result<bool> MarkPrepared(std::uint32_t handle, const ProcessStamp& process,
+                              const WallTime& start);
+    // The claim of the process the registration is marked prepared for, once its start time has
+    // come: as Claim, but only while the mark names this process and no start was made; nullopt
+    // otherwise (changed, cancelled, started by the daemon meanwhile), when the process is to end
+    // without a sign.
+    Result<std::optional<Registration>> ClaimPrepared(std::uint32_t handle);
     // The reminder's last step, once the user's choice is saved: removes the ring record this
     // process took; answers whether it did (false: not ours, or cancelled meanwhile).
     Result<bool> RingDone(std::uint32_t handle);
+    // A choice the reminder could not save in its alarm file (a full disk): kept in the ring
+    // record this process took, which no one then rings again, and the ring given up by this
+    // process for the next that can save to apply (TakeChosen). A snooze of a Once alarm
+    // registers its handle at the snooze's moment, so that it rings then whatever the file holds;
+    // until the choice is applied, no other update registers a Once alarm's handle anew. Answers
+    // whether it was kept (false: the ring is not this process's); on a failure (a snooze that
+    // cannot be registered on a full disk) the ring stays this process's, and rings again once
+    // this process ended.
+    Result<bool> KeepChoice(std::uint32_t handle, const Registration::Choice& choice);
+    // Takes a ring whose choice waits, for this process to apply it; nullopt when none waits or
+    // another live process applies it now. RingDone once the choice is saved.
+    Result<std::optional<Registration>> TakeChosen(std::uint32_t handle);
     struct Rings {
         std::vector<Registration> missed;  // each with the reason in `missed`
+        std::vector<Registration> chosen;  // a choice waits to be applied: never rung again
         std::vector<std::string> problems; // ring records that could not be read
     };
-    // The ring records that wait to be rung: missed, or taken by a process that has ended.
+    // The ring records that wait to be rung: missed, or taken by a process that has ended; and
+    // those whose choice waits, taken by none that lives.
     Result<Rings> MissedRings() const;
     // Takes over a missed ring for this process, to ring it; nullopt when it is not missed (rung
     // by another process now, started again by the daemon, done, cancelled). `shown` as Claim's.
     Result<std::optional<Registration>> TakeMissed(std::uint32_t handle);
     Result<std::optional<Registration>> ReadRing(std::uint32_t handle) const;
+    // Under the lock, keeps for the handle the wall-clock occurrence that was just claimed and
+    // the instant of the claim, in place of an earlier one (RangRecord); one it cannot read is
+    // left as it is, and said so.
+    Result<Done> NoteRang(std::uint32_t handle, const RangRecord::Rang& rang);
+    // Removes it: the alarm was changed since, and is a new one. One it cannot read (of a later
+    // format, say) is left as it is, and said so.
+    Result<bool> ForgetRang(std::uint32_t handle);
+    // The occurrence the handle last rang; nullopt when none is known.
+    Result<std::optional<RangRecord::Rang>> LastRang(std::uint32_t handle) const;
+    // Keeps in the ring record this process took the id of the desktop notification it shows,
+    // so that the next process that takes the ring, or a start of the program, takes it down
+    // should this one be killed with it up; answers whether the record was this process's.
+    Result<bool> KeepNotification(std::uint32_t handle, std::uint32_t id);
+    // Marks the ring record this process took answered before the user's choice is saved, and
+    // not answered again when that save failed: a reminder killed after the save leaves a ring
+    // that is done (MarkRingMissed removes it), not missed. Answers whether it was this
+    // process's.
+    Result<bool> RingAnswered(std::uint32_t handle, bool answered);
 
     enum class MarkOutcome { Started, NotDue, Gone };
     struct Mark {
@@ -114,11 +167,15 @@ public:
     // The daemon's step before it starts a program: under the lock, reads the registration again
     // and, when `isDue` holds for what it reads, records one more start of it at `now` (seconds
     // since the epoch), so that a change made just before wins and a crash after it loses no
-    // start: the registration stays until its program claims it. Where the file cannot be
-    // replaced (a full disk), the mark is written over it in place. The mark is in place for
-    // every process at once but reaches the disk only with Flush(), which the daemon calls once
-    // the program is started, so that the disk never delays a ring: before the flush, a power
-    // cut leaves the registration due or marked, and it starts again either way.
+    // start: the registration stays until its program claims it. The mark is written into the
+    // file in place (RegistrationFile::Amend: its line, or one more start in its count), which
+    // costs no new file and no rename and needs no new space on a full disk; a file whose mark
+    // would cross one of its pages is replaced as a whole. The mark is seen by every process at
+    // once but reaches the disk only with Flush(), which the daemon calls once the program is
+    // started, so that the disk never delays a ring: before the flush, a power cut leaves the
+    // registration due or marked, and it starts again either way (but for the few milliseconds
+    // in which a first mark, which grows the file, may reach the disk without the file's new
+    // size or the size without it: the file is then skipped as cut).
     Result<Mark> MarkStarted(std::uint32_t handle, std::int64_t now,
                              const std::function<bool(const Registration&)>& isDue);
     // Flushes a registration's file and the folder to disk; nothing to do when it is gone.
@@ -131,6 +188,7 @@ public:
     // earlier occurrence: the registration is then removed alone).
     Result<bool> MarkMissed(std::uint32_t handle, const std::string& why);
     // Marks the handle's ring record missed when `applies` holds for it; answers whether it did.
+    // One answered by a reminder that has ended is done instead: removed, and answered false.
     Result<bool> MarkRingMissed(std::uint32_t handle, const std::string& why,
                                 const std::function<bool(const Registration&)>& applies);
     // The reason a ring record taken by a process that ended is missed.
@@ -145,11 +203,17 @@ public:
     Result<std::vector<std::string>> RemoveStaleTemporaries(std::int64_t before);
 
 private:
+    // Cancel without the rang record.
+    Result<bool> CancelRegistration(std::uint32_t handle);
     Result<std::optional<Registration>> ReadNamed(std::uint32_t handle,
                                                   const std::string& name) const;
+    Result<std::optional<Registration>> TakeStarted(int folderFd, const Registration& started,
+                                                    const ProcessStamp& taker);
     Result<std::optional<Registration>>
     TakeRing(int folderFd, std::uint32_t handle, const ProcessStamp& taker,
              const std::function<bool(const Registration&)>& mayTake);
+    Result<bool> ChangeOwnRing(std::uint32_t handle,
+                               const std::function<void(Registration&)>& change);
     void PlaceWritten(int folderFd, const std::vector<Registration>& updates,
                       const std::vector<std::pair<std::size_t, std::string>>& written,
                       std::vector<Result<Done>>& answers);

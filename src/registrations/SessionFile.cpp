@@ -2,6 +2,7 @@
 #include "SessionFile.h"
 
 #include "FileDescriptor.h"
+#include "OwnFile.h"
 #include "OwnerCheck.h"
 
 #include <cerrno>
@@ -47,14 +48,6 @@ Result<SessionFile::Variables> Decode(const std::string& text, const std::string
     return Answer::Success(variables);
 }
 
-std::string ReadText(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t count;
-    while (text.size() <= MaxSize && (count = ::read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, std::size_t(count));
-    return text;
-}
 } // namespace
 
 const std::vector<std::string>& SessionFile::Names() {
@@ -76,22 +69,15 @@ SessionFile::Variables SessionFile::FromEnvironment() {
 Result<SessionFile::Variables> SessionFile::Read(int folderFd, const std::string& folderPath) {
     using Answer = Result<Variables>;
     const std::string path = folderPath + "/" + Name;
-    const FileDescriptor file(
-        ::openat(folderFd, Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.IsOpen())
-        return errno == ENOENT ? Answer::Success({})
-                               : Answer::Failure(path + ": " + std::strerror(errno));
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0)
-        return Answer::Failure(path + ": " + std::strerror(errno));
-    const std::string problem =
-        !S_ISREG(status.st_mode) ? std::string("not a regular file") : OwnerCheck::Problem(status);
-    if (!problem.empty())
-        return Answer::Failure(path + ": refused: " + problem);
-    const std::string text = ReadText(file.Get());
-    if (text.size() > MaxSize)
+    const Result<std::optional<std::string>> text =
+        OwnFile::Read(folderFd, folderPath, Name, MaxSize);
+    if (!text.Ok())
+        return Answer::Failure(text.Message());
+    if (!text.Value())
+        return Answer::Success({});
+    if (text.Value()->size() > MaxSize)
         return Answer::Failure(path + ": skipped: too large");
-    return Decode(text, path);
+    return Decode(*text.Value(), path);
 }
 
 Result<bool> SessionFile::Write(int folderFd, const std::string& folderPath,

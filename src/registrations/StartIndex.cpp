@@ -54,3 +54,10 @@ Deadline StartIndex::Next(std::int64_t now) {
         deadline.next = at->first;
     return deadline;
 }
+
+std::optional<std::int64_t> StartIndex::InstantOf(std::uint32_t handle) const {
+    const auto found = entries.find(handle);
+    if (found == entries.end())
+        return std::nullopt;
+    return found->second.instant;
+}

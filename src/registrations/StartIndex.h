@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -29,6 +30,8 @@ public:
 
     // What is due at `now` and when the next start instant after it comes.
     Deadline Next(std::int64_t now);
+    // Where the handle's start is placed; nullopt when it is not held.
+    std::optional<std::int64_t> InstantOf(std::uint32_t handle) const;
 
 private:
     struct Entry {

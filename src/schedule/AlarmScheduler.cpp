@@ -35,7 +35,34 @@ bool AlarmScheduler::HasJustRung(const Alarm& alarm) const {
 
 DateTime AlarmScheduler::Earliest(const Alarm& alarm) {
     const DateTime now = Now();
-    return HasJustRung(alarm) && now < rangNotBefore ? rangNotBefore : now;
+    const DateTime earliest = HasJustRung(alarm) && now < rangNotBefore ? rangNotBefore : now;
+    const DateTime floor = RangFloor(alarm);
+    return earliest < floor ? floor : earliest;
+}
+
+// When the clock went back, an occurrence that rang shows again: it is not due a second time.
+// Invalid (below every moment) when there is no floor.
+DateTime AlarmScheduler::RangFloor(const Alarm& alarm) {
+    if (alarm.handle == 0 || rescheduled.contains(alarm.handle))
+        return DateTime::Invalid();
+    const std::optional<DateTime> rang = service.LastRang(alarm.handle);
+    if (!rang) {
+        if (!service.LastError().isEmpty())
+            rangError = service.LastError();
+        return DateTime::Invalid();
+    }
+    // One the schedule no longer holds was of another time, day or month: a new alarm's.
+    if (NextOccurrence(alarm, *rang) != *rang)
+        return DateTime::Invalid();
+    const DateTime floor = rang->AddSpan(0, 0, 0, 1);
+    // More than a day ahead of the wall clock, the clock was set back by hand, which no zone does:
+    // the alarm rings as if it had not rung, rather than not for that long.
+    return Now().AddSpan(1, 0, 0, 0) < floor ? DateTime::Invalid() : floor;
+}
+
+void AlarmScheduler::Rescheduled(quint32 handle) {
+    if (handle != 0)
+        rescheduled.insert(handle);
 }
 
 void AlarmScheduler::RegisterAt(Alarm& alarm, const DateTime& moment) {
@@ -118,7 +145,11 @@ AlarmScheduler::Report AlarmScheduler::Commit() {
         Cancel(move.handle, report);
     }
     flush();
+    for (const quint32 handle : std::as_const(rescheduled))
+        if (!service.ForgetRang(handle))
+            rangError = service.LastError();
     report.createError = std::exchange(createError, {});
+    report.rangError = std::exchange(rangError, {});
     stale.clear();
     Forget();
     return report;
@@ -136,6 +167,7 @@ AlarmScheduler::Report AlarmScheduler::Abandon() {
     for (const quint32 handle : created)
         Cancel(handle, report);
     report.createError = std::exchange(createError, {});
+    report.rangError = std::exchange(rangError, {});
     report.stale = std::exchange(stale, {});
     Forget();
     return report;
@@ -144,5 +176,6 @@ AlarmScheduler::Report AlarmScheduler::Abandon() {
 void AlarmScheduler::Forget() {
     pending.clear();
     created.clear();
+    rescheduled.clear();
     changeNow.reset();
 }

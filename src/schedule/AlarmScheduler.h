@@ -25,6 +25,9 @@ public:
         QString moveError;          // why the last one that could not be moved was not
         QString createError;        // why a registration could not be created; empty: none failed
         QString cancelError;        // why a registration could not be cancelled
+        // why the occurrence an alarm last rang could not be read or forgotten (it was
+        // registered as if it had not rung)
+        QString rangError;
         QSet<quint32> stale; // handles that name no registration but stay in the file (Abandon)
     };
 
@@ -43,6 +46,10 @@ public:
     // The alarm with this handle has just rung: an occurrence before `notBefore` (the same
     // second) is not due again.
     void JustRang(quint32 handle, const DateTime& notBefore);
+
+    // The alarm's time, day or month was changed: an occurrence it rang before is no floor for
+    // it, in this change or later.
+    void Rescheduled(quint32 handle);
 
     // A handle was created: the file must be saved before Commit().
     bool NeedsSave() const { return !created.empty(); }
@@ -64,6 +71,7 @@ private:
     quint32 CreateParked();
     bool HasJustRung(const Alarm& alarm) const;
     DateTime Earliest(const Alarm& alarm); // where its next occurrence is sought from
+    DateTime RangFloor(const Alarm& alarm);
     DateTime Now();
 
     NotificationService& service;
@@ -73,6 +81,8 @@ private:
     std::vector<quint32> created;
     QSet<quint32> stale;
     QString createError;
+    QString rangError;
+    QSet<quint32> rescheduled;         // their floors are forgotten at Commit()
     std::optional<DateTime> changeNow; // the clock as this change first read it
     quint32 rangHandle = 0;
     DateTime rangNotBefore;

@@ -3,6 +3,8 @@
 
 #include "model/DateTime.h"
 
+#include <QString>
+
 // What a reminder learns when it takes over the registration that started it. The scheduler keeps
 // a started registration until its program claims it, so that nothing re-registers the alarm
 // meanwhile and a start lost to a crash is made again; a second start for the same occurrence
@@ -17,4 +19,6 @@ struct LaunchClaim {
     DateTime due = DateTime::Invalid(); // invalid: not known
     // A reminder rang it before and ended unanswered: the Off of its alarm may be that reminder's.
     bool shownBefore = false;
+    // Why the occurrence could not be noted as rung (it rings all the same); empty: it was.
+    QString problem = QString();
 };

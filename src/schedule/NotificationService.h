@@ -4,6 +4,7 @@
 #include "NotificationTrigger.h"
 
 #include <QVector>
+#include <optional>
 
 // The timed registrations that start the program at an alarm's time. Handles are non-zero;
 // CreateNotification answers 0 when it fails. Cancelling 0 or a stale handle is harmless. A call
@@ -16,6 +17,17 @@ public:
     virtual bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) = 0;
     virtual bool NotificationExists(quint32 handle) = 0;
     virtual bool CancelNotification(quint32 handle) = 0;
+    // The wall-clock occurrence at which this handle's registration last rang; nullopt when none
+    // is known, or on a failure (LastError()).
+    virtual std::optional<DateTime> LastRang(quint32 handle) {
+        Q_UNUSED(handle);
+        return std::nullopt;
+    }
+    // Forgets it: the alarm's time, day or month was changed since.
+    virtual bool ForgetRang(quint32 handle) {
+        Q_UNUSED(handle);
+        return true;
+    }
     // Why the last call failed, as the service words it; empty after a call that succeeded, and
     // after a cancellation that found nothing to remove.
     virtual QString LastError() const { return {}; }

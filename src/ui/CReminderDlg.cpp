@@ -105,6 +105,8 @@ void CReminderDlg::OnInitDialog() {
 void CReminderDlg::ShowNotes() {
     ui.lateLabel->setText(lateNote);
     ui.lateLabel->setVisible(!lateNote.isEmpty());
+    ui.saveLabel->setText(saveNote);
+    ui.saveLabel->setVisible(!saveNote.isEmpty());
     ui.soundLabel->setVisible(!player.HasOutput());
 }
 
@@ -113,7 +115,7 @@ void CReminderDlg::ShowNotes() {
 void CReminderDlg::Announce() {
     setAccessibleName(name);
     QStringList about{text};
-    for (const QLabel* note : {ui.lateLabel, ui.soundLabel}) {
+    for (const QLabel* note : {ui.lateLabel, ui.saveLabel, ui.soundLabel}) {
         if (!note->isHidden())
             about << note->text();
     }

@@ -49,6 +49,7 @@ public:
     qint32 snoozeIndex = 0; // the item of the snooze list, 0 = "1 мин"
     QString file;           // the sound file, full path
     QString lateNote;       // when it was due, for a ring that comes late; empty when on time
+    QString saveNote;       // why the ring's change could not be saved; empty when it was
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -35,6 +35,22 @@ void RingingReminder::SetDue(const DateTime& due) {
     dialog.lateNote = LateNote::Text(due, clock.Now());
 }
 
+void RingingReminder::SetNotSaved(const QString& problem) {
+    dialog.saveNote = problem;
+}
+
+void RingingReminder::TellNotSaved(const QString& message) {
+    FreedesktopNotification told;
+    told.Show(dialog.name, message, {});
+    told.Leave();
+}
+
+// Polished and its native window made, unmapped, so that showing it maps it and paints.
+void RingingReminder::Prepare() {
+    dialog.ensurePolished();
+    dialog.winId();
+}
+
 // The notification and the holds end with the dialog, however it ended: told to end as well.
 int RingingReminder::Run() {
     const TerminationSignal termination;
@@ -63,6 +79,8 @@ void RingingReminder::ReachDesktop() {
     desktop = std::make_unique<Desktop>();
     connect(&desktop->notification, &FreedesktopNotification::actionInvoked, this,
             &RingingReminder::OnAction);
+    connect(&desktop->notification, &FreedesktopNotification::shown, this,
+            &RingingReminder::NotificationShown);
     const QString reason = tr("Звенит напоминание");
     desktop->sleepInhibitor.Hold(reason);
     desktop->screenSaverInhibitor.Hold(reason);
@@ -90,7 +108,9 @@ void RingingReminder::OnAction(const QString& key) {
 }
 
 QString RingingReminder::NotificationBody() const {
-    if (dialog.lateNote.isEmpty())
-        return dialog.text;
-    return dialog.text.isEmpty() ? dialog.lateNote : dialog.text + '\n' + dialog.lateNote;
+    QStringList lines;
+    for (const QString& line : {dialog.text, dialog.lateNote, dialog.saveNote})
+        if (!line.isEmpty())
+            lines << line;
+    return lines.join(QLatin1Char('\n'));
 }

@@ -36,10 +36,18 @@ public:
 
     void SetAlarm(const QString& name, const QString& text, const QString& file) override;
     void SetDue(const DateTime& due) override;
+    void SetNotSaved(const QString& problem) override;
+    void Prepare() override;
     int Run() override;
+    // A desktop notification of its own, left on screen when the process ends.
+    void TellNotSaved(const QString& message) override;
     int SnoozeIndex() const override { return dialog.snoozeIndex; }
 
     CReminderDlg& Dialog() { return dialog; }
+
+signals:
+    // Its desktop notification shows, under the server's id.
+    void NotificationShown(quint32 id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,7 @@
 #include "DateTimeTestSupport.h"
 #include "FakeMainWindow.h"
 #include "FakeReminderDialog.h"
+#include "FileSizeLimit.h"
 #include "storage/AlarmFile.h"
 
 #include <QDir>
@@ -44,19 +45,29 @@ class ReminderFlowTest : public AppFixture {
         QVERIFY(SaveFile(table));
     }
 
+    QList<KeptChoice> kept; // what the reminder asked the scheduler to keep
+    int finished = 0;       // rings it ended
+    QString notSaved, told; // what its dialog said
+
     // Runs the start with `commandLine`; answers whether this process goes on as the main one.
     bool Ring(const QString& commandLine = QString::number(Fired)) {
-        CAlarmApp app(
-            commandLine, ExecutablePath(),
+        CAlarmApp::Services services =
             Services([](CAlarmApp& app) { return std::make_unique<FakeMainWindow>(app.Book()); },
                      [this](CAlarmApp&) {
                          ++reminders;
                          auto dialog =
                              std::make_unique<FakeReminderDialog>(result, snoozeIndex, duringRing);
+                         dialog->whenTold = [this](const QString& message) { told = message; };
                          ringing = dialog.get();
                          return dialog;
                      },
-                     [] {}, claimLaunch));
+                     [] {}, claimLaunch);
+        services.finishRing = [this] { return ++finished > 0; };
+        services.keepChoice = [this](const KeptChoice& choice) {
+            kept << choice;
+            return true;
+        };
+        CAlarmApp app(commandLine, ExecutablePath(), std::move(services));
         const bool goesOn = app.PrepareStart();
         return goesOn;
     }
@@ -70,6 +81,10 @@ private slots:
         Reset();
         clock.Set(DateTime::FromFields(2026, 5, 4, 7, 0, 0));
         service.nextHandle = 100;
+        kept.clear();
+        finished = 0;
+        notSaved.clear();
+        told.clear();
         result = 1;
         snoozeIndex = 0;
         duringRing = nullptr;
@@ -187,6 +202,42 @@ private slots:
         QCOMPARE(OnDisk()[0].state, quint8(Off));
         QVERIFY(service.calls.contains(QStringLiteral("cancel 40")));
         QCOMPARE(OnDisk()[1].handle, 100u); // the others are registered again
+    }
+
+    void choiceNotSavedIsKeptAndTold_data() {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("snooze");
+        QTest::newRow("dismissed") << 1 << false;
+        QTest::newRow("snoozed") << int(ReminderDialog::SnoozeResult) << true;
+    }
+
+    // Nothing can be written: the ring's Off before the dialog and the choice after it both fail.
+    // The dialog says so as it rings, the choice goes to the scheduler with its snooze moment,
+    // the user is told, and the ring is not ended: the scheduler's kept choice ends it later.
+    void choiceNotSavedIsKeptAndTold() {
+        QFETCH(int, result);
+        QFETCH(bool, snooze);
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        this->result = result;
+        snoozeIndex = 1;
+        claimLaunch = [this] { return LaunchClaim{LaunchClaim::Taken, clock.Now()}; };
+        {
+            const FileSizeLimit nothingWritten(0);
+            duringRing = [this] { notSaved = ringing->notSaved; };
+            Ring();
+        }
+        QVERIFY2(notSaved.startsWith(QStringLiteral("Не удалось сохранить изменения на диск")),
+                 qPrintable(notSaved));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept[0].alarm, Fired);
+        QCOMPARE(kept[0].snooze, snooze);
+        QVERIFY(kept[0].once);
+        QCOMPARE(kept[0].moment.IsValid(), snooze);
+        if (snooze)
+            QCOMPARE(kept[0].moment, clock.Now().AddSpan(0, 0, 5, 0));
+        QVERIFY2(told.contains(QStringLiteral("Ваш выбор записан")), qPrintable(told));
+        QCOMPARE(finished, 0);
+        QCOMPARE(OnDisk()[0].state, quint8(Once)); // the file as it was
     }
 
     // The earliest ring that names the alarm.

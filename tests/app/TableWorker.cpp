@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
     FakeDaemonWatch watch;
     CAlarmApp app(QString(), executable,
                   {notifications, SystemClock::Instance(), channel, devices, watch, nullptr,
-                   nullptr, [] {}, nullptr, nullptr, nullptr});
+                   nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     // The start's own change of the file (registering every alarm) must have reached it too.
     if (!app.PrepareStart() || !app.Book().ProblemMessages().isEmpty()) {
         std::fprintf(stderr, "the start failed: %s\n",

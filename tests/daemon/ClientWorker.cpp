@@ -7,7 +7,9 @@
 //
 // <store folder> claim <handle>...: claims each, in turn, prints the handle of each claim it won
 // and ends its ring. With "take" in place of "claim" it leaves each ring taken, as a reminder
-// killed with its dialog up.
+// killed with its dialog up; with "show", taken with its notification (ShownNotification) kept
+// in it, as such a reminder with its notification up; with "answer", taken and answered, as a
+// reminder killed once the user's choice was saved.
 #include "registrations/RegistrationStore.h"
 
 #include <cstdio>
@@ -16,7 +18,9 @@
 #include <unistd.h>
 
 namespace {
-int Claim(RegistrationStore& store, int count, char** handles, bool done) {
+constexpr std::uint32_t ShownNotification = 4242;
+
+int Claim(RegistrationStore& store, int count, char** handles, const std::string& mode) {
     int failures = 0;
     for (int i = 0; i < count; ++i) {
         const Result<std::optional<Registration>> claimed =
@@ -25,9 +29,14 @@ int Claim(RegistrationStore& store, int count, char** handles, bool done) {
             std::printf("error %s\n", claimed.Message().c_str());
             ++failures;
         } else if (claimed.Value()) {
-            std::printf("%u\n", claimed.Value()->handle);
-            if (done)
-                store.RingDone(claimed.Value()->handle);
+            const std::uint32_t handle = claimed.Value()->handle;
+            std::printf("%u\n", handle);
+            if (mode == "claim")
+                store.RingDone(handle);
+            else if (mode == "show")
+                store.KeepNotification(handle, ShownNotification);
+            else if (mode == "answer")
+                store.RingAnswered(handle, true);
         }
     }
     return failures == 0 ? 0 : 1;
@@ -35,9 +44,10 @@ int Claim(RegistrationStore& store, int count, char** handles, bool done) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && (std::string(argv[2]) == "claim" || std::string(argv[2]) == "take")) {
+    const std::string mode = argc >= 3 ? argv[2] : "";
+    if (mode == "claim" || mode == "take" || mode == "show" || mode == "answer") {
         RegistrationStore store(argv[1]);
-        return Claim(store, argc - 3, argv + 3, std::string(argv[2]) == "claim");
+        return Claim(store, argc - 3, argv + 3, mode);
     }
     if (argc != 4)
         return 2;

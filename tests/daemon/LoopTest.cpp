@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QtTest>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <random>
@@ -23,6 +24,17 @@ std::map<std::string, int> CountByArguments(const std::vector<RecordedStart>& re
     for (const RecordedStart& record : records)
         ++counts[record.arguments.empty() ? std::string("<none>") : record.arguments[0]];
     return counts;
+}
+
+// Whether /proc/<pid>/status names the signal among the ignored ones.
+bool IgnoredByProcess(qint64 pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1;
+    return false;
 }
 
 // As a daemon does before it starts the program, so that a crash right after it is what
@@ -71,7 +83,13 @@ private slots:
 void SchedulerDaemonTest::startsOnceAtItsTime() {
     SchedulerSandbox sandbox;
     SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    // A signal the daemon was left ignoring by its parent, beside its own SIGPIPE: the program
+    // starts with neither ignored.
+    const auto restore = qScopeGuard([] { std::signal(SIGQUIT, SIG_DFL); });
+    std::signal(SIGQUIT, SIG_IGN);
     QVERIFY(daemon.Start());
+    std::signal(SIGQUIT, SIG_DFL);
+    QVERIFY(IgnoredByProcess(daemon.Pid(), SIGQUIT));
     const RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("exactly this", 2);
 
     const std::uint32_t handle = sandbox.CreateOrFail(trigger);
@@ -87,6 +105,7 @@ void SchedulerDaemonTest::startsOnceAtItsTime() {
     QCOMPARE(records[0].claim, std::string("claimed"));
     QVERIFY(records[0].sessionLeader);
     QVERIFY(records[0].stdinIsNull);
+    QVERIFY(records[0].signalsAtDefault);
     QVERIFY(!sandbox.Store().Exists(handle).Value());
     QCOMPARE(daemon.CountInLog(QStringLiteral("started registration")), 1);
     // Its output went to the daemon's standard error.
@@ -395,6 +414,7 @@ void SchedulerDaemonTest::unclaimedIsStartedAgainThenMissed() {
     SchedulerSandbox sandbox;
     QProcessEnvironment environment = sandbox.Environment();
     environment.insert(QStringLiteral("TINDREL_RECORD_CLAIM"), QStringLiteral("no"));
+    environment.remove(QStringLiteral("TINDREL_RESTART_DELAY_S")); // the daemon's own 5 s
     SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
     QVERIFY(daemon.Start());
     const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("never", 1));
@@ -435,6 +455,12 @@ void SchedulerDaemonTest::programThatCannotStartIsMissedThenRung() {
                                    .arg(handle),
                                1, 40000),
              qPrintable(daemon.Log()));
+    // Said once, however many events the change and later ones of the store bring.
+    const std::uint32_t other = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("later", 3600));
+    QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1 at ").arg(other)));
+    QVERIFY(sandbox.Store().Cancel(other).Value());
+    QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1 removed").arg(other)));
+    QCOMPARE(daemon.CountInLog(QStringLiteral("%1 missed").arg(handle)), 1);
     QCOMPARE(daemon.Stop(), 0);
     // The alarm's next occurrence is registered under the same handle while its ring waits.
     trigger.start = {2999, 1, 1, 7, 0, 0};

@@ -14,7 +14,7 @@ bool ParseArgument(const QByteArray& token, std::string& argument) {
 
 bool Parse(const QByteArray& line, RecordedStart& start) {
     const QList<QByteArray> fields = line.split(' ');
-    if (fields.size() < 7)
+    if (fields.size() < 8)
         return false;
     const QList<QByteArray> time = fields[0].split('.');
     if (time.size() != 2)
@@ -24,14 +24,15 @@ bool Parse(const QByteArray& line, RecordedStart& start) {
     start.pid = fields[1].toLongLong();
     start.sessionLeader = fields[2] == "1";
     start.stdinIsNull = fields[3] == "1";
-    start.registration = fields[4].toStdString();
-    start.claim = fields[5].toStdString();
-    const int count = fields[6].toInt();
-    if (fields.size() != 7 + count)
+    start.signalsAtDefault = fields[4] == "1";
+    start.registration = fields[5].toStdString();
+    start.claim = fields[6].toStdString();
+    const int count = fields[7].toInt();
+    if (fields.size() != 8 + count)
         return false;
     start.arguments.resize(std::size_t(count));
     for (int i = 0; i < count; ++i)
-        if (!ParseArgument(fields[7 + i], start.arguments[std::size_t(i)]))
+        if (!ParseArgument(fields[8 + i], start.arguments[std::size_t(i)]))
             return false;
     return true;
 }

@@ -12,8 +12,9 @@ struct RecordedStart {
     qint64 pid = 0;
     bool sessionLeader = false;
     bool stdinIsNull = false;
-    std::string registration; // TINDREL_REGISTRATION, "-" when unset
-    std::string claim;        // "claimed", "none", "failed" or "-" (not tried)
+    bool signalsAtDefault = false; // none blocked, none ignored
+    std::string registration;      // TINDREL_REGISTRATION, "-" when unset
+    std::string claim;             // "claimed", "none", "failed" or "-" (not tried)
     std::vector<std::string> arguments;
 
     // The recorder's lines, in the order they were written; malformed lines are left out.

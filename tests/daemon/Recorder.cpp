@@ -8,6 +8,7 @@
 // The time is taken first thing, so that it measures the start's lateness.
 //
 // Line: <seconds>.<nanoseconds> <pid> <session leader 0|1> <stdin is /dev/null 0|1>
+// <no signal blocked or ignored 0|1>
 // <TINDREL_REGISTRATION, "-" when unset> <claim: "claimed", "none" (answered nullopt), "failed"
 // or "-" (not tried)> <argc - 1> then each argument as "x" followed by its bytes in hex.
 #include "registrations/RegistrationStore.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
@@ -27,6 +29,25 @@ bool StdinIsNull() {
     struct stat null {};
     return ::fstat(STDIN_FILENO, &input) == 0 && ::stat("/dev/null", &null) == 0 &&
            S_ISCHR(input.st_mode) && input.st_rdev == null.st_rdev;
+}
+
+// Signals 32 and 33, the C library's own: its posix_spawn leaves them ignored, and each program
+// sets them up for itself.
+constexpr unsigned long long LibraryOwn = 3ull << 31;
+
+// From /proc/self/status: the masks of blocked and ignored signals are both empty.
+bool SignalsAtDefault() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return false;
+    int empty = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        for (const char* field : {"SigBlk:", "SigIgn:"})
+            if (std::strncmp(line, field, std::strlen(field)) == 0)
+                empty += (std::strtoull(line + std::strlen(field), nullptr, 16) & ~LibraryOwn) == 0;
+    std::fclose(status);
+    return empty == 2;
 }
 
 std::string Hex(const char* text) {
@@ -67,9 +88,9 @@ int main(int argc, char** argv) {
     const char* registration = std::getenv("TINDREL_REGISTRATION");
     const std::string claim = Claim(registration);
     char head[256];
-    std::snprintf(head, sizeof head, "%lld.%09ld %d %d %d %s %s %d",
+    std::snprintf(head, sizeof head, "%lld.%09ld %d %d %d %d %s %s %d",
                   static_cast<long long>(now.tv_sec), now.tv_nsec, int(getpid()),
-                  getsid(0) == getpid() ? 1 : 0, StdinIsNull() ? 1 : 0,
+                  getsid(0) == getpid() ? 1 : 0, StdinIsNull() ? 1 : 0, SignalsAtDefault() ? 1 : 0,
                   registration && *registration ? registration : "-", claim.c_str(), argc - 1);
     std::string line = head;
     for (int i = 1; i < argc; ++i)

@@ -19,6 +19,8 @@ QProcessEnvironment SchedulerSandbox::Environment() const {
     environment.insert(QStringLiteral("TINDREL_RECORD"), RecordFile());
     // What the daemon prints for a person, read by these tests, in English.
     environment.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C.UTF-8"));
+    // An unclaimed or missed ring is started again after 1 s rather than 5 s.
+    environment.insert(QStringLiteral("TINDREL_RESTART_DELAY_S"), QStringLiteral("1"));
     return environment;
 }
 

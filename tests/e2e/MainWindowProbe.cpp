@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
     CAlarmApp app(QString(), QString::fromLocal8Bit(argv[1]),
                   {notifications, SystemClock::Instance(), channel, devices, watch,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, nullptr,
-                   [] {}, nullptr, nullptr, nullptr});
+                   [] {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     if (!app.PrepareStart() || !app.OpenMainWindow())
         return 1;
     QTest::qWait(100);

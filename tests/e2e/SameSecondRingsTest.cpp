@@ -3,6 +3,7 @@
 #include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
 #include "InProcessMainWindow.h"
+#include "NamedAlarm.h"
 #include "ProgramHome.h"
 #include "XdoTool.h"
 #include "app/CAlarmApp.h"
@@ -27,14 +28,6 @@ namespace {
 constexpr int WaitMs = ProgramHome::WaitMs;
 constexpr int KeyGuardMs = 1600; // a reminder may ignore keys for a moment after it shows
 constexpr int LeadSeconds = 4;   // room to write 50 alarms and start a main window first
-
-Alarm Named(const QString& name, quint8 state, const DateTime& at) {
-    Alarm alarm;
-    alarm.name = name;
-    alarm.state = state;
-    alarm.time = at;
-    return alarm;
-}
 
 QList<int> Shuffled(int count, std::mt19937& random) {
     QList<int> order;
@@ -180,7 +173,7 @@ private slots:
         const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
         AlarmTable alarms;
         for (int i = 0; i < count; ++i)
-            alarms.Append(Named(QStringLiteral("alarm %1").arg(i), Once, start));
+            alarms.Append(NamedAlarm(QStringLiteral("alarm %1").arg(i), Once, start));
         QVERIFY(home.WriteAlarms(alarms, start));
 
         const QStringList windows = WaitForReminders(home, alarms, count);
@@ -216,8 +209,8 @@ private slots:
         QVERIFY2(home.StartScheduler(), "logs on standard error");
         const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
         AlarmTable alarms;
-        alarms.Append(Named(QStringLiteral("always"), Always, start));
-        alarms.Append(Named(QStringLiteral("once"), Once, start));
+        alarms.Append(NamedAlarm(QStringLiteral("always"), Always, start));
+        alarms.Append(NamedAlarm(QStringLiteral("once"), Once, start));
         QVERIFY(home.WriteAlarms(alarms, start));
         const QStringList windows = WaitForReminders(home, alarms, 2);
         QVERIFY(!windows.contains(QString()));
@@ -254,9 +247,9 @@ private slots:
         const DateTime later = start.AddSpan(0, 3, 0, 0);
         AlarmTable alarms;
         for (int i = 0; i < count; ++i)
-            alarms.Append(Named(QStringLiteral("alarm %1").arg(i), Once, start));
-        alarms.Append(Named(QStringLiteral("ticked"), Off, later));
-        alarms.Append(Named(QStringLiteral("edited"), Once, later));
+            alarms.Append(NamedAlarm(QStringLiteral("alarm %1").arg(i), Once, start));
+        alarms.Append(NamedAlarm(QStringLiteral("ticked"), Off, later));
+        alarms.Append(NamedAlarm(QStringLiteral("edited"), Once, later));
         QVERIFY(home.WriteAlarms(alarms, start));
 
         FakeDaemonWatch watch;

@@ -43,6 +43,15 @@ StartIndex Starts(const QString& text, std::int64_t now) {
 // changes its zone for good: at 2025-06-01 03:00 (+02) the clock goes back to 02:00 (+01).
 const char* const ZoneBack = "Zone Test/Back 2:00 - +02 2025 Jun 1 3:00\n"
                              "               1:00 - +01\n";
+// Summer times of an hour around 2025-06-01 01:00 UTC, saving 2 minutes and an hour: too short
+// for the offsets a day either side to see. The first goes back from 03:02 to 03:00 at 02:00 UTC,
+// the second from 04:00 to 03:00.
+const char* const ZoneShortSummers = "Zone Test/TwoMinutes 1:00 - CET 2025 Jun 1 1:00u\n"
+                                     "                     1:00 0:02 CEST 2025 Jun 1 2:00u\n"
+                                     "                     1:00 - CET\n"
+                                     "Zone Test/ShortHour 1:00 - CET 2025 Jun 1 1:00u\n"
+                                     "                    1:00 1:00 CEST 2025 Jun 1 2:00u\n"
+                                     "                    1:00 - CET\n";
 
 QString DueText(const std::vector<std::uint32_t>& due) {
     QStringList handles;
@@ -57,6 +66,7 @@ class NextDeadlineTest : public QObject {
 
     QTemporaryDir zones;
     QByteArray back; // TZ for the zone above
+    QByteArray twoMinutes, shortHour;
 
 private slots:
     void initTestCase();
@@ -70,12 +80,15 @@ void NextDeadlineTest::initTestCase() {
     QFile source(zones.filePath(QStringLiteral("back.zi")));
     QVERIFY(source.open(QIODevice::WriteOnly));
     source.write(ZoneBack);
+    source.write(ZoneShortSummers);
     source.close();
     QProcess zic;
     zic.start(QStringLiteral("zic"), {QStringLiteral("-d"), zones.path(), source.fileName()});
     if (!zic.waitForFinished() || zic.exitCode() != 0)
         QSKIP("zic, which makes the test zone, is not there or failed");
     back = ':' + QFile::encodeName(zones.filePath(QStringLiteral("Test/Back")));
+    twoMinutes = ':' + QFile::encodeName(zones.filePath(QStringLiteral("Test/TwoMinutes")));
+    shortHour = ':' + QFile::encodeName(zones.filePath(QStringLiteral("Test/ShortHour")));
 }
 
 void NextDeadlineTest::startInstant_data() {
@@ -145,6 +158,29 @@ void NextDeadlineTest::startInstant_data() {
     QTest::newRow("standard time back, after the hour") << back << "2025-06-01 03:00:00"
                                                         << "2025-06-01 02:00:00"
                                                         << "2025-06-01 01:30:00";
+    // A time shown twice starts once, at the first showing, also where the summer time is
+    // shorter than a day; placed in the repeat, a time still ahead waits for the wall clock.
+    QTest::newRow("2-minute saving, repeated") << twoMinutes << "2025-06-01 03:01:00"
+                                               << "2025-06-01 01:59:00" << QString();
+    QTest::newRow("2-minute saving, first second repeated") << twoMinutes << "2025-06-01 03:00:00"
+                                                            << "2025-06-01 01:58:00" << QString();
+    QTest::newRow("2-minute saving, after the repeat") << twoMinutes << "2025-06-01 03:02:00"
+                                                       << "2025-06-01 02:02:00" << QString();
+    QTest::newRow("2-minute saving, placed ahead of it") << twoMinutes << "2025-06-01 03:01:00"
+                                                         << "2025-06-01 02:01:00"
+                                                         << "2025-06-01 02:00:30";
+    QTest::newRow("2-minute saving, placed after it") << twoMinutes << "2025-06-01 03:00:10"
+                                                      << "2025-06-01 01:58:10"
+                                                      << "2025-06-01 02:00:30";
+    QTest::newRow("2-minute saving, gap") << twoMinutes << "2025-06-01 02:01:00"
+                                          << "2025-06-01 01:00:00" << QString();
+    QTest::newRow("short summer hour, repeated") << shortHour << "2025-06-01 03:30:00"
+                                                 << "2025-06-01 01:30:00" << QString();
+    QTest::newRow("short summer hour, gap") << shortHour << "2025-06-01 02:30:00"
+                                            << "2025-06-01 01:00:00" << QString();
+    QTest::newRow("short summer hour, placed ahead of it") << shortHour << "2025-06-01 03:30:00"
+                                                           << "2025-06-01 02:30:00"
+                                                           << "2025-06-01 02:10:00";
 }
 
 void NextDeadlineTest::startInstant() {

@@ -67,13 +67,17 @@ private slots:
     void defaultFolderFollowsXdgStateHome();
     void twoProcessesAtOnce();
     void startedStaysUntilClaimed();
+    void markIsWrittenInPlace_data();
+    void markIsWrittenInPlace();
     void twoClaimersOneWins();
     void fullDiskFailsAndKeepsTheOldFile();
     void updateManyAnswersEachInOrder();
     void stuckLockIsGivenUpWithItsName();
     void ringRecordFollowsEachStep();
+    void killedReminderLeavesWhatTheNextNeeds();
     void previousFormatIsRead();
     void laterFormatIsLeftAlone();
+    void rangRecordKeepsTheLatestOccurrence();
 };
 
 void RegistrationStoreTest::fourOperations() {
@@ -362,6 +366,45 @@ void RegistrationStoreTest::startedStaysUntilClaimed() {
     QCOMPARE(store.Names().Value(), std::vector<std::string>{std::to_string(waiting)});
 }
 
+void RegistrationStoreTest::markIsWrittenInPlace_data() {
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<int>("argumentsSize");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("first start") << 1 << 5 << true;
+    QTest::newRow("second start") << 2 << 5 << true;
+    QTest::newRow("count gains a digit") << 10 << 5 << true;
+    // The new line would cross into the file's second page: a crash could tear it there.
+    QTest::newRow("first start across a page") << 1 << 4000 << false;
+    QTest::newRow("count in the first of two pages") << 2 << 5000 << true;
+}
+
+// The daemon's mark goes into the file itself, no new file and no rename, and leaves exactly the
+// text the previous release reads.
+void RegistrationStoreTest::markIsWrittenInPlace() {
+    QFETCH(int, starts);
+    QFETCH(int, argumentsSize);
+    QFETCH(bool, inPlace);
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+    const std::string arguments(std::size_t(argumentsSize), 'a');
+    const std::uint32_t handle = sandbox.CreateOrFail(Trigger(arguments));
+    for (int start = 1; start < starts; ++start)
+        MarkStartedOrFail(store, handle);
+    const QString path = sandbox.StoreFolder() + '/' + QString::number(handle);
+    const ino_t before = InodeOf(path);
+
+    QCOMPARE(MarkStartedOrFail(store, handle).started, (Registration::Started{1900000000, starts}));
+    QCOMPARE(InodeOf(path) == before, inPlace);
+    const QByteArray expected =
+        "tindrel-registration 1\nhandle " + QByteArray::number(handle) +
+        "\nstart 2999-01-01 07:00:00\nstarted 1900000000 " + QByteArray::number(starts) +
+        "\napplication /usr/bin/tindrel\narguments " + QByteArray::fromStdString(arguments) + '\n';
+    QCOMPARE(Content(path), expected);
+    QCOMPARE(ModeOf(path), mode_t(0600));
+    QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
+    QVERIFY(store.Claim(handle).Value());
+}
+
 void RegistrationStoreTest::twoClaimersOneWins() {
     SchedulerSandbox sandbox;
     constexpr int Count = 200;
@@ -542,6 +585,55 @@ void RegistrationStoreTest::ringRecordFollowsEachStep() {
     QCOMPARE(Entries(sandbox.StoreFolder()), QStringList{QStringLiteral(".lock")});
 }
 
+// A reminder killed with its notification up leaves the notification's id in the ring record
+// through every later step, for the next process to take it down; one killed after the user's
+// choice was saved leaves a ring that is done, not missed.
+void RegistrationStoreTest::killedReminderLeavesWhatTheNextNeeds() {
+    SchedulerSandbox sandbox;
+    RegistrationStore& store = sandbox.Store();
+    const auto killedAfter = [&](const char* step, std::uint32_t handle) {
+        MarkStartedOrFail(store, handle);
+        QProcess reminder;
+        reminder.start(QStringLiteral(TINDREL_CLIENT_WORKER_PATH),
+                       {sandbox.StoreFolder(), QString::fromLatin1(step), QString::number(handle)});
+        return reminder.waitForFinished(SchedulerProcess::WaitMs) &&
+               reminder.readAllStandardOutput() == QByteArray::number(handle) + '\n';
+    };
+    const std::uint32_t shown = sandbox.CreateOrFail(Trigger("shown"));
+    QVERIFY(killedAfter("show", shown));
+    QVERIFY(!store.KeepNotification(shown, 7).Value()); // not this process's ring
+    const RegistrationStore::Rings rings = store.MissedRings().Value();
+    QCOMPARE(rings.missed.size(), std::size_t(1));
+    QCOMPARE(rings.missed[0].notification, 4242u);
+    // The alarm's next occurrence, claimed in the place of the left one, closes it.
+    QVERIFY(store.Update(shown, Trigger("next")).Ok());
+    MarkStartedOrFail(store, shown);
+    const Result<std::optional<Registration>> next = store.Claim(shown);
+    QVERIFY2(next.Ok() && next.Value(), next.Message().c_str());
+    QCOMPARE(next.Value()->notification, 4242u);
+    const auto gone = [](const Registration&) { return true; };
+    QVERIFY(store.MarkRingMissed(shown, "its reminder ended", gone).Value());
+    QVERIFY(store.MarkRingStarted(shown, 1900000001).Ok());
+    const Result<std::optional<Registration>> claimed = store.Claim(shown);
+    QVERIFY2(claimed.Ok() && claimed.Value(), claimed.Message().c_str());
+    QCOMPARE(claimed.Value()->notification, 4242u);
+    QVERIFY(store.KeepNotification(shown, 4300).Value());
+    QCOMPARE(store.ReadRing(shown).Value()->notification, 4300u);
+    QVERIFY(store.RingAnswered(shown, true).Value());
+    QVERIFY(store.RingAnswered(shown, false).Value()); // its save failed: it rings again
+    QVERIFY(!store.ReadRing(shown).Value()->answered);
+    QVERIFY(store.RingDone(shown).Value());
+
+    const std::uint32_t answered = sandbox.CreateOrFail(Trigger("answered"));
+    QVERIFY(killedAfter("answer", answered));
+    QVERIFY(store.ReadRing(answered).Value()->answered);
+    QVERIFY(store.MissedRings().Value().missed.empty());
+    QVERIFY(!store.TakeMissed(answered).Value());
+    QVERIFY(!store.MarkRingMissed(answered, "its reminder ended", gone).Value());
+    QVERIFY(!store.ReadRing(answered).Value());
+    QCOMPARE(Entries(sandbox.StoreFolder()), QStringList{QStringLiteral(".lock")});
+}
+
 // The files this release's predecessor wrote are read and served as they are.
 void RegistrationStoreTest::previousFormatIsRead() {
     SchedulerSandbox sandbox;
@@ -604,3 +696,68 @@ void RegistrationStoreTest::laterFormatIsLeftAlone() {
 
 QTEST_GUILESS_MAIN(RegistrationStoreTest)
 #include "RegistrationStoreTest.moc"
+
+// What the clock going back needs: per handle, the latest occurrence that rang, in a hidden file
+// of its own that a previous release never reads, beside a registration that stays format 1.
+void RegistrationStoreTest::rangRecordKeepsTheLatestOccurrence() {
+    SchedulerSandbox sandbox;
+    const SmallFileSystem disk(sandbox.Path(QStringLiteral("state")));
+    RegistrationStore& store = sandbox.Store();
+    const std::uint32_t handle = sandbox.CreateOrFail(Trigger("tomorrow"));
+    const QString registration = sandbox.StoreFolder() + '/' + QString::number(handle);
+    const QString record =
+        sandbox.StoreFolder() + QStringLiteral("/.rang-") + QString::number(handle);
+    const QByteArray before = Content(registration);
+    const RangRecord::Rang first{{2030, 10, 27, 2, 30, 0}, 1919556600};
+    const RangRecord::Rang earlier{{2030, 10, 26, 2, 30, 0}, 1919470200};
+    const RangRecord::Rang next{{2030, 10, 28, 2, 30, 0}, 1919646600};
+
+    QVERIFY(!store.LastRang(handle).Value());
+    QVERIFY(store.NoteRang(handle, first).Ok());
+    QCOMPARE(*store.LastRang(handle).Value(), first);
+    QCOMPARE(ModeOf(record), mode_t(0600));
+    QCOMPARE(Content(record), QByteArray("tindrel-rang 1\noccurrence 2030-10-27 02:30:00\n"
+                                         "instant 1919556600\n"));
+    QCOMPARE(Content(registration), before);
+    QVERIFY(before.startsWith("tindrel-registration 1\n"));
+    QCOMPARE(store.Names().Value(), std::vector<std::string>{std::to_string(handle)});
+    // A missed ring rung late does not lower the floor.
+    QVERIFY(store.NoteRang(handle, earlier).Ok());
+    QCOMPARE(*store.LastRang(handle).Value(), first);
+
+    // A full disk does not keep the next occurrence from being noted: it goes over the old one.
+    if (disk.Error().isEmpty()) {
+        QVERIFY(disk.Fill());
+        const Result<Done> noted = store.NoteRang(handle, next);
+        QVERIFY2(noted.Ok(), noted.Message().c_str());
+        QCOMPARE(*store.LastRang(handle).Value(), next);
+        QVERIFY(disk.Empty());
+    } else {
+        QVERIFY(store.NoteRang(handle, next).Ok());
+    }
+    QCOMPARE(Entries(sandbox.StoreFolder()).filter(QStringLiteral(".new-")), QStringList());
+
+    // A record it cannot read (of a later format, say) is said so, and left as it is.
+    QFile later(record);
+    QVERIFY(later.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    later.write("tindrel-rang 2\noccurrence 2030-10-28 02:30:00\n");
+    later.close();
+    const QByteArray laterText = Content(record);
+    const auto unreadable = store.LastRang(handle);
+    QVERIFY(!unreadable.Ok());
+    QVERIFY2(QString::fromStdString(unreadable.Message()).contains(record),
+             unreadable.Message().c_str());
+    QVERIFY(!store.NoteRang(handle, next).Ok());
+    QVERIFY(!store.ForgetRang(handle).Ok());
+    QCOMPARE(Content(record), laterText);
+    QVERIFY(QFile::remove(record));
+
+    QVERIFY(store.NoteRang(handle, first).Ok());
+    QVERIFY(store.ForgetRang(handle).Value());
+    QVERIFY(!store.LastRang(handle).Value());
+    QVERIFY(store.NoteRang(handle, first).Ok());
+    // Switched off or deleted, the alarm leaves nothing behind.
+    QVERIFY(store.Cancel(handle).Value());
+    QVERIFY(!store.LastRang(handle).Value());
+    QCOMPARE(Entries(sandbox.StoreFolder()), QStringList{QStringLiteral(".lock")});
+}

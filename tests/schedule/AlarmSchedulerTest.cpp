@@ -135,6 +135,92 @@ private slots:
                  DateTime::FromFields(2026, 5, 4, 7, 0, 0));
     }
 
+    // The clock went back: an occurrence whose wall-clock date and time rang shows again. It is
+    // not registered again unless the alarm's time, day or month changed since it rang.
+    void occurrenceThatRangIsNotRegisteredAgain_data() {
+        QTest::addColumn<DateTime>("now");
+        QTest::addColumn<DateTime>("time");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<DateTime>("rang"); // invalid: no record
+        QTest::addColumn<bool>("rescheduled");
+        QTest::addColumn<DateTime>("expected");
+
+        const auto at = [](int month, int day, int hour, int minute, int second = 0) {
+            return DateTime::FromFields(2026, month, day, hour, minute, second);
+        };
+        const DateTime none = DateTime::Invalid();
+        const DateTime repeat = at(5, 4, 2, 10);
+        QTest::newRow("rang in the first pass: tomorrow")
+            << repeat << at(1, 1, 2, 30) << 0 << 0 << at(5, 4, 2, 30) << false << at(5, 5, 2, 30);
+        QTest::newRow("no record: the second showing")
+            << repeat << at(1, 1, 2, 30) << 0 << 0 << none << false << at(5, 4, 2, 30);
+        QTest::newRow("rang yesterday: today")
+            << repeat << at(1, 1, 2, 30) << 0 << 0 << at(5, 3, 2, 30) << false << at(5, 4, 2, 30);
+        QTest::newRow("rang a second earlier: today's")
+            << repeat << at(1, 1, 2, 30) << 0 << 0 << at(5, 4, 2, 29, 59) << false
+            << at(5, 4, 2, 30);
+        QTest::newRow("due this second after the ring: tomorrow")
+            << at(5, 4, 2, 30) << at(1, 1, 2, 30) << 0 << 0 << at(5, 4, 2, 30) << false
+            << at(5, 5, 2, 30);
+        QTest::newRow("new time set in the repeat: its next showing")
+            << repeat << at(1, 1, 2, 20) << 0 << 0 << at(5, 4, 2, 30) << false << at(5, 4, 2, 20);
+        QTest::newRow("time changed and back: its next showing")
+            << repeat << at(1, 1, 2, 30) << 0 << 0 << at(5, 4, 2, 30) << true << at(5, 4, 2, 30);
+        QTest::newRow("monthly: next month")
+            << repeat << at(1, 1, 2, 30) << 4 << 0 << at(5, 4, 2, 30) << false << at(6, 4, 2, 30);
+        QTest::newRow("yearly: next year") << repeat << at(1, 1, 2, 30) << 4 << 5 << at(5, 4, 2, 30)
+                                           << false << DateTime::FromFields(2027, 5, 4, 2, 30, 0);
+        QTest::newRow("made monthly on that day in the repeat: its next showing")
+            << repeat << at(1, 1, 2, 30) << 4 << 0 << at(5, 4, 2, 30) << true << at(5, 4, 2, 30);
+        // A record more than a day ahead: the clock was set back by hand, not by a zone.
+        QTest::newRow("clock set back days: rings as if it had not rung")
+            << repeat << at(1, 1, 2, 30) << 0 << 0 << at(5, 6, 2, 30) << false << at(5, 4, 2, 30);
+    }
+    void occurrenceThatRangIsNotRegisteredAgain() {
+        QFETCH(DateTime, now);
+        QFETCH(DateTime, time);
+        QFETCH(int, day);
+        QFETCH(int, month);
+        QFETCH(DateTime, rang);
+        QFETCH(bool, rescheduled);
+        QFETCH(DateTime, expected);
+        clock.Set(now);
+        service.registrations.insert(5, {});
+        if (rang.IsValid())
+            service.rang.insert(5, rang);
+        alarm.handle = 5;
+        alarm.time = time;
+        alarm.day = quint8(day);
+        alarm.month = quint8(month);
+        AlarmScheduler scheduler = Scheduler();
+        if (rescheduled)
+            scheduler.Rescheduled(5);
+        scheduler.ScheduleAlarm(alarm);
+        const AlarmScheduler::Report report = scheduler.Commit();
+
+        QCOMPARE(service.registrations[5].startTime, expected);
+        QVERIFY(report.rangError.isEmpty());
+        // Changed, it is a new alarm for good: a later start finds no record.
+        QCOMPARE(service.calls.contains(QStringLiteral("forget 5")), rescheduled);
+        QCOMPARE(service.rang.contains(5), rang.IsValid() && !rescheduled);
+    }
+
+    // It rings rather than not: registered as if it had not rung, and the reason is reported.
+    void unreadableRecordIsReportedAndTheAlarmRegistered() {
+        clock.Set(DateTime::FromFields(2026, 5, 4, 2, 10, 0));
+        alarm.time = DateTime::FromFields(2026, 1, 1, 2, 30, 0);
+        service.registrations.insert(5, {});
+        service.rangFailure = QStringLiteral("/store/.rang-5: Permission denied");
+        alarm.handle = 5;
+        AlarmScheduler scheduler = Scheduler();
+        scheduler.ScheduleAlarm(alarm);
+        const AlarmScheduler::Report report = scheduler.Commit();
+        QCOMPARE(report.moves, (QHash<quint32, bool>{{5, true}}));
+        QCOMPARE(report.rangError, service.rangFailure);
+        QCOMPARE(service.registrations[5].startTime, DateTime::FromFields(2026, 5, 4, 2, 30, 0));
+    }
+
     void extraRingNamesTheAlarm() {
         service.registrations.insert(5, {});
         service.nextHandle = 8;

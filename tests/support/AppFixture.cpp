@@ -27,6 +27,10 @@ CAlarmApp::Services AppFixture::Services(CAlarmApp::MainWindowFactory makeMainWi
             std::move(showAbout),
             std::move(claimLaunch),
             nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
             nullptr};
 }
 

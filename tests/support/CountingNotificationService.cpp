@@ -33,3 +33,16 @@ bool CountingNotificationService::CancelNotification(quint32 handle) {
     lastError.clear();
     return registrations.remove(handle) > 0;
 }
+
+std::optional<DateTime> CountingNotificationService::LastRang(quint32 handle) {
+    lastError = rangFailure;
+    if (!rangFailure.isEmpty() || !rang.contains(handle))
+        return std::nullopt;
+    return rang[handle];
+}
+
+bool CountingNotificationService::ForgetRang(quint32 handle) {
+    calls << QStringLiteral("forget %1").arg(handle);
+    lastError = rangFailure;
+    return rangFailure.isEmpty() && (rang.remove(handle), true);
+}

@@ -8,7 +8,7 @@
 #include <functional>
 
 // Keeps registrations in memory and records every call, in order, as text such as
-// "create", "update 7 7", "exists 7", "cancel 0".
+// "create", "update 7 7", "exists 7", "cancel 0", "forget 7".
 class CountingNotificationService : public NotificationService {
 public:
     quint32 CreateNotification(const NotificationTrigger& trigger) override;
@@ -16,6 +16,9 @@ public:
     bool NotificationExists(quint32 handle) override;
     bool CancelNotification(quint32 handle) override;
     QString LastError() const override { return lastError; }
+    // Answers `rang`, or fails with `rangFailure` when that is set; not counted in `calls`.
+    std::optional<DateTime> LastRang(quint32 handle) override;
+    bool ForgetRang(quint32 handle) override;
 
     QStringList calls;
     QMap<quint32, NotificationTrigger> registrations;
@@ -25,4 +28,6 @@ public:
     QString lastError;
     quint32 nextHandle = 1;
     std::function<void()> onUpdate; // runs before an update is recorded
+    QMap<quint32, DateTime> rang;
+    QString rangFailure;
 };

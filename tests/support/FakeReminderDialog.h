@@ -16,6 +16,11 @@ public:
         shown = {name, text, file};
     }
     void SetDue(const DateTime& when) override { due = when; }
+    void SetNotSaved(const QString& problem) override { notSaved = problem; }
+    void TellNotSaved(const QString& message) override {
+        if (whenTold)
+            whenTold(message);
+    }
     int Run() override {
         if (duringRing)
             duringRing();
@@ -25,6 +30,8 @@ public:
 
     QStringList shown;                  // name, text and file, as set
     DateTime due = DateTime::Invalid(); // invalid: never set
+    QString notSaved;
+    std::function<void(const QString&)> whenTold;
     int result;
     int snoozeIndex;
     std::function<void()> duringRing;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <csignal>
@@ -33,13 +34,22 @@ RegistrationTrigger Parked(const QString& application) {
     return {application.toStdString(), "", {9999, 12, 31, 23, 59, 59}};
 }
 
-// "started registration 12 at 2030-01-01 07:00:00: "/…/tindrel" "12" (pid 345)"
+// "started registration 12 at 2030-01-01 07:00:00: "/…/tindrel" "12" (pid 345)", the starts
+// that follow, "started again (start 2): registration 12 at …", and "prepared registration 12 at
+// …"
 QList<qint64> PidsIn(const QString& log, const QString& handle) {
     const QRegularExpression started(
-        QStringLiteral("started registration %1 at .* \\(pid (\\d+)\\)\\n").arg(handle));
+        QStringLiteral("(?:started (?:again \\(start \\d+\\): )?|prepared )registration %1 at "
+                       ".* \\(pid (\\d+)\\)\\n")
+            .arg(handle));
     QList<qint64> pids;
-    for (const QRegularExpressionMatch& match : started.globalMatch(log))
-        pids << match.captured(1).toLongLong();
+    // A main window's reminder for a missed ring: "started the missed ring of registration 12
+    // (pid 345): …"
+    const QRegularExpression missed(
+        QStringLiteral("started the missed ring of registration %1 \\(pid (\\d+)\\)").arg(handle));
+    for (const QRegularExpression& pattern : {started, missed})
+        for (const QRegularExpressionMatch& match : pattern.globalMatch(log))
+            pids << match.captured(1).toLongLong();
     return pids;
 }
 
@@ -140,30 +150,63 @@ std::optional<Alarm> ProgramHome::SavedAlarm() const {
     return alarms[0];
 }
 
+bool ProgramHome::SetAlarmText(const QString& text) const {
+    std::optional<Alarm> alarm = SavedAlarm();
+    if (!alarm)
+        return false;
+    alarm->text = text;
+    AlarmTable alarms;
+    alarms.Append(*alarm);
+    XmlDocument document;
+    return SaveAlarms(document, AlarmsPath(), alarms);
+}
+
+QString ProgramHome::SchedulerList(const QString& locale) const {
+    QProcess list;
+    QProcessEnvironment environment = Environment();
+    if (!locale.isEmpty())
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+    list.setProcessEnvironment(environment);
+    list.start(Daemon(), {QStringLiteral("--list")});
+    return list.waitForFinished(WaitMs) ? QString::fromUtf8(list.readAllStandardOutput())
+                                        : QString();
+}
+
 QProcessEnvironment ProgramHome::Environment() const {
     QProcessEnvironment environment = home.Environment();
     environment.insert(QStringLiteral("TINDREL_LED_ROOT"), home.Path(QStringLiteral("leds")));
     // Daemons pass their environment on to the reminders they start.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The tests written for starts at the time keep them.
+    environment.insert(QStringLiteral("TINDREL_TEST_PREPARE_LEAD"), QStringLiteral("0"));
+    environment.insert(variables);
     return environment;
 }
 
+void ProgramHome::SetVariable(const QString& name, const QString& value) {
+    variables.insert(name, value);
+}
+
 bool ProgramHome::StartScheduler() {
-    scheduler = std::make_unique<SchedulerProcess>(Daemon(), Environment(),
+    return StartScheduler(Environment());
+}
+
+bool ProgramHome::StartScheduler(const QProcessEnvironment& environment) {
+    scheduler = std::make_unique<SchedulerProcess>(Daemon(), environment,
                                                    home.Path(QStringLiteral("scheduler.log")));
     return scheduler->Start();
 }
 
-bool ProgramHome::StartProgram() {
-    return Launch(Environment());
+bool ProgramHome::StartProgram(const QString& executable) {
+    return Launch(Environment(), executable);
 }
 
-bool ProgramHome::Launch(const QProcessEnvironment& environment) {
+bool ProgramHome::Launch(const QProcessEnvironment& environment, const QString& executable) {
     program.setProcessEnvironment(environment);
     program.setStandardInputFile(QProcess::nullDevice());
     program.setStandardOutputFile(home.Path(QStringLiteral("main.log")), QIODevice::Append);
     program.setStandardErrorFile(home.Path(QStringLiteral("main.log")), QIODevice::Append);
-    program.start(Tindrel(), {});
+    program.start(executable.isEmpty() ? Tindrel() : executable, {});
     const QString socket = home.RuntimeFolder() + QStringLiteral("/tindrel/main");
     return WaitUntil([&] { return QFile::exists(socket); }, WaitMs,
                      [this] { return program.state() == QProcess::NotRunning; });
@@ -260,5 +303,6 @@ bool ProgramHome::Runs(qint64 pid, const QString& executable) {
 
 void ProgramHome::EndReminders() const {
     for (qint64 pid : AllStartedPids())
-        EndPid(pid, Tindrel(), SIGKILL);
+        for (const QString& program : {Tindrel(), MovedTindrel()})
+            EndPid(pid, program, SIGKILL);
 }

@@ -46,18 +46,26 @@ public:
     AlarmTable SavedAlarms() const;
     // The only alarm of the alarm file; nullopt when the file holds not exactly one.
     std::optional<Alarm> SavedAlarm() const;
+    // Gives the only alarm of the alarm file another text.
+    bool SetAlarmText(const QString& text) const;
 
+    // A variable for every process of the home from now on: TZ, say. The daemon's lead before a
+    // start time, TINDREL_TEST_PREPARE_LEAD, is 0 unless set so: programs start at their time.
+    void SetVariable(const QString& name, const QString& value);
     // The test's own daemon, its output in scheduler.log.
     bool StartScheduler();
-    // A plain start of the program, on the X display; its output, and that of a daemon it
-    // starts, in main.log.
-    bool StartProgram();
+    // The same in another environment than the program's: one that lacks the display, say.
+    bool StartScheduler(const QProcessEnvironment& environment);
+    // A plain start of the program (or of another copy of it), on the X display; its output, and
+    // that of a daemon it starts, in main.log.
+    bool StartProgram(const QString& executable = QString());
     // The daemon that serves the store now, 0 when none.
     qint64 DaemonPid() const;
     // The test's own daemon, once started.
     SchedulerProcess& Scheduler() { return *scheduler; }
 
-    // Every program any daemon started for the registration, in the order started.
+    // Every program any daemon started for the registration, in the order started, those
+    // started before its time to wait for it (prepared) among them.
     QList<qint64> StartedPids(quint32 handle) const;
     QList<qint64> AllStartedPids() const;
     // The reminder window of the program started for the registration, once it shows.
@@ -71,7 +79,11 @@ public:
     QString Path(const QString& relative) const { return home.Path(relative); }
     QString AppFolder() const { return home.AppFolder(); }
     QString Tindrel() const { return home.AppFolder() + QStringLiteral("/tindrel"); }
+    // Where a test's upgrade moves the program.
+    QString MovedTindrel() const { return home.AppFolder() + QStringLiteral("/tindrel-moved"); }
     QString Daemon() const { return home.AppFolder() + QStringLiteral("/tindrel-scheduler"); }
+    // What `tindrel-scheduler --list` prints, in the home's language or in the locale named.
+    QString SchedulerList(const QString& locale = QString()) const;
     QString AlarmsPath() const { return home.AppFolder() + QStringLiteral("/alarms.xml"); }
     QString ToneFile() const { return home.AppFolder() + QStringLiteral("/tone.wav"); }
     QString MissingFile() const { return home.AppFolder() + QStringLiteral("/missing.wav"); }
@@ -88,7 +100,7 @@ public:
 private:
     // Saves the table, registering each switched-on alarm from row `first` on.
     bool WriteAndRegister(AlarmTable& alarms, int first, const DateTime& start);
-    bool Launch(const QProcessEnvironment& environment);
+    bool Launch(const QProcessEnvironment& environment, const QString& executable = QString());
     // Ends each process started for a registration that still runs the program.
     void EndReminders() const;
     QString LedFolder() const { return home.Path(QStringLiteral("leds/tindrel::notify")); }
@@ -97,6 +109,7 @@ private:
     TestHome home;
     RegistrationStore store;
     Settings settings;
+    QProcessEnvironment variables;
     std::unique_ptr<SchedulerProcess> scheduler;
     QProcess program;
 };

@@ -133,24 +133,35 @@ private slots:
     void notesUnderTheText_data() {
         QTest::addColumn<QString>("late");
         QTest::addColumn<bool>("output");
-        QTest::newRow("on time, with sound") << QString() << true;
-        QTest::newRow("late") << QStringLiteral("должно было прозвенеть в 07:00") << true;
-        QTest::newRow("no sound") << QString() << false;
-        QTest::newRow("late, no sound")
-            << QStringLiteral("должно было прозвенеть в 07:00") << false;
+        QTest::addColumn<QString>("notSaved");
+        const QString late = QStringLiteral("должно было прозвенеть в 07:00");
+        const QString full =
+            QStringLiteral("Не удалось сохранить изменения на диск: на диске нет места");
+        QTest::newRow("on time, with sound") << QString() << true << QString();
+        QTest::newRow("late") << late << true << QString();
+        QTest::newRow("no sound") << QString() << false << QString();
+        QTest::newRow("late, no sound") << late << false << QString();
+        QTest::newRow("not saved") << QString() << true << full;
+        QTest::newRow("late, no sound, not saved") << late << false << full;
     }
 
     void notesUnderTheText() {
         QFETCH(QString, late);
         QFETCH(bool, output);
+        QFETCH(QString, notSaved);
         Ringing ringing;
         ringing.player.output = output;
         ringing.dlg->lateNote = late;
+        ringing.dlg->saveNote = notSaved;
         ringing.dlg->show();
         const QLabel* lateLabel = ringing.Find<QLabel>("lateLabel");
         const QLabel* soundLabel = ringing.Find<QLabel>("soundLabel");
+        const QLabel* saveLabel = ringing.Find<QLabel>("saveLabel");
         QCOMPARE(lateLabel->isVisible(), !late.isEmpty());
         QCOMPARE(lateLabel->text(), late);
+        QCOMPARE(saveLabel->isVisible(), !notSaved.isEmpty());
+        QCOMPARE(saveLabel->text(), notSaved);
+        QVERIFY(ringing.dlg->accessibleDescription().contains(notSaved));
         QCOMPARE(soundLabel->isVisible(), !output);
         QCOMPARE(soundLabel->text(),
                  QStringLiteral("Звук не воспроизводится: нет устройства вывода"));
@@ -159,7 +170,7 @@ private slots:
         QCOMPARE(ringing.led.calls, QStringList{"set 0 2"});
         const int buttons = ringing.Find<QPushButton>("snoozeButton")->y();
         QVERIFY(ringing.Find<QLabel>("textLabel")->geometry().bottom() < buttons);
-        for (const QLabel* note : {lateLabel, soundLabel})
+        for (const QLabel* note : {lateLabel, saveLabel, soundLabel})
             QVERIFY(!note->isVisible() || note->geometry().bottom() < buttons);
     }
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ZoneWatch.h"
 
-#include "Log.h"
-#include "registrations/SystemTimeZone.h"
+#include "SystemTimeZone.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,7 +23,8 @@ std::pair<std::string, std::string> Split(const std::string& path) {
 
 ZoneWatch::ZoneWatch(int inotifyFd) : inotifyFd(inotifyFd) {}
 
-void ZoneWatch::Arm() {
+std::vector<std::string> ZoneWatch::Arm() {
+    std::vector<std::string> problems;
     rulesFile = SystemTimeZone::RulesFile();
     std::vector<std::string> files;
     if (!rulesFile.empty()) {
@@ -40,7 +40,8 @@ void ZoneWatch::Arm() {
         if (watch >= 0)
             now.emplace_back(watch, name);
         else
-            Log::Line("cannot watch " + folder + " for time zone changes: " + std::strerror(errno));
+            problems.push_back("cannot watch " + folder +
+                               " for time zone changes: " + std::strerror(errno));
     }
     for (const auto& old : watched) {
         const bool kept = std::any_of(now.begin(), now.end(),
@@ -49,6 +50,7 @@ void ZoneWatch::Arm() {
             inotify_rm_watch(inotifyFd, old.first);
     }
     watched = now;
+    return problems;
 }
 
 bool ZoneWatch::Concerns(const inotify_event& event) const {

@@ -13,8 +13,9 @@ class ZoneWatch {
 public:
     explicit ZoneWatch(int inotifyFd);
 
-    // Watches the files that hold the rules now; call again after a change.
-    void Arm();
+    // Watches the files that hold the rules now; call again after a change. Answers what could
+    // not be watched.
+    std::vector<std::string> Arm();
     bool Concerns(const inotify_event& event) const;
     const std::string& RulesFile() const { return rulesFile; }
 

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QList>
+
+// Takes down the desktop notifications that killed reminders left on screen, by the ids their
+// ring records kept. Asked without waiting, so that a slow server never delays a ring; the answers
+// are awaited when the object ends, so that the process does not end before the server heard it.
+// Without a session bus nothing is asked.
+class LeftNotifications {
+public:
+    explicit LeftNotifications(QDBusConnection bus = QDBusConnection::sessionBus());
+    ~LeftNotifications();
+    LeftNotifications(const LeftNotifications&) = delete;
+    LeftNotifications& operator=(const LeftNotifications&) = delete;
+
+    // 0 names none.
+    void Withdraw(quint32 id);
+
+private:
+    QDBusConnection bus;
+    QList<QDBusPendingCall> pending;
+};
