@@ -35,7 +35,9 @@ FreedesktopNotification::~FreedesktopNotification() {
     Close();
 }
 
-// The server's capabilities first: whether the body is read as markup decides its escaping.
+// Whether the server reads the body as markup decides its escaping, so its capabilities come
+// first, unless no character of the body would be escaped: a busy server (fifty rings at once)
+// may not answer both calls in time.
 void FreedesktopNotification::Show(const QString& summary, const QString& body,
                                    const QList<Action>& actions) {
     if (pending.Awaiting() || id != 0 || !bus.isConnected())
@@ -43,6 +45,10 @@ void FreedesktopNotification::Show(const QString& summary, const QString& body,
     this->summary = summary;
     this->body = body;
     this->actions = actions;
+    if (body.toHtmlEscaped() == body) {
+        Notify(false);
+        return;
+    }
     pending.Await(bus.asyncCall(Call(QStringLiteral("GetCapabilities")), AnswerMs),
                   [this](const QDBusPendingCall& answer) { OnCapabilities(answer); });
 }

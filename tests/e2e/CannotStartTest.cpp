@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDaemonWatch.h"
 #include "InProcessMainWindow.h"
+#include "NotificationCalls.h"
 #include "ProgramHome.h"
 #include "ShownProblems.h"
 #include "ToolOutput.h"
@@ -48,40 +49,15 @@ QProcessEnvironment DaemonEnvironment(const ProgramHome& home, Cause cause) {
     return environment;
 }
 
+// A notification's summary as dbus-monitor prints it.
+QString Summary(const QString& name) {
+    return QStringLiteral("string \"%1\"").arg(name);
+}
+
 // "07:05", as the late line names the time.
 QString HourAndMinute(const DateTime& time) {
     return QString::asprintf("%02d:%02d", time.Hour(), time.Minute());
 }
-
-// The notifications asked of the session's server, as dbus-monitor prints the calls.
-class NotifyCalls {
-public:
-    bool Start() {
-        monitor.start(QStringLiteral("dbus-monitor"),
-                      {QStringLiteral("--session"),
-                       QStringLiteral("type='method_call',interface='org.freedesktop."
-                                      "Notifications',member='Notify'")});
-        return monitor.waitForReadyRead(WaitMs); // it says when it listens
-    }
-    ~NotifyCalls() {
-        monitor.kill();
-        monitor.waitForFinished(WaitMs);
-    }
-    // Each call whose summary is `summary`, its arguments as printed.
-    QStringList Of(const QString& summary) {
-        printed += monitor.readAllStandardOutput();
-        QStringList calls;
-        for (const QString& call : QString::fromUtf8(printed).split(QStringLiteral("method call")))
-            if (call.contains(QStringLiteral("member=Notify")) &&
-                call.contains(QStringLiteral("string \"%1\"").arg(summary)))
-                calls << call;
-        return calls;
-    }
-
-private:
-    QProcess monitor;
-    QByteArray printed;
-};
 
 // A reminder window on the X display, and the pid of its program.
 struct Shown {
@@ -162,7 +138,7 @@ private slots:
         QFETCH(bool, mainWindowOpen);
         ProgramHome home;
         QVERIFY(home.Prepare());
-        NotifyCalls notifications;
+        NotificationCalls notifications;
         QVERIFY(notifications.Start());
         // Due two minutes ago, so that its ring is late whatever the daemon takes.
         Alarm alarm;
@@ -200,10 +176,11 @@ private slots:
         QVERIFY2(home.StartProgram(program), "logs on standard error");
         const Shown shown = WaitForOneReminder(program);
         QVERIFY2(shown.pid != 0, qPrintable(home.Logs()));
-        QTRY_VERIFY_WITH_TIMEOUT(!notifications.Of(alarm.name).isEmpty(), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !notifications.Of(QStringLiteral("Notify"), Summary(alarm.name)).isEmpty(), WaitMs);
         // The dialog's late line, which the notification's text ends with; a date comes before
         // the time when it was due on another day.
-        const QString body = notifications.Of(alarm.name)[0];
+        const QString body = notifications.Of(QStringLiteral("Notify"), Summary(alarm.name))[0];
         QVERIFY2(body.contains(QStringLiteral("должно было прозвенеть ")) &&
                      body.contains(QStringLiteral(" в ") + HourAndMinute(alarm.time)),
                  qPrintable(body));
@@ -213,7 +190,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ProgramHome::Runs(shown.pid, program), WaitMs);
         QTest::qWait(SettleMs);
         QVERIFY(Reminders(program).isEmpty());
-        QCOMPARE(notifications.Of(alarm.name).size(), 1);
+        QCOMPARE(notifications.Of(QStringLiteral("Notify"), Summary(alarm.name)).size(), 1);
         QCOMPARE(home.SavedAlarm()->state, quint8(Off));
         QCOMPARE(StoreFiles(home), QStringList());
     }

@@ -2,6 +2,7 @@
 #include "FakeDaemonWatch.h"
 #include "InProcessMainWindow.h"
 #include "NamedAlarm.h"
+#include "NotificationCalls.h"
 #include "ProgramHome.h"
 #include "ToolOutput.h"
 #include "XdoTool.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <atomic>
 #include <csignal>
@@ -27,6 +27,7 @@ constexpr int RestartWaitMs = 7000; // past the scheduler's 5 s before it rings 
 const QString SaveFailed =
     QStringLiteral("Не удалось сохранить изменения на диск: на диске нет места");
 const QString ChoiceKept = QStringLiteral("Ваш выбор записан и будет сохранён");
+const QString Notify = QStringLiteral("Notify");
 
 // A tmpfs on a folder of the test's home, mounted before the home is filled, made full on
 // demand: shrunk to what it holds and a little more, then filled to the last byte.
@@ -67,32 +68,6 @@ private:
 
     QByteArray path;
     bool mounted = false;
-};
-
-// What the program asks the desktop's notification server to show, as the session bus carries it.
-class NotificationLog {
-public:
-    NotificationLog() {
-        monitor.start(QStringLiteral("dbus-monitor"),
-                      {QStringLiteral("--session"),
-                       QStringLiteral("type='method_call',interface='org.freedesktop."
-                                      "Notifications',member='Notify'")});
-        monitor.waitForStarted(WaitMs);
-        QTest::qWait(300); // its match rule in place
-    }
-    ~NotificationLog() {
-        monitor.kill();
-        monitor.waitForFinished(WaitMs);
-    }
-    bool Running() const { return monitor.state() == QProcess::Running; }
-    int Count(const QString& text) {
-        seen += QString::fromUtf8(monitor.readAllStandardOutput());
-        return int(seen.count(text));
-    }
-
-private:
-    QProcess monitor;
-    QString seen;
 };
 
 bool NoneRuns(const ProgramHome& home) {
@@ -183,15 +158,15 @@ private slots:
         AlarmTable alarms;
         alarms.Append(NamedAlarm(QStringLiteral("full disk"), Once, due));
         QVERIFY(home.WriteAlarms(alarms, due));
-        NotificationLog notifications;
-        QVERIFY(notifications.Running());
+        NotificationCalls notifications;
+        QVERIFY(notifications.Start());
         QVERIFY2(home.StartScheduler(), "logs on standard error");
         QVERIFY(disk.Fill());
 
         QVERIFY2(DismissAll(home, alarms), "logs on standard error");
         // Told as it rang (the Off was not saved), and after the choice.
-        QTRY_COMPARE_WITH_TIMEOUT(notifications.Count(ChoiceKept), 1, WaitMs);
-        QCOMPARE(notifications.Count(SaveFailed), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(int(notifications.Of(Notify, ChoiceKept).size()), 1, WaitMs);
+        QCOMPARE(int(notifications.Of(Notify, SaveFailed).size()), 2);
         QCOMPARE(KeptChoices(home.Store(), alarms), 1);
         QVERIFY2(home.SchedulerList(QStringLiteral("C.UTF-8"))
                      .contains(QStringLiteral("choice waiting to be saved: dismissed")),
@@ -229,8 +204,8 @@ private slots:
         for (int i = 0; i < Count; ++i)
             alarms.Append(NamedAlarm(QStringLiteral("alarm %1").arg(i), Once, due));
         QVERIFY(home.WriteAlarms(alarms, due));
-        NotificationLog notifications;
-        QVERIFY(notifications.Running());
+        NotificationCalls notifications;
+        QVERIFY(notifications.Start());
         QVERIFY2(home.StartScheduler(), "logs on standard error");
         FakeDaemonWatch watch;
         InProcessMainWindow window(home.Tindrel(), home.StoreFolder(), watch,
@@ -241,7 +216,7 @@ private slots:
 
         QVERIFY2(DismissAll(home, alarms), "logs on standard error");
         QTRY_VERIFY2_WITH_TIMEOUT(NoneRuns(home), "logs on standard error", WaitMs);
-        QCOMPARE(notifications.Count(ChoiceKept), Count);
+        QTRY_COMPARE_WITH_TIMEOUT(int(notifications.Of(Notify, ChoiceKept).size()), Count, WaitMs);
         QCOMPARE(KeptChoices(home.Store(), alarms), Count);
         QTest::qWait(RestartWaitMs);
         QVERIFY2(EachStartedOnce(home, alarms), "logs on standard error");
