@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -87,20 +88,32 @@ template <typename Done> bool PulseConnection::RunUntil(Done done) {
     return true;
 }
 
-bool PulseConnection::Finish(pa_operation* operation) {
-    if (operation == nullptr) {
+// Several requests on their way at once cost one wait for the server.
+bool PulseConnection::Finish(std::initializer_list<pa_operation*> operations) {
+    const bool refused =
+        std::find(operations.begin(), operations.end(), nullptr) != operations.end();
+    if (refused)
         qCWarning(lcPulse) << "request refused:" << pa_strerror(pa_context_errno(context));
-        return false;
-    }
-    const bool finished =
-        RunUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
-    if (!finished) {
+    const auto running = [&operations] {
+        return std::any_of(operations.begin(), operations.end(), [](pa_operation* operation) {
+            return operation != nullptr &&
+                   pa_operation_get_state(operation) == PA_OPERATION_RUNNING;
+        });
+    };
+    const bool finished = !refused && RunUntil([&running] { return !running(); });
+    if (!refused && !finished) {
         // A server that stopped answering is given up, so that later calls fail at once.
         qCWarning(lcPulse) << "no answer from the sound server; giving it up";
-        pa_operation_cancel(operation);
         pa_context_disconnect(context);
     }
-    pa_operation_unref(operation);
+    // The answers of what is cancelled never arrive, where they would be written is gone.
+    for (pa_operation* operation : operations) {
+        if (operation == nullptr)
+            continue;
+        if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+            pa_operation_cancel(operation);
+        pa_operation_unref(operation);
+    }
     return finished;
 }
 
@@ -108,23 +121,27 @@ std::optional<PulseConnection::Sink> PulseConnection::FindSink(const QByteArray&
     if (!IsReady())
         return std::nullopt;
     SinkQuery query;
-    if (!Finish(pa_context_get_sink_info_by_name(context, name.constData(), OnSinkInfo, &query)))
+    if (!Finish({pa_context_get_sink_info_by_name(context, name.constData(), OnSinkInfo, &query)}))
         return std::nullopt;
     return query.sink;
 }
 
-bool PulseConnection::SetSinkVolume(const QByteArray& name, const pa_cvolume& volume) {
-    bool success = false;
-    return IsReady() &&
-           Finish(pa_context_set_sink_volume_by_name(context, name.constData(), &volume, OnSuccess,
-                                                     &success)) &&
-           success;
+bool PulseConnection::SetSink(const QByteArray& name, const pa_cvolume& volume, bool muted) {
+    if (!IsReady())
+        return false;
+    bool volumeSet = false;
+    bool muteSet = false;
+    return Finish({pa_context_set_sink_volume_by_name(context, name.constData(), &volume, OnSuccess,
+                                                      &volumeSet),
+                   pa_context_set_sink_mute_by_name(context, name.constData(), muted ? 1 : 0,
+                                                    OnSuccess, &muteSet)}) &&
+           volumeSet && muteSet;
 }
 
 bool PulseConnection::SetSinkMute(const QByteArray& name, bool muted) {
     bool success = false;
     return IsReady() &&
-           Finish(pa_context_set_sink_mute_by_name(context, name.constData(), muted ? 1 : 0,
-                                                   OnSuccess, &success)) &&
+           Finish({pa_context_set_sink_mute_by_name(context, name.constData(), muted ? 1 : 0,
+                                                    OnSuccess, &success)}) &&
            success;
 }

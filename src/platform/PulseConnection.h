@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <initializer_list>
 #include <optional>
 #include <pulse/channelmap.h>
 #include <pulse/volume.h>
@@ -31,12 +32,13 @@ public:
     bool IsReady() const;
     // name: a sink's name, or "@DEFAULT_SINK@" for the server's default sink.
     std::optional<Sink> FindSink(const QByteArray& name);
-    bool SetSinkVolume(const QByteArray& name, const pa_cvolume& volume);
     bool SetSinkMute(const QByteArray& name, bool muted);
+    // Volume and mute, asked together.
+    bool SetSink(const QByteArray& name, const pa_cvolume& volume, bool muted);
 
 private:
     bool Connect();
-    bool Finish(pa_operation* operation);
+    bool Finish(std::initializer_list<pa_operation*> operations);
     template <typename Done> bool RunUntil(Done done);
 
     int timeoutMs;

@@ -128,26 +128,36 @@ bool PulseWaveVolume::FindSink() {
     return true;
 }
 
+// The first call finds the sink, and that reading stands for its volume now.
 quint32 PulseWaveVolume::Volume() {
+    const bool first = !found;
     if (!FindSink())
         return OwnVolume();
-    const std::optional<PulseConnection::Sink> sink = connection->FindSink(found->sink.name);
-    return sink ? VolumeOf(*sink) : OwnVolume();
+    const std::optional<PulseConnection::Sink> sink =
+        first ? found->sink : connection->FindSink(found->sink.name);
+    if (!sink)
+        return OwnVolume();
+    lastRead = LastRead{sink->muted, QDeadlineTimer(ReadStandsMs)};
+    return VolumeOf(*sink);
 }
 
+// Whether the sink was muted is read at the first change, unless it was just read: a ring reads
+// the volume to put back and sets its own at once.
 void PulseWaveVolume::SetVolume(quint32 value) {
     if (!FindSink()) {
         SetOwnLevel(value);
         return;
     }
     const QByteArray& name = found->sink.name;
+    if (!mutedBeforeFirstSet && lastRead && !lastRead->stands.hasExpired())
+        mutedBeforeFirstSet = lastRead->muted;
     if (!mutedBeforeFirstSet) {
         const std::optional<PulseConnection::Sink> sink = connection->FindSink(name);
         mutedBeforeFirstSet = sink ? sink->muted : found->sink.muted;
     }
     const pa_cvolume volume =
         value == found->firstValue ? found->sink.volume : SinkVolume(value, found->sink.map);
-    if (!connection->SetSinkVolume(name, volume) || !connection->SetSinkMute(name, false))
+    if (!connection->SetSink(name, volume, false))
         SetOwnLevel(value);
 }
 

@@ -3,6 +3,7 @@
 
 #include "WaveVolume.h"
 
+#include <QDeadlineTimer>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,11 @@ public:
 
 private:
     struct Found;
+    struct LastRead {
+        bool muted = false;
+        QDeadlineTimer stands;
+    };
+    static constexpr int ReadStandsMs = 200;
 
     bool FindSink();
     void SetOwnLevel(quint32 value);
@@ -38,4 +44,5 @@ private:
     std::unique_ptr<PulseConnection> connection;
     std::unique_ptr<Found> found;
     std::optional<bool> mutedBeforeFirstSet;
+    std::optional<LastRead> lastRead;
 };
