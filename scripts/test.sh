@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh default
 scripts/build.sh sanitize
-# Once with clang, warnings as errors, with the fuzz targets; each fuzzer then runs a minute.
+# The program, the daemon and the fuzz targets once with clang, warnings as errors (the tests and
+# benchmarks are left out, for time); each fuzzer then runs a minute.
 scripts/build.sh fuzz
 scripts/fuzz.sh build-fuzz
 
