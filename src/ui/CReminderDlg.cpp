@@ -83,18 +83,19 @@ void CReminderDlg::OnInitDialog() {
     phase = Phase::Ringing;
     inputGuard.Start();
     ShowNotes();
-    Announce();
-    FitText();
-    WakeDisplay();
-    ledOn = led.GetLedCount() > 0;
-    if (ledOn)
-        led.SetLed(0, NotificationLed::Blink);
+    // The sound first: each of the steps after it may wait for a server.
     soundTimer.start(int(quint32(settings.countSec) * 1000));
     rampTimer.start(RampPeriodMs);
     StartRamp();
     savedVolume = volume.Volume();
     SetOutput(currentVolume);
     player.PlayLooped(file);
+    Announce();
+    FitText();
+    WakeDisplay();
+    ledOn = led.GetLedCount() > 0;
+    if (ledOn)
+        led.SetLed(0, NotificationLed::Blink);
     // OK takes the keys once the window is activated, as if it had taken the focus itself.
     ui.okButton->setFocus();
     raise();
