@@ -32,7 +32,9 @@ DisplayPower& SystemDevices::Display() {
 void SystemDevices::PrepareRing(const QString& soundFile) {
     if (!display && !sessionBus.valid())
         sessionBus = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
-    if (!ringConnection.valid())
+    // A reminder made ready before its time made its volume then; at its time only the sound is
+    // looked at again, in case the alarm's file changed.
+    if (!ringConnection.valid() && !ringVolumeMade)
         ringConnection = std::async(std::launch::async, [] {
             return std::make_unique<PulseConnection>(PulseWaveVolume::DefaultTimeoutMs);
         });
@@ -40,7 +42,9 @@ void SystemDevices::PrepareRing(const QString& soundFile) {
 }
 
 std::unique_ptr<WaveVolume> SystemDevices::MakeVolume() {
-    if (ringConnection.valid())
+    if (ringConnection.valid()) {
+        ringVolumeMade = true;
         return std::make_unique<PulseWaveVolume>(SoundPlayerOf(), ringConnection.get());
+    }
     return std::make_unique<PulseWaveVolume>(SoundPlayerOf());
 }

@@ -35,5 +35,6 @@ private:
     SysfsNotificationLed led;
     std::unique_ptr<SessionBusDisplayPower> display;
     std::future<std::unique_ptr<PulseConnection>> ringConnection; // for the next volume made
+    bool ringVolumeMade = false;                                  // one ring, one volume
     std::future<void> sessionBus; // the display's bus, reached in the background for a ring
 };
