@@ -106,7 +106,7 @@ bool PulseConnection::Finish(std::initializer_list<pa_operation*> operations) {
         qCWarning(lcPulse) << "no answer from the sound server; giving it up";
         pa_context_disconnect(context);
     }
-    // The answers of what is cancelled never arrive, where they would be written is gone.
+    // A cancelled request never answers: where its answer would be written is gone on return.
     for (pa_operation* operation : operations) {
         if (operation == nullptr)
             continue;
