@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 const QString SnoozeAction = QStringLiteral("snooze");
@@ -45,10 +46,13 @@ void RingingReminder::TellNotSaved(const QString& message) {
     told.Leave();
 }
 
-// Polished and its native window made, unmapped, so that showing it maps it and paints.
+// Polished and its native window made, unmapped, so that showing it maps it and paints. The
+// pointer's shape, too, which the first show would load from the cursor theme's files.
 void RingingReminder::Prepare() {
     dialog.ensurePolished();
     dialog.winId();
+    if (QWindow* window = dialog.windowHandle())
+        window->setCursor(dialog.cursor());
 }
 
 // The notification and the holds end with the dialog, however it ended: told to end as well.
