@@ -221,11 +221,12 @@ private slots:
             QCOMPARE(::kill(pid_t(prepared), SIGSTOP), 0);
             break;
         case During::RestartDaemon:
+            // The main window starts it again too: whichever comes first serves, in its log.
             home.Scheduler().Kill();
             QVERIFY(home.StartScheduler());
-            QVERIFY2(
-                home.Scheduler().WaitForLog(QStringLiteral("is prepared by pid %1,").arg(prepared)),
-                qPrintable(home.Logs()));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                home.Logs().contains(QStringLiteral("is prepared by pid %1,").arg(prepared)),
+                qPrintable(home.Logs()), WaitMs);
             break;
         }
 
