@@ -3,6 +3,7 @@
 
 #include "DesktopIdentity.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
@@ -53,12 +54,17 @@ void FreedesktopNotification::Show(const QString& summary, const QString& body,
                   [this](const QDBusPendingCall& answer) { OnCapabilities(answer); });
 }
 
+// A server that is there but too busy to answer in time (many rings at once) is told all the
+// same, with the body escaped as for the servers of the common desktops, which read markup.
 void FreedesktopNotification::OnCapabilities(const QDBusPendingCall& answer) {
     const QDBusPendingReply<QStringList> reply = answer;
-    if (reply.isError())
-        qCInfo(lcNotification) << "no notification server:" << reply.error().message();
-    else
+    if (!reply.isError())
         Notify(reply.value().contains(QStringLiteral("body-markup")));
+    else if (reply.error().type() == QDBusError::NoReply ||
+             reply.error().type() == QDBusError::Timeout)
+        Notify(true);
+    else
+        qCInfo(lcNotification) << "no notification server:" << reply.error().message();
 }
 
 void FreedesktopNotification::OnNotified(const QDBusPendingCall& answer) {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeInhibitServices.h"
+#include "PrivateBus.h"
 #include "platform/LogindInhibitor.h"
 #include "platform/ScreenSaverInhibitor.h"
 
 #include <QDBusConnection>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 const QString Reason = QStringLiteral("Звенит напоминание");
@@ -20,8 +20,7 @@ const QString UnInhibitCall = QStringLiteral("ScreenSaver UnInhibit 42");
 class InhibitorTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QProcess daemon;
+    std::unique_ptr<PrivateBus> bus;
     QString address;
 
     QDBusConnection Client() {
@@ -30,21 +29,16 @@ class InhibitorTest : public QObject {
 
 private slots:
     void initTestCase() {
-        daemon.start(
-            QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"),
-             QStringLiteral("--print-address=1"),
-             QStringLiteral("--address=unix:path=") + dir.filePath(QStringLiteral("bus"))});
-        if (!daemon.waitForStarted() || !daemon.waitForReadyRead(5000))
+        bus = std::make_unique<PrivateBus>();
+        address = bus->Address();
+        if (address.isEmpty())
             QSKIP("dbus-daemon cannot run here; it makes the test's own bus");
-        address = QString::fromUtf8(daemon.readLine().trimmed());
         QVERIFY(Client().isConnected());
     }
 
     void cleanupTestCase() {
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-        daemon.terminate();
-        daemon.waitForFinished();
+        bus.reset();
     }
 
     // Released at once too: an answer still on its way is waited for, so no hold outlives it.
