@@ -200,8 +200,6 @@ bool CAlarmApp::RunReminder() {
         dialog = PrepareReminder(handle);
         if (!services.waitUntilDue())
             return false; // another process rings it, or nothing does
-        if (FindMainWindow())
-            services.channel.Send(InstanceChannel::Message::Front);
     }
     const DateTime ringStart = services.clock.Now();
     const std::optional<AlarmBook::Ring> ring =
@@ -212,9 +210,13 @@ bool CAlarmApp::RunReminder() {
     }
     // The sound loads and the sound server is reached while the dialog is being made.
     services.devices.PrepareRing(ring->file);
-    // A running main window learns of it now, so that it shows the alarm off while it rings.
-    if (FindMainWindow())
+    // A running main window learns of it now, so that it shows the alarm off while it rings; for
+    // a reminder made ready before its time it also comes forward only now.
+    if (FindMainWindow()) {
         services.channel.Send(InstanceChannel::Message::AlarmsChanged);
+        if (services.waitUntilDue)
+            services.channel.Send(InstanceChannel::Message::Front);
+    }
     if (!dialog)
         dialog = services.makeReminder(*this);
     dialog->SetAlarm(ring->name, ring->text, ring->file);

@@ -77,6 +77,11 @@ std::string Describe(const Registration& registration) {
            Log::Quoted(registration.trigger.application) + " " +
            Log::Quoted(registration.trigger.arguments);
 }
+// Readable once the process ended, so that its end is an event of the loop.
+FileDescriptor ProcessFd(pid_t pid) {
+    return FileDescriptor(int(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
 } // namespace
 
 SchedulerLoop::SchedulerLoop(std::string storeFolder) : store(std::move(storeFolder)) {}
@@ -479,7 +484,7 @@ void SchedulerLoop::Watch(std::uint32_t handle, const ProcessStamp& taker) {
     const auto known = takers.find(handle);
     if (known != takers.end() && known->second.stamp == taker)
         return;
-    FileDescriptor process(int(::syscall(SYS_pidfd_open, pid_t(taker.pid), 0)));
+    FileDescriptor process = ProcessFd(pid_t(taker.pid));
     if (process.IsOpen() && taker.Alive()) {
         takers[handle] = {taker, std::move(process)};
         return;
@@ -737,7 +742,7 @@ void SchedulerLoop::FollowPrepared(const Registration& registration) {
                   ") ends without a ring");
     if (!registration.prepared)
         return;
-    FileDescriptor process(int(::syscall(SYS_pidfd_open, pid_t(registration.prepared->pid), 0)));
+    FileDescriptor process = ProcessFd(pid_t(registration.prepared->pid));
     if (!process.IsOpen() || !registration.prepared->Alive())
         return;
     prepared.Add(handle, *registration.prepared, std::move(process));
@@ -785,7 +790,7 @@ void SchedulerLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
     const pid_t pid = started.Value();
     children[pid] = {handle, false, true};
     const ProcessStamp stamp{pid, ProcessStamp::StartOf(pid)};
-    FileDescriptor process(int(::syscall(SYS_pidfd_open, pid, 0)));
+    FileDescriptor process = ProcessFd(pid);
     const Result<bool> marked = process.IsOpen() && stamp.since != 0
                                     ? store.MarkPrepared(handle, stamp, registration.trigger.start)
                                     : Result<bool>::Success(false);

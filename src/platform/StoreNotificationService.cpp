@@ -125,8 +125,7 @@ std::optional<DateTime> StoreNotificationService::LastRang(quint32 handle) {
     const Result<std::optional<RangRecord::Rang>> rang = store.LastRang(handle);
     if (!Kept(rang) || !rang.Value())
         return std::nullopt;
-    const WallTime& at = rang.Value()->occurrence;
-    return DateTime::FromFields(at.year, at.month, at.day, at.hour, at.minute, at.second);
+    return FromWallTime(rang.Value()->occurrence);
 }
 
 bool StoreNotificationService::ForgetRang(quint32 handle) {

@@ -60,7 +60,7 @@ bool PreparedWait::UntilDue() const {
     // A change between the daemon's start of this process and its mark leaves no mark to tell it.
     const WallTime start = read.Value()->trigger.start;
     const std::int64_t placed = StartInstant(start, SystemTimeZone(), RealTimeSeconds());
-    if (placed != preparedFor || !StillOurs(start))
+    if (placed != preparedFor || !Ours(*read.Value(), start))
         return false;
     const FileDescriptor timer(timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK));
     const FileDescriptor inotify(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
@@ -101,13 +101,14 @@ bool PreparedWait::UntilDue() const {
     }
 }
 
-// Not changed, not started, and marked for no other process; the daemon's mark may come a moment
-// after this process started.
 bool PreparedWait::StillOurs(const WallTime& start) const {
     const Result<std::optional<Registration>> read = store.Read(handle);
-    if (!read.Ok() || !read.Value())
-        return false;
-    const Registration& registration = *read.Value();
+    return read.Ok() && read.Value() && Ours(*read.Value(), start);
+}
+
+// Not changed, not started, and marked for no other process; the daemon's mark may come a moment
+// after this process started.
+bool PreparedWait::Ours(const Registration& registration, const WallTime& start) {
     return !registration.started && registration.trigger.start == start &&
            (!registration.prepared || *registration.prepared == ProcessStamp::Self());
 }

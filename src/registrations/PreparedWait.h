@@ -24,6 +24,7 @@ public:
 
 private:
     bool StillOurs(const WallTime& start) const;
+    static bool Ours(const Registration& registration, const WallTime& start);
 
     const RegistrationStore& store;
     std::uint32_t handle;

@@ -99,6 +99,11 @@ bool Settled(const Result<std::optional<Registration>>& current) {
            StartInstant(current.Value()->trigger.start, SystemTimeZone(), now) <= now;
 }
 
+// True once written; the write's failure otherwise.
+Result<bool> Changed(const Result<Done>& written) {
+    return written.Ok() ? Result<bool>::Success(true) : Result<bool>::Failure(written.Message());
+}
+
 // A Once alarm whose ring holds a choice not yet saved is registered by whoever applies it: any
 // other update would register again what the user dismissed, or move a snooze.
 bool ChoiceWaits(int folderFd, const std::string& folder, std::uint32_t handle) {
@@ -460,8 +465,7 @@ Result<bool> RegistrationStore::MarkPrepared(std::uint32_t handle, const Process
             registration.prepared = process;
             // Not flushed: a mark lost in a power cut leaves the start at its time.
             const Result<Done> written = StoreSteps::Replace(folderFd, folder, registration);
-            return written.Ok() ? Result<bool>::Success(true)
-                                : Result<bool>::Failure(written.Message());
+            return Changed(written);
         });
 }
 
@@ -540,8 +544,7 @@ Result<bool> RegistrationStore::KeepChoice(std::uint32_t handle,
             Registration chosen = AsRing(ring);
             chosen.choice = choice;
             const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, chosen, name);
-            return written.Ok() ? Result<bool>::Success(true)
-                                : Result<bool>::Failure(written.Message());
+            return Changed(written);
         });
 }
 
@@ -563,8 +566,7 @@ Result<bool> RegistrationStore::ChangeOwnRing(std::uint32_t handle,
                 return Result<bool>::Success(false);
             change(ring);
             const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, ring, name);
-            return written.Ok() ? Result<bool>::Success(true)
-                                : Result<bool>::Failure(written.Message());
+            return Changed(written);
         });
 }
 
@@ -701,8 +703,7 @@ Result<bool> RegistrationStore::MarkMissed(std::uint32_t handle, const std::stri
             Registration missed = AsRing(found);
             missed.missed = why;
             const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, missed, ringName);
-            return written.Ok() ? Result<bool>::Success(true)
-                                : Result<bool>::Failure(written.Message());
+            return Changed(written);
         });
 }
 
@@ -722,8 +723,7 @@ RegistrationStore::MarkRingMissed(std::uint32_t handle, const std::string& why,
             Registration missed = AsRing(ring);
             missed.missed = why;
             const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, missed, name);
-            return written.Ok() ? Result<bool>::Success(true)
-                                : Result<bool>::Failure(written.Message());
+            return Changed(written);
         });
 }
 

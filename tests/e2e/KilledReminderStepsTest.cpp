@@ -17,15 +17,6 @@ constexpr int WaitMs = ProgramHome::WaitMs;
 // Longer than the daemon waits before it starts again a ring whose reminder ended unanswered.
 constexpr int RestartMs = 8000;
 
-// The process has stopped itself (SIGSTOP) at the step it was held at.
-bool Stopped(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
-}
-
 int DisplayedNotifications() {
     return ToolOutput(QStringLiteral("dunstctl"),
                       {QStringLiteral("count"), QStringLiteral("displayed")})
@@ -54,7 +45,7 @@ class KilledReminderStepsTest : public QObject {
             [&] {
                 const QList<qint64> pids = home.StartedPids(handle);
                 pid = pids.isEmpty() ? 0 : pids.first();
-                return pid != 0 && Stopped(pid);
+                return ProgramHome::StateOf(pid) == "T";
             },
             WaitMs);
         return held ? pid : 0;

@@ -7,7 +7,6 @@
 #include "storage/AlarmFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -16,15 +15,6 @@ namespace {
 constexpr int WaitMs = ProgramHome::WaitMs;
 // Room for the killed start and the next one before the alarm falls due.
 constexpr int LeadSeconds = 20;
-
-// The state letter of /proc/<pid>/stat: 'T' once the process stopped itself.
-QByteArray ProcessState(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1);
-}
 
 } // namespace
 
@@ -61,7 +51,8 @@ private slots:
         killed.setProcessEnvironment(environment);
         killed.start(home.Tindrel(), {});
         QVERIFY(killed.waitForStarted(WaitMs));
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessState(killed.processId()), QByteArray("T"), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramHome::StateOf(killed.processId()), QByteArray("T"),
+                                  WaitMs);
         QCOMPARE(::kill(pid_t(killed.processId()), SIGKILL), 0);
         QVERIFY(killed.waitForFinished(WaitMs));
 

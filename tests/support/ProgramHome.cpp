@@ -287,16 +287,18 @@ QString ProgramHome::LedTrigger() const {
                                              : QString();
 }
 
+// Empty when it ended, also between the open and the read.
+QByteArray ProgramHome::StateOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1);
+}
+
 // A pid taken again by another program since shows another executable, and is left alone.
 bool ProgramHome::Runs(qint64 pid, const QString& executable) {
-    if (pid <= 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    // Empty when it ended between the open and the read.
-    const QByteArray text = stat.readAll();
-    const QByteArray state = text.mid(text.lastIndexOf(')') + 2, 1);
+    const QByteArray state = StateOf(pid);
     return !state.isEmpty() && state != "Z" && state != "X" &&
            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == executable;
 }

@@ -96,6 +96,8 @@ public:
 
     // True while the process runs this home's copy of `executable`.
     static bool Runs(qint64 pid, const QString& executable);
+    // The state letter of /proc/<pid>/stat ("T" once the process stopped itself).
+    static QByteArray StateOf(qint64 pid);
 
 private:
     // Saves the table, registering each switched-on alarm from row `first` on.
