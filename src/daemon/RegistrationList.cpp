@@ -6,6 +6,7 @@
 #include "WakeTimer.h"
 #include "registrations/DaemonLock.h"
 #include "registrations/RegistrationCodec.h"
+#include "registrations/RingState.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,17 +32,10 @@ std::string Started(const Registration::Started& started) {
     return state;
 }
 
-// As the program creates a registration before it knows its handle, so before it can give it the
-// handle as its arguments: it cannot fire until the program moves it to its time.
-bool Parked(const Registration& registration) {
-    return registration.trigger.arguments.empty() &&
-           registration.trigger.start == WallTime{9999, 12, 31, 23, 59, 59};
-}
-
 std::string State(const Registration& registration) {
     if (registration.started)
         return Started(*registration.started);
-    if (Parked(registration))
+    if (IsParked(registration))
         return TerminalText::Get(Phrase::Parked);
     if (!registration.prepared || !registration.prepared->Alive())
         return TerminalText::Get(Phrase::Waiting);
@@ -60,7 +54,7 @@ std::string ChoiceState(const Registration::Choice& choice) {
 }
 
 // A ring record's state, as the store's MissedRings() would judge it.
-std::string RingState(const Registration& ring) {
+std::string RecordState(const Registration& ring) {
     if (ring.choice)
         return ChoiceState(*ring.choice);
     const std::string missed = TerminalText::Get(Phrase::Missed);
@@ -146,6 +140,6 @@ int RegistrationList::Print(const RegistrationStore& store) {
                     row.record.trigger.start.ToText().c_str(),
                     Log::Quoted(row.record.trigger.application).c_str(),
                     Log::Quoted(row.record.trigger.arguments).c_str(),
-                    (row.ring ? RingState(row.record) : State(row.record)).c_str());
+                    (row.ring ? RecordState(row.record) : State(row.record)).c_str());
     return 0;
 }
