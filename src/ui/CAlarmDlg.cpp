@@ -4,7 +4,6 @@
 #include "DialogResult.h"
 #include "DialogUnits.h"
 #include "EditInputRule.h"
-#include "TimeSectionKeys.h"
 #include "XmlLineFilter.h"
 #include "browser/CFileOpenDlg.h"
 #include "model/SoundFolder.h"
@@ -46,7 +45,6 @@ CAlarmDlg::CAlarmDlg(SoundPlayer& player, WaveVolume& volume)
     exchange.Text(ui.dayEdit, &day, 2);
     exchange.Text(ui.monthEdit, &month, 2);
     exchange.TimeOfDay(ui.timeEdit, &time);
-    TimeSectionKeys::Install(ui.timeEdit);
     exchange.Index(ui.stateCombo, &state);
     exchange.ComboText(ui.soundCombo, &file);
     connect(ui.okButton, &QPushButton::clicked, this, &CAlarmDlg::accept);

@@ -16,6 +16,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -56,6 +57,54 @@ void WriteFile(const QString& path) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("RIFF");
+}
+QString FocusName() {
+    QWidget* focus = QApplication::focusWidget();
+    while (focus && focus->objectName().isEmpty())
+        focus = focus->parentWidget();
+    return focus ? focus->objectName() : QString();
+}
+
+// A click in the middle of a section of "HH:mm:ss", found where the field draws it.
+void ClickSection(QTimeEdit* field, const QString& section) {
+    const int index = QStringList{"hours", "minutes", "seconds"}.indexOf(section);
+    QVERIFY(index >= 0);
+    QLineEdit* line = field->findChild<QLineEdit*>();
+    const int y = line->height() / 2;
+    int x = 0;
+    while (x < line->width() && line->cursorPositionAt(QPoint(x, y)) != 3 * index + 1)
+        ++x;
+    QVERIFY(x < line->width());
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, y));
+}
+
+// Characters are typed into the focused widget; a bracketed word is a key, a click on a section
+// of the field ("[click minutes]") or a paste ("[paste 07:30]").
+void TypeKeys(QTimeEdit* field, const QString& keys) {
+    const QMap<QString, Qt::Key> named{
+        {"Tab", Qt::Key_Tab},       {"Backtab", Qt::Key_Backtab}, {"Backspace", Qt::Key_Backspace},
+        {"Delete", Qt::Key_Delete}, {"Left", Qt::Key_Left},       {"Right", Qt::Key_Right},
+        {"Home", Qt::Key_Home},     {"End", Qt::Key_End},         {"Up", Qt::Key_Up}};
+    for (int i = 0; i < keys.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (keys[i] != QLatin1Char('[')) {
+            QTest::keyClicks(focus, QString(keys[i]));
+            continue;
+        }
+        const int end = keys.indexOf(QLatin1Char(']'), i);
+        const QString word = keys.mid(i + 1, end - i - 1);
+        i = end;
+        if (word.startsWith(QLatin1String("click "))) {
+            ClickSection(field, word.mid(6));
+        } else if (word.startsWith(QLatin1String("paste "))) {
+            QApplication::clipboard()->setText(word.mid(6));
+            QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QVERIFY2(named.contains(word), qPrintable(word));
+            QTest::keyClick(focus, named.value(word),
+                            word == QLatin1String("Backtab") ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+    }
 }
 } // namespace
 
@@ -254,29 +303,61 @@ private slots:
         QCOMPARE(editor.Edit("monthEdit")->text(), QStringLiteral("45"));
     }
 
-    // The time typed from the field before it, as a user types it: '\t' is Tab. The field holds
-    // 12:34:56 before.
-    void timeTypedSectionBySection_data() {
+    // The time as a user types it into a field that holds 12:34:56, starting from the control
+    // before it. A bracketed word is one key or a click at the section's place on the screen.
+    void timeTypedIsTheTimeSaved_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QTime>("expected");
         QTest::addColumn<QString>("focusAfter");
-        const QString time = QStringLiteral("timeEdit");
-        QTest::newRow("hours, Tab, minutes") << "07\t30" << QTime(7, 30, 56) << time;
-        QTest::newRow("hours, Tab, minutes, Tab, seconds")
-            << "07\t30\t15" << QTime(7, 30, 15) << time;
-        QTest::newRow("digits only") << "073015" << QTime(7, 30, 15) << time;
-        QTest::newRow("with colons") << "07:30:15" << QTime(7, 30, 15) << time;
-        QTest::newRow("an hour that moves on at one digit")
-            << "7\t30\t15" << QTime(7, 30, 15) << time;
-        QTest::newRow("an hour that waits for a second digit")
-            << "1\t30" << QTime(1, 30, 56) << time;
-        QTest::newRow("minutes moved on, Tab stays on the seconds")
-            << "0730\t15" << QTime(7, 30, 15) << time;
-        QTest::newRow("Tab without typing steps on") << "\t\t15" << QTime(12, 34, 15) << time;
-        QTest::newRow("Tab after the seconds leaves the field")
-            << "07\t30\t15\t" << QTime(7, 30, 15) << QStringLiteral("stateCombo");
+        const auto row = [&](const char* name, const char* keys, QTime expected,
+                             const QString& focus = QStringLiteral("timeEdit")) {
+            QTest::newRow(name) << QString::fromUtf8(keys) << expected << focus;
+        };
+        row("with colons", "[Tab]07:30:00", QTime(7, 30));
+        row("with colons, no seconds", "[Tab]07:30", QTime(7, 30));
+        row("with dots", "[Tab]7.30", QTime(7, 30));
+        row("with dots and seconds", "[Tab]07.30.15", QTime(7, 30, 15));
+        row("digits only, no seconds", "[Tab]0730", QTime(7, 30));
+        row("digits only", "[Tab]073015", QTime(7, 30, 15));
+        row("one-digit hour, Tab, minutes", "[Tab]7[Tab]30", QTime(7, 30));
+        row("hours, Tab, minutes, Tab, seconds", "[Tab]07[Tab]30[Tab]15", QTime(7, 30, 15));
+        row("an hour that waits for a second digit", "[Tab]1[Tab]30", QTime(1, 30));
+        row("one digit in each section", "[Tab]1:5:7", QTime(1, 5, 7));
+        row("a second separator does nothing", "[Tab]07::30", QTime(7, 30));
+        row("a separator with no digits does nothing", "[Tab]:7:30", QTime(7, 30));
+        row("other characters do nothing", "[Tab]7a 3-0", QTime(7, 30));
+        row("minutes moved on, Tab stays on the seconds", "[Tab]0730[Tab]15", QTime(7, 30, 15));
+        row("Tab without typing steps on", "[Tab][Tab][Tab]15", QTime(12, 34, 15));
+        row("Tab after the seconds leaves the field", "[Tab]07:30:00[Tab]", QTime(7, 30),
+            QStringLiteral("stateCombo"));
+        row("Tab after the moved-on seconds stays, the next leaves", "[Tab]0730[Tab][Tab]",
+            QTime(7, 30), QStringLiteral("stateCombo"));
+        row("back with Shift+Tab selects the hours", "[Tab]073000[Tab][Backtab]0645", QTime(6, 45));
+        row("Shift+Tab to the section before", "[Tab]07[Backtab]08", QTime(8, 34));
+        row("hour 25 starts over at 5", "[Tab]2530", QTime(5, 30));
+        row("hour 9 moves on at once", "[Tab]99", QTime(9, 9));
+        row("minute 7 moves on at once", "[Tab]12715", QTime(12, 7, 15));
+        row("Backspace after a section moved on", "[Tab]07:35[Backspace]0", QTime(7, 30));
+        row("Backspace into the hours", "[Tab]08[Backspace]7:30", QTime(7, 30));
+        row("Backspace in a section", "[Tab]07:3[Backspace]45", QTime(7, 45));
+        row("Backspace on a selected section empties it", "[Tab][Tab][Backspace]", QTime(12, 0));
+        row("Backspace before the hours does nothing", "[Tab][Backspace][Backspace]7",
+            QTime(7, 34));
+        row("Delete on a selected section empties it", "[click minutes][Delete]45", QTime(12, 45));
+        row("Delete takes the digit after the caret", "[click seconds]47[click minutes]3[Delete]",
+            QTime(12, 3, 7));
+        row("a click on the hours, then digits", "[click hours]7", QTime(7, 34));
+        row("a click on the minutes, then digits", "[click minutes]45", QTime(12, 45));
+        row("a click on the seconds, then digits", "[click seconds]15", QTime(12, 34, 15));
+        row("a click on the hours, then a whole time", "[click hours]0715", QTime(7, 15));
+        row("a click on the hours after typing", "[Tab]0730[click hours]9", QTime(9, 30));
+        row("the arrows move between sections", "[Tab][Right][Right]1[Left]5", QTime(12, 5, 1));
+        row("Up steps the hours", "[Tab][Up]", QTime(13, 34, 56));
+        row("Up steps the section typing moved to", "[Tab]07[Up]", QTime(7, 35));
+        row("Home and End", "[click minutes][End]9[Home]8", QTime(8, 34, 9));
+        row("pasted", "[Tab][paste 07:30]", QTime(7, 30));
     }
-    void timeTypedSectionBySection() {
+    void timeTypedIsTheTimeSaved() {
         QFETCH(QString, keys);
         QFETCH(QTime, expected);
         QFETCH(QString, focusAfter);
@@ -285,19 +366,15 @@ private slots:
         editor.dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&editor.dlg));
         editor.Find<QWidget>("calendarButton")->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        for (const QChar key : keys) {
-            if (key == QLatin1Char('\t'))
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            else
-                QTest::keyClicks(QApplication::focusWidget(), QString(key));
-        }
         auto* timeEdit = editor.Find<QTimeEdit>("timeEdit");
-        QCOMPARE(timeEdit->time(), expected);
-        QWidget* focus = QApplication::focusWidget();
-        while (focus && focus->objectName().isEmpty())
-            focus = focus->parentWidget();
-        QCOMPARE(focus ? focus->objectName() : QString(), focusAfter);
+        TypeKeys(timeEdit, keys);
+
+        QCOMPARE(FocusName(), focusAfter);
+        QCOMPARE(timeEdit->text(), expected.toString(QStringLiteral("HH:mm:ss")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(editor.dlg.result(), int(OkResult));
+        QCOMPARE(editor.dlg.time, DateTime::FromFields(2026, 12, 26, expected.hour(),
+                                                       expected.minute(), expected.second()));
     }
 
     void longerStoredDayShownInFull() {
