@@ -78,15 +78,26 @@ void ClickSection(QTimeEdit* field, const QString& section) {
     QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, y));
 }
 
+// As a keyboard sends it: the Shift key comes first, as a key of its own.
+template <typename Typing> void Shifted(QWidget* focus, Typing type) {
+    QTest::keyPress(focus, Qt::Key_Shift);
+    type();
+    QTest::keyRelease(focus, Qt::Key_Shift, Qt::ShiftModifier);
+}
+
 // Characters are typed into the focused widget; a bracketed word is a key, a click on a section
 // of the field ("[click minutes]") or a paste ("[paste 07:30]").
 void TypeKeys(QTimeEdit* field, const QString& keys) {
-    const QMap<QString, Qt::Key> named{
-        {"Tab", Qt::Key_Tab},       {"Backtab", Qt::Key_Backtab}, {"Backspace", Qt::Key_Backspace},
-        {"Delete", Qt::Key_Delete}, {"Left", Qt::Key_Left},       {"Right", Qt::Key_Right},
-        {"Home", Qt::Key_Home},     {"End", Qt::Key_End},         {"Up", Qt::Key_Up}};
+    const QMap<QString, Qt::Key> named{{"Tab", Qt::Key_Tab},       {"Backspace", Qt::Key_Backspace},
+                                       {"Delete", Qt::Key_Delete}, {"Left", Qt::Key_Left},
+                                       {"Right", Qt::Key_Right},   {"Home", Qt::Key_Home},
+                                       {"End", Qt::Key_End},       {"Up", Qt::Key_Up}};
     for (int i = 0; i < keys.size(); ++i) {
         QWidget* focus = QApplication::focusWidget();
+        if (keys[i] == QLatin1Char(':')) {
+            Shifted(focus, [focus] { QTest::keyClick(focus, ':', Qt::ShiftModifier); });
+            continue;
+        }
         if (keys[i] != QLatin1Char('[')) {
             QTest::keyClicks(focus, QString(keys[i]));
             continue;
@@ -99,10 +110,11 @@ void TypeKeys(QTimeEdit* field, const QString& keys) {
         } else if (word.startsWith(QLatin1String("paste "))) {
             QApplication::clipboard()->setText(word.mid(6));
             QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+        } else if (word == QLatin1String("Backtab")) {
+            Shifted(focus, [focus] { QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier); });
         } else {
             QVERIFY2(named.contains(word), qPrintable(word));
-            QTest::keyClick(focus, named.value(word),
-                            word == QLatin1String("Backtab") ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::keyClick(focus, named.value(word));
         }
     }
 }
