@@ -43,6 +43,13 @@ bool IsTabStep(const QKeyEvent& key) {
     return tab && !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+// The line edit's menu names its items only by Qt's own texts, in the language of Qt's translation.
+bool IsLineEditItem(const QAction& action, const char* qtText) {
+    const char* const context = "QLineEdit";
+    return action.text().section(QLatin1Char('\t'), 0, 0) ==
+           QCoreApplication::translate(context, qtText);
+}
+
 bool IsStepKey(const QKeyEvent& key) {
     return key.key() == Qt::Key_Up || key.key() == Qt::Key_Down || key.key() == Qt::Key_PageUp ||
            key.key() == Qt::Key_PageDown;
@@ -175,12 +182,11 @@ void TimeField::inputMethodEvent(QInputMethodEvent* event) {
 void TimeField::contextMenuEvent(QContextMenuEvent* event) {
     std::unique_ptr<QMenu> menu(lineEdit()->createStandardContextMenu());
     for (QAction* action : menu->actions()) {
-        const QString name = action->objectName();
-        if (name == QLatin1String("edit-paste")) {
+        if (IsLineEditItem(*action, "&Paste")) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this,
                     [this] { TypeText(QApplication::clipboard()->text()); });
-        } else if (name != QLatin1String("edit-copy")) {
+        } else if (!IsLineEditItem(*action, "&Copy")) {
             menu->removeAction(action);
         }
     }

@@ -11,12 +11,14 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -387,6 +389,60 @@ private slots:
         QCOMPARE(editor.dlg.result(), int(OkResult));
         QCOMPARE(editor.dlg.time, DateTime::FromFields(2026, 12, 26, expected.hour(),
                                                        expected.minute(), expected.second()));
+    }
+
+    // Where the typing goes is what the field shows selected.
+    void theSectionEnteredIsSelected_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("Tab in") << "[Tab]"
+                                << "12";
+        QTest::newRow("Shift+Tab back in") << "[Tab][Tab][Tab][Tab][Backtab]"
+                                           << "12";
+        QTest::newRow("Tab to the minutes") << "[Tab][Tab]"
+                                            << "34";
+        QTest::newRow("a full section moves on") << "[Tab]07"
+                                                 << "34";
+        QTest::newRow("a click on the seconds") << "[click seconds]"
+                                                << "56";
+    }
+    void theSectionEnteredIsSelected() {
+        Editor editor;
+        editor.dlg.time = DateTime::FromFields(2026, 12, 26, 12, 34, 56);
+        editor.dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.dlg));
+        editor.Find<QWidget>("calendarButton")->setFocus();
+        auto* timeEdit = editor.Find<QTimeEdit>("timeEdit");
+        QFETCH(QString, keys);
+        TypeKeys(timeEdit, keys);
+        QTEST(timeEdit->findChild<QLineEdit*>()->selectedText(), "selected");
+    }
+
+    // The field's menu offers no edit that would pass the typing: its paste is typed.
+    void theTimeMenuPastesAsTyped() {
+        Editor editor;
+        editor.dlg.time = DateTime::FromFields(2026, 12, 26, 12, 34, 56);
+        editor.dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.dlg));
+        auto* timeEdit = editor.Find<QTimeEdit>("timeEdit");
+        TypeKeys(timeEdit, QStringLiteral("[click hours]"));
+        QApplication::clipboard()->setText(QStringLiteral("7.30"));
+        QStringList offered;
+        WhenPopup([&](QWidget* shown) {
+            auto* menu = qobject_cast<QMenu*>(shown);
+            QVERIFY(menu);
+            for (QAction* action : menu->actions())
+                offered << action->text().section(QLatin1Char('\t'), 0, 0);
+            if (offered.contains(QStringLiteral("&Paste")))
+                menu->actions().at(offered.indexOf(QStringLiteral("&Paste")))->trigger();
+            menu->close();
+        });
+        QLineEdit* line = timeEdit->findChild<QLineEdit*>();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, line->rect().center(),
+                                    line->mapToGlobal(line->rect().center()));
+        QApplication::sendEvent(line, &menuEvent);
+        QTRY_COMPARE(timeEdit->text(), QStringLiteral("07:30:00"));
+        QCOMPARE(offered, (QStringList{"&Copy", "&Paste"}));
     }
 
     void longerStoredDayShownInFull() {
