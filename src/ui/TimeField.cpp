@@ -101,6 +101,10 @@ bool TimeField::Step(bool next) {
 }
 
 void TimeField::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly()) {
+        QTimeEdit::keyPressEvent(event);
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         TypeText(QApplication::clipboard()->text());
         return;
@@ -112,9 +116,10 @@ void TimeField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTimeEdit::keyPressEvent(event);
-    if (IsStepKey(*event)) {
-        // Qt stepped the section it holds current, which is the typing's; it stays selected.
-        typing.Enter(TypingSection(currentSection()));
+    // A step or a caret moved by Qt (Ctrl+Left) leaves its section selected for the typing.
+    const TimeTyping::Section shown = TypingSection(currentSection());
+    if (event->isAccepted() && (IsStepKey(*event) || shown != typing.Current())) {
+        typing.Enter(shown);
         Show();
     }
 }
@@ -149,6 +154,8 @@ bool TimeField::Type(const QKeyEvent& key) {
 }
 
 void TimeField::TypeText(const QString& text) {
+    if (isReadOnly())
+        return;
     for (const QChar c : text) {
         if (c.isDigit() && c.digitValue() >= 0)
             typing.Digit(c.digitValue());

@@ -37,7 +37,8 @@ void TimeTyping::Adopt(QTime time) {
 }
 
 void TimeTyping::Digit(int digit) {
-    QString text = selected ? QString() : typed;
+    // A full seconds section starts over: the caret stays at its end, as after the last digit.
+    QString text = selected || typed.size() == 2 ? QString() : typed;
     text += QChar('0' + digit);
     if (text.toInt() > Limits[current])
         text = QChar('0' + digit);
@@ -46,17 +47,11 @@ void TimeTyping::Digit(int digit) {
     movedOnByItself = false;
     values[current] = typed.toInt();
     Typed(current);
-    if (typed.size() == 2 || typed.toInt() * 10 > Limits[current])
-        MoveOnFrom(current);
-}
-
-void TimeTyping::MoveOnFrom(Section section) {
-    if (section == Seconds) {
-        Enter(Seconds); // the next digit starts the seconds over
-        return;
+    const bool full = typed.size() == 2 || typed.toInt() * 10 > Limits[current];
+    if (full && current != Seconds) {
+        Enter(After(current));
+        movedOnByItself = true;
     }
-    Enter(After(section));
-    movedOnByItself = true;
 }
 
 void TimeTyping::Separator() {

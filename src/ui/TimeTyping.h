@@ -45,7 +45,6 @@ public:
 
 private:
     void Typed(Section section);
-    void MoveOnFrom(Section section);
 
     int values[3] = {0, 0, 0};
     Section current = Hours;

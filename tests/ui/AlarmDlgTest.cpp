@@ -353,6 +353,8 @@ private slots:
         row("minute 7 moves on at once", "[Tab]12715", QTime(12, 7, 15));
         row("Backspace after a section moved on", "[Tab]07:35[Backspace]0", QTime(7, 30));
         row("Backspace into the hours", "[Tab]08[Backspace]7:30", QTime(7, 30));
+        row("Backspace after the last digit", "[Tab]073015[Backspace]7", QTime(7, 30, 17));
+        row("a digit after the last starts the seconds over", "[Tab]0730159", QTime(7, 30, 9));
         row("Backspace in a section", "[Tab]07:3[Backspace]45", QTime(7, 45));
         row("Backspace on a selected section empties it", "[Tab][Tab][Backspace]", QTime(12, 0));
         row("Backspace before the hours does nothing", "[Tab][Backspace][Backspace]7",
