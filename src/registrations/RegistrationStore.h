@@ -4,6 +4,7 @@
 #include "RangRecord.h"
 #include "Registration.h"
 #include "Result.h"
+#include "RingTable.h"
 #include "SessionFile.h"
 
 #include <cstdint>
@@ -209,10 +210,10 @@ private:
                                                   const std::string& name) const;
     Result<std::optional<Registration>> TakeStarted(int folderFd, const Registration& started,
                                                     const ProcessStamp& taker);
-    Result<std::optional<Registration>>
-    TakeRing(int folderFd, std::uint32_t handle, const ProcessStamp& taker,
-             const std::function<bool(const Registration&)>& mayTake);
-    Result<bool> ChangeOwnRing(std::uint32_t handle,
+    Result<std::optional<Registration>> TakeRing(int folderFd, std::uint32_t handle,
+                                                 const ProcessStamp& taker,
+                                                 RingTable::Operation operation);
+    Result<bool> ChangeOwnRing(std::uint32_t handle, RingTable::Operation operation,
                                const std::function<void(Registration&)>& change);
     void PlaceWritten(int folderFd, const std::vector<Registration>& updates,
                       const std::vector<std::pair<std::size_t, std::string>>& written,
