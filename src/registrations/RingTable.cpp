@@ -211,41 +211,41 @@ std::string RingTable::Why(Operation operation, File file, const Decision& decis
 const char* RingTable::NameOf(Operation operation) {
     switch (operation) {
     case Operation::Create:
-        return "create";
+        return "Create";
     case Operation::Update:
-        return "update";
+        return "Update";
     case Operation::Exists:
-        return "exists";
+        return "Exists";
     case Operation::Cancel:
-        return "cancel";
+        return "Cancel";
     case Operation::Claim:
-        return "claim";
+        return "Claim";
     case Operation::MarkPrepared:
-        return "mark prepared";
+        return "MarkPrepared";
     case Operation::ClaimPrepared:
-        return "claim prepared";
+        return "ClaimPrepared";
     case Operation::MarkStarted:
-        return "mark started";
+        return "MarkStarted";
     case Operation::MarkRingStarted:
-        return "start the ring again";
+        return "MarkRingStarted";
     case Operation::MarkMissed:
-        return "mark missed";
+        return "MarkMissed";
     case Operation::MarkRingMissed:
-        return "mark the ring missed";
+        return "MarkRingMissed";
     case Operation::TakeMissed:
-        return "take missed";
+        return "TakeMissed";
     case Operation::KeepChoice:
-        return "keep choice";
+        return "KeepChoice";
     case Operation::TakeChosen:
-        return "take chosen";
+        return "TakeChosen";
     case Operation::KeepNotification:
-        return "keep notification";
+        return "KeepNotification";
     case Operation::RingAnswered:
-        return "ring answered";
+        return "RingAnswered(true)";
     case Operation::RingUnanswered:
-        return "ring not answered";
+        return "RingAnswered(false)";
     case Operation::RingDone:
-        return "ring done";
+        return "RingDone";
     }
     return "?";
 }

@@ -100,5 +100,6 @@ public:
     // record names; `record` is what was read (nullptr for none).
     static std::string Why(Operation operation, File file, const Decision& decision,
                            std::uint32_t handle, const Registration* record);
+    // The store's call, as the docs and the refusals name it.
     static const char* NameOf(Operation operation);
 };

@@ -265,6 +265,74 @@ const char* WhoText(Who who) {
     return "";
 }
 
+const char* FactName(unsigned fact) {
+    switch (fact) {
+    case RingTable::Own:
+        return "ours";
+    case RingTable::Due:
+        return "due";
+    case RingTable::Moves:
+        return "moved ahead";
+    case RingTable::RingKept:
+        return "a ring record";
+    case RingTable::NoChoiceOfOther:
+        return "no choice waits";
+    case RingTable::NotShown:
+        return "not shown";
+    case RingTable::SameStart:
+        return "same start";
+    case RingTable::CallerSaw:
+        return "the caller's";
+    }
+    return "?";
+}
+
+QString CellText(const RingTable::Cell& cell, RingState state) {
+    switch (cell.verdict) {
+    case Verdict::Unset:
+        return QString();
+    case Verdict::Harmless:
+        return QStringLiteral("ok");
+    case Verdict::Refused:
+        return QStringLiteral("no");
+    case Verdict::Accepted:
+        break;
+    }
+    QString text = QStringLiteral("→ ") + NameOf(cell.same ? state : cell.leaves);
+    QStringList facts;
+    for (unsigned fact = 1; fact <= RingTable::CallerSaw; fact <<= 1)
+        if (cell.needs & fact)
+            facts << FactName(fact);
+    if (!facts.isEmpty())
+        text += QStringLiteral(" if ") + facts.join(QStringLiteral(", ")) +
+                (cell.otherwise == Verdict::Refused ? QStringLiteral(", else no")
+                                                    : QStringLiteral(", else ok"));
+    return text;
+}
+
+// The table as docs/scheduler.md shows it, one line per operation and file.
+QStringList Markdown() {
+    QStringList header{QStringLiteral("operation"), QStringLiteral("file")};
+    for (RingState state : RingTable::States)
+        header << NameOf(state);
+    QStringList lines{QStringLiteral("| ") + header.join(QStringLiteral(" | ")) +
+                      QStringLiteral(" |")};
+    lines << QStringLiteral("|") + QStringLiteral("---|").repeated(int(header.size()));
+    for (Operation operation : RingTable::Operations)
+        for (File file : {File::Registration, File::Ring}) {
+            if (!RingTable::Reads(operation, file))
+                continue;
+            QStringList cells{RingTable::NameOf(operation), file == File::Ring
+                                                                ? QStringLiteral("ring record")
+                                                                : QStringLiteral("registration")};
+            for (RingState state : RingTable::States)
+                cells << CellText(RingTable::CellOf(operation, file, state), state);
+            lines << QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) +
+                         QStringLiteral(" |");
+        }
+    return lines;
+}
+
 // A ring row of an operation that reads the registration first needs one: none, but for the
 // missed mark, which turns a started registration into the ring record.
 std::optional<RingState> Companion(Operation operation, const Fixture& fixture) {
@@ -312,6 +380,20 @@ private slots:
             QVERIFY(RingTable::Holds(File::Registration, state) ||
                     RingTable::Holds(File::Ring, state));
         }
+    }
+
+    // The page that users and the next developer read shows this table, with these names.
+    void docsShowTheTable() {
+        QFile page(QStringLiteral(TINDREL_SCHEDULER_DOCS));
+        QVERIFY(page.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(page.readAll()).split('\n');
+        const QStringList table = Markdown();
+        const qsizetype first = lines.indexOf(table.first());
+        const bool shown = first >= 0 && lines.mid(first, table.size()) == table;
+        if (!shown)
+            for (const QString& line : table)
+                qInfo().noquote() << line;
+        QVERIFY2(shown, "docs/scheduler.md should hold the table above");
     }
 
     void stateOfReadsEachState_data() {
