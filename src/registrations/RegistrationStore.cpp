@@ -597,10 +597,11 @@ Result<bool> RegistrationStore::MarkPrepared(std::uint32_t handle, const Process
 Result<std::optional<Registration>> RegistrationStore::ClaimPrepared(std::uint32_t handle) {
     using Answer = Result<std::optional<Registration>>;
     const ProcessStamp self = ProcessStamp::Self();
-    const std::int64_t now = RealTimeSeconds();
+    std::int64_t now = 0; // read under the lock, which may have been slow to come
     return Decided<std::optional<Registration>>(
         folder, handle, Operation::ClaimPrepared, File::Registration, std::nullopt,
-        [now](const Registration& registration) {
+        [&now](const Registration& registration) {
+            now = RealTimeSeconds();
             return StartInstant(registration.trigger.start, SystemTimeZone(), now) <= now
                        ? RingTable::Due
                        : RingTable::NoFact;
