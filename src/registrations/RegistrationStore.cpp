@@ -5,6 +5,7 @@
 #include "RealTime.h"
 #include "RegistrationCodec.h"
 #include "RegistrationFile.h"
+#include "RingTable.h"
 #include "StoreFolder.h"
 #include "StoreLock.h"
 #include "StoreSteps.h"
@@ -21,6 +22,87 @@
 #include <sys/stat.h>
 
 namespace {
+using Operation = RingTable::Operation;
+using File = RingTable::File;
+using Verdict = RingTable::Verdict;
+
+std::string NameIn(File file, std::uint32_t handle) {
+    return file == File::Ring ? RegistrationCodec::RingName(handle)
+                              : RegistrationCodec::HandleName(handle);
+}
+
+// A ring record names its taker; a registration the process it is prepared for.
+bool NamesSelf(const std::optional<Registration>& record, File file) {
+    if (!record)
+        return false;
+    const std::optional<ProcessStamp>& named =
+        file == File::Ring ? record->taken : record->prepared;
+    return named == std::optional<ProcessStamp>(ProcessStamp::Self());
+}
+
+// The table's decision on a file as read; whether it names this process is read here, the other
+// facts are the operation's.
+RingTable::Decision Judge(Operation operation, File file, const std::optional<Registration>& record,
+                          unsigned holds) {
+    if (NamesSelf(record, file))
+        holds |= RingTable::Own;
+    return RingTable::Decide(operation, file, StateOf(record, file == File::Ring), holds);
+}
+
+std::string WhyNot(Operation operation, File file, const RingTable::Decision& decision,
+                   std::uint32_t handle, const std::optional<Registration>& record) {
+    return RingTable::Why(operation, file, decision, handle, record ? &*record : nullptr);
+}
+
+// The answer of an operation that changed nothing: plain success where that is harmless, the
+// reason where it was refused.
+template <typename T>
+Result<T> Unchanged(T nothing, Operation operation, File file, const RingTable::Decision& decision,
+                    std::uint32_t handle, const std::optional<Registration>& record) {
+    if (decision.verdict != Verdict::Refused)
+        return Result<T>::Success(std::move(nothing));
+    return Result<T>::Refused(std::move(nothing),
+                              WhyNot(operation, file, decision, handle, record));
+}
+
+unsigned NoFacts(const Registration&) {
+    return RingTable::NoFact;
+}
+
+// What a mark answers when it made none: the registration as read, or that it is gone.
+RegistrationStore::Mark NotStarted(const std::optional<Registration>& found) {
+    return found ? RegistrationStore::Mark{RegistrationStore::MarkOutcome::NotDue, *found}
+                 : RegistrationStore::Mark{};
+}
+
+// Runs `change` on the handle's file, read under the store's lock, when the table accepts the
+// operation in the state the file is in; answers `nothing(record)` otherwise.
+template <typename T, typename Facts, typename Nothing, typename Change>
+Result<T> DecidedAs(const std::string& folder, std::uint32_t handle, Operation operation, File file,
+                    Facts facts, Nothing nothing, Change change) {
+    return StoreSteps::Locked<T>(folder, handle, nothing(std::nullopt), [&](int folderFd) {
+        const Result<std::optional<Registration>> read =
+            RegistrationFile::Read(folderFd, folder, NameIn(file, handle));
+        if (!read.Ok())
+            return Result<T>::Failure(read.Message());
+        const std::optional<Registration>& record = read.Value();
+        const RingTable::Decision decision =
+            Judge(operation, file, record, record ? facts(*record) : RingTable::NoFact);
+        if (decision.verdict == Verdict::Accepted && record)
+            return change(folderFd, *record, decision);
+        return Unchanged<T>(nothing(record), operation, file, decision, handle, record);
+    });
+}
+
+// The same where nothing changed answers one value.
+template <typename T, typename Facts, typename Change>
+Result<T> Decided(const std::string& folder, std::uint32_t handle, Operation operation, File file,
+                  T nothing, Facts facts, Change change) {
+    return DecidedAs<T>(
+        folder, handle, operation, file, facts,
+        [&nothing](const std::optional<Registration>&) { return nothing; }, change);
+}
+
 // A ring as just taken, with whether a reminder had shown it before this take.
 Registration AsBefore(Registration taken, const Registration& before) {
     taken.shown = before.shown;
@@ -44,11 +126,16 @@ std::uint32_t RandomHandle() {
     return value % MaxHandle + 1;
 }
 
-bool NameTaken(int folderFd, std::uint32_t handle) {
+bool NamePresent(int folderFd, const std::string& name) {
     struct stat status {};
-    return ::fstatat(folderFd, RegistrationCodec::HandleName(handle).c_str(), &status,
-                     AT_SYMLINK_NOFOLLOW) == 0 ||
-           errno != ENOENT;
+    return ::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+// The table's Create rows: a handle is new while no file of it, registration or ring record, is
+// there (a ring record keeps its handle known, see Exists).
+bool NameTaken(int folderFd, std::uint32_t handle) {
+    return NamePresent(folderFd, RegistrationCodec::HandleName(handle)) ||
+           NamePresent(folderFd, RegistrationCodec::RingName(handle));
 }
 
 std::string Checked(const RegistrationTrigger& trigger) {
@@ -90,30 +177,66 @@ Result<std::uint32_t> ReserveHandle(int folderFd, const std::string& folder) {
 
 // Once its time has come a registration is the daemon's to start, and then its program's to
 // claim: an update leaves it as it is, or an alarm that is due this second, or was missed, would
-// move on without ringing.
-bool Settled(const Result<std::optional<Registration>>& current) {
-    if (!current.Ok() || !current.Value())
-        return false;
+// move on without ringing. Every start of the program moves each registration to where it already
+// is: no write then.
+bool Moves(const Registration& current, const RegistrationTrigger& trigger) {
     const std::int64_t now = RealTimeSeconds();
-    return current.Value()->started ||
-           StartInstant(current.Value()->trigger.start, SystemTimeZone(), now) <= now;
+    return !(current.trigger == trigger) &&
+           StartInstant(current.trigger.start, SystemTimeZone(), now) > now;
+}
+
+// A Once alarm whose ring holds a choice not yet saved is registered by whoever applies it: any
+// other update would register again what the user dismissed, or move a snooze.
+unsigned ChoiceFacts(const Registration& ring) {
+    const bool otherSaves = ring.choice && ring.choice->once &&
+                            !(ring.taken == std::optional<ProcessStamp>(ProcessStamp::Self()));
+    return otherSaves ? RingTable::NoFact : RingTable::NoChoiceOfOther;
+}
+
+Result<Done> UpdateUnchanged(const RingTable::Decision& decision, File file,
+                             const Registration& update, const std::optional<Registration>& found) {
+    if (decision.verdict == Verdict::Refused)
+        return Result<Done>::Failure(
+            WhyNot(Operation::Update, file, decision, update.handle, found));
+    return Result<Done>::Success(Done{});
+}
+
+// Nullopt when the update is to be written, by the table's Update rows; else its answer.
+std::optional<Result<Done>> UpdateAnswer(int folderFd, const std::string& folder,
+                                         const Registration& update) {
+    const std::string name = RegistrationCodec::HandleName(update.handle);
+    const Result<std::optional<Registration>> current =
+        RegistrationFile::Read(folderFd, folder, name);
+    if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
+        return Result<Done>::Failure(current.Message() + "; left as it is");
+    const bool ringKept = StoreSteps::RingExists(folderFd, update.handle);
+    // A file cut short holds no state: the update takes its place.
+    if (current.Ok()) {
+        const std::optional<Registration>& found = current.Value();
+        const unsigned holds =
+            (ringKept ? RingTable::RingKept : RingTable::NoFact) |
+            (found && Moves(*found, update.trigger) ? RingTable::Moves : RingTable::NoFact);
+        const RingTable::Decision decision =
+            Judge(Operation::Update, File::Registration, found, holds);
+        if (decision.verdict != Verdict::Accepted)
+            return UpdateUnchanged(decision, File::Registration, update, found);
+    }
+    if (!ringKept)
+        return std::nullopt;
+    const Result<std::optional<Registration>> ring =
+        RegistrationFile::Read(folderFd, folder, RegistrationCodec::RingName(update.handle));
+    if (!ring.Ok() || !ring.Value())
+        return std::nullopt;
+    const RingTable::Decision decision =
+        Judge(Operation::Update, File::Ring, ring.Value(), ChoiceFacts(*ring.Value()));
+    if (decision.verdict != Verdict::Accepted)
+        return UpdateUnchanged(decision, File::Ring, update, ring.Value());
+    return std::nullopt;
 }
 
 // True once written; the write's failure otherwise.
 Result<bool> Changed(const Result<Done>& written) {
     return written.Ok() ? Result<bool>::Success(true) : Result<bool>::Failure(written.Message());
-}
-
-// A Once alarm whose ring holds a choice not yet saved is registered by whoever applies it: any
-// other update would register again what the user dismissed, or move a snooze.
-bool ChoiceWaits(int folderFd, const std::string& folder, std::uint32_t handle) {
-    if (!StoreSteps::RingExists(folderFd, handle))
-        return false;
-    const Result<std::optional<Registration>> ring =
-        RegistrationFile::Read(folderFd, folder, RegistrationCodec::RingName(handle));
-    if (!ring.Ok() || !ring.Value() || !ring.Value()->choice || !ring.Value()->choice->once)
-        return false;
-    return !(ring.Value()->taken == std::optional<ProcessStamp>(ProcessStamp::Self()));
 }
 
 // The daemon's mark goes over the file in place: a due alarm waits for no new file and rename,
@@ -136,19 +259,14 @@ Result<Done> WriteMark(int folderFd, const std::string& folder, const std::strin
 }
 
 // With the lock held, renames the written update into place; answers false, leaving the
-// registration as it is, when it is Settled().
-Result<bool> PlaceLocked(int folderFd, const std::string& folder, std::uint32_t handle,
+// registration as it is, where the table does not accept it as the files stand now.
+Result<bool> PlaceLocked(int folderFd, const std::string& folder, const Registration& update,
                          const std::string& temporary) {
-    const std::string name = RegistrationCodec::HandleName(handle);
-    // A handle whose occurrence rings keeps it: the alarm is registered anew under it.
-    if (!NameTaken(folderFd, handle) && !StoreSteps::RingExists(folderFd, handle))
-        return Result<bool>::Failure("no registration " + name);
-    const Result<std::optional<Registration>> current =
-        RegistrationFile::Read(folderFd, folder, name);
-    if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
-        return Result<bool>::Failure(current.Message() + "; left as it is");
-    if (Settled(current) || ChoiceWaits(folderFd, folder, handle))
-        return Result<bool>::Success(false);
+    const std::optional<Result<Done>> unchanged = UpdateAnswer(folderFd, folder, update);
+    if (unchanged)
+        return unchanged->Ok() ? Result<bool>::Success(false)
+                               : Result<bool>::Failure(unchanged->Message());
+    const std::string name = RegistrationCodec::HandleName(update.handle);
     if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         return Result<bool>::Failure(StoreSteps::ErrnoText(folder + "/" + name));
     return Result<bool>::Success(true);
@@ -164,16 +282,7 @@ std::optional<Result<Done>> NoWriteNeeded(int folderFd, const std::string& folde
         return Result<Done>::Failure("cannot update registration " + name + ": " + problem);
     if (update.handle == 0 || folderFd < 0)
         return Result<Done>::Failure("no registration " + name);
-    // Every start of the program moves each registration to where it already is: no write then.
-    const Result<std::optional<Registration>> current =
-        RegistrationFile::Read(folderFd, folder, name);
-    if (!current.Ok() && RegistrationCodec::IsLaterFormat(current.Message()))
-        return Result<Done>::Failure(current.Message() + "; left as it is");
-    if (Settled(current) ||
-        (current.Ok() && current.Value() && current.Value()->trigger == update.trigger) ||
-        ChoiceWaits(folderFd, folder, update.handle))
-        return Result<Done>::Success(Done{});
-    return std::nullopt;
+    return UpdateAnswer(folderFd, folder, update);
 }
 
 // The ring record of a registration's occurrence with no state yet but whether it was shown, and
@@ -193,10 +302,6 @@ Registration TakenBy(const Registration& ring, const ProcessStamp& taker) {
     return taken;
 }
 
-bool TakenByGone(const Registration& ring) {
-    return ring.taken && !ring.taken->Alive();
-}
-
 // A Once alarm's registration as the user's choice leaves it: none after a dismissal, the
 // snooze's moment after a snooze.
 Result<Done> FollowChoice(int folderFd, const std::string& folder, const Registration& ring,
@@ -213,20 +318,28 @@ Result<Done> FollowChoice(int folderFd, const std::string& folder, const Registr
 
 // The notification an earlier occurrence's reminder left on screen, once that reminder is gone.
 std::uint32_t LeftBy(const Result<std::optional<Registration>>& earlier) {
-    if (!earlier.Ok() || !earlier.Value() ||
-        (earlier.Value()->taken && earlier.Value()->taken->Alive()))
+    if (!earlier.Ok() || !earlier.Value())
         return 0;
-    return earlier.Value()->notification;
-}
-
-// Its reminder ended after the user's choice, whose save was its last step: nothing to ring.
-bool AnsweredByGone(const Registration& ring) {
-    return ring.answered && TakenByGone(ring);
+    switch (StateOf(*earlier.Value(), true)) {
+    case RingState::Taken:
+    case RingState::Answered:
+    case RingState::Applying:
+        return 0;
+    default:
+        return earlier.Value()->notification;
+    }
 }
 
 std::string GoneTakerReason(const ProcessStamp& taker) {
     return "its reminder (pid " + std::to_string(taker.pid) +
            ") ended before the user's choice was saved";
+}
+
+// A missed ring with the reason it was missed: one whose taker ended holds none yet.
+Registration WithReason(Registration missed) {
+    if (!missed.missed && missed.taken)
+        missed.missed = GoneTakerReason(*missed.taken);
+    return missed;
 }
 } // namespace
 
@@ -313,10 +426,10 @@ void RegistrationStore::PlaceWritten(
     bool renamed = false;
     for (std::size_t i = 0; i < written.size(); ++i) {
         const auto& [index, temporary] = written[i];
-        const Result<bool> placed =
-            !flushed[i].Ok() ? Result<bool>::Failure(flushed[i].Message())
-            : !lock.Ok()     ? Result<bool>::Failure(lock.Message())
-                             : PlaceLocked(folderFd, folder, updates[index].handle, temporary);
+        const Result<bool> placed = !flushed[i].Ok() ? Result<bool>::Failure(flushed[i].Message())
+                                    : !lock.Ok()
+                                        ? Result<bool>::Failure(lock.Message())
+                                        : PlaceLocked(folderFd, folder, updates[index], temporary);
         if (!placed.Ok() || !placed.Value())
             ::unlinkat(folderFd, temporary.c_str(), 0);
         if (!placed.Ok())
@@ -354,6 +467,7 @@ Result<bool> RegistrationStore::Cancel(std::uint32_t handle) {
 
 Result<bool> RegistrationStore::CancelRegistration(std::uint32_t handle) {
     return StoreSteps::Locked<bool>(folder, handle, false, [&](int folderFd) {
+        // Every state of a registration accepts its cancel; one cut short goes too.
         const Result<bool> removed = StoreSteps::Remove(folderFd, folder, handle);
         if (!removed.Ok())
             return removed;
@@ -364,7 +478,9 @@ Result<bool> RegistrationStore::CancelRegistration(std::uint32_t handle) {
             return Result<bool>::Failure(ring.Message());
         // A ring a reminder took is the user's to end: the reminder may have saved its alarm's
         // Off, which every start then cancels again.
-        if (!ring.Value() || ring.Value()->shown)
+        const unsigned holds =
+            ring.Value() && !ring.Value()->shown ? RingTable::NotShown : RingTable::NoFact;
+        if (Judge(Operation::Cancel, File::Ring, ring.Value(), holds).verdict != Verdict::Accepted)
             return removed;
         const Result<bool> ringRemoved = StoreSteps::RemoveName(folderFd, folder, ringName);
         if (!ringRemoved.Ok())
@@ -427,11 +543,16 @@ Result<std::optional<Registration>> RegistrationStore::Claim(std::uint32_t handl
                 RegistrationFile::Read(folderFd, folder, RegistrationCodec::HandleName(handle));
             if (!read.Ok())
                 return Answer::Failure(read.Message());
-            if (read.Value() && read.Value()->started)
+            const RingTable::Decision decision =
+                Judge(Operation::Claim, File::Registration, read.Value(), RingTable::NoFact);
+            if (decision.verdict == Verdict::Accepted)
                 return TakeStarted(folderFd, *read.Value(), self);
-            return TakeRing(folderFd, handle, self, [](const Registration& ring) {
-                return ring.started && !ring.taken && !ring.missed;
-            });
+            const Answer ring = TakeRing(folderFd, handle, self, Operation::Claim);
+            if (ring.Refusal().empty())
+                return ring;
+            return Answer::Refused(std::nullopt, WhyNot(Operation::Claim, File::Registration,
+                                                        decision, handle, read.Value()) +
+                                                     "; " + ring.Refusal());
         });
 }
 
@@ -458,10 +579,12 @@ Result<std::optional<Registration>> RegistrationStore::TakeStarted(int folderFd,
 
 Result<bool> RegistrationStore::MarkPrepared(std::uint32_t handle, const ProcessStamp& process,
                                              const WallTime& start) {
-    return StoreSteps::UnderLock<bool>(
-        folder, handle, false, [&](int folderFd, Registration registration) {
-            if (registration.started || !(registration.trigger.start == start))
-                return Result<bool>::Success(false);
+    return Decided<bool>(
+        folder, handle, Operation::MarkPrepared, File::Registration, false,
+        [&start](const Registration& registration) {
+            return registration.trigger.start == start ? RingTable::SameStart : RingTable::NoFact;
+        },
+        [&](int folderFd, Registration registration, const RingTable::Decision&) {
             registration.prepared = process;
             // Not flushed: a mark lost in a power cut leaves the start at its time.
             const Result<Done> written = StoreSteps::Replace(folderFd, folder, registration);
@@ -474,12 +597,16 @@ Result<bool> RegistrationStore::MarkPrepared(std::uint32_t handle, const Process
 Result<std::optional<Registration>> RegistrationStore::ClaimPrepared(std::uint32_t handle) {
     using Answer = Result<std::optional<Registration>>;
     const ProcessStamp self = ProcessStamp::Self();
-    return StoreSteps::UnderLock<std::optional<Registration>>(
-        folder, handle, std::nullopt, [&](int folderFd, Registration registration) {
-            const std::int64_t now = RealTimeSeconds();
-            if (registration.started || !(registration.prepared == self) ||
-                StartInstant(registration.trigger.start, SystemTimeZone(), now) > now)
-                return Answer::Success(std::nullopt);
+    std::int64_t now = 0; // read under the lock, which may have been slow to come
+    return Decided<std::optional<Registration>>(
+        folder, handle, Operation::ClaimPrepared, File::Registration, std::nullopt,
+        [&now](const Registration& registration) {
+            now = RealTimeSeconds();
+            return StartInstant(registration.trigger.start, SystemTimeZone(), now) <= now
+                       ? RingTable::Due
+                       : RingTable::NoFact;
+        },
+        [&](int folderFd, Registration registration, const RingTable::Decision&) {
             registration.prepared.reset();
             registration.started = Registration::Started{now, 1};
             const Result<Done> marked = StoreSteps::Replace(folderFd, folder, registration);
@@ -489,16 +616,19 @@ Result<std::optional<Registration>> RegistrationStore::ClaimPrepared(std::uint32
         });
 }
 
-Result<std::optional<Registration>>
-RegistrationStore::TakeRing(int folderFd, std::uint32_t handle, const ProcessStamp& taker,
-                            const std::function<bool(const Registration&)>& mayTake) {
+Result<std::optional<Registration>> RegistrationStore::TakeRing(int folderFd, std::uint32_t handle,
+                                                                const ProcessStamp& taker,
+                                                                RingTable::Operation operation) {
     using Answer = Result<std::optional<Registration>>;
     const std::string name = RegistrationCodec::RingName(handle);
     const Result<std::optional<Registration>> read = RegistrationFile::Read(folderFd, folder, name);
     if (!read.Ok())
         return Answer::Failure(read.Message());
-    if (!read.Value() || !mayTake(*read.Value()))
-        return Answer::Success(std::nullopt);
+    const RingTable::Decision decision =
+        Judge(operation, File::Ring, read.Value(), RingTable::NoFact);
+    if (decision.verdict != Verdict::Accepted || !read.Value())
+        return Unchanged<std::optional<Registration>>(std::nullopt, operation, File::Ring, decision,
+                                                      handle, read.Value());
     const Registration ring = TakenBy(*read.Value(), taker);
     const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, ring, name);
     return written.Ok() ? Answer::Success(AsBefore(ring, *read.Value()))
@@ -508,76 +638,67 @@ RegistrationStore::TakeRing(int folderFd, std::uint32_t handle, const ProcessSta
 Result<std::optional<Registration>> RegistrationStore::TakeMissed(std::uint32_t handle) {
     const ProcessStamp self = ProcessStamp::Self();
     return StoreSteps::Locked<std::optional<Registration>>(
-        folder, handle, std::nullopt, [&](int folderFd) {
-            return TakeRing(folderFd, handle, self, [](const Registration& ring) {
-                return !ring.choice && (ring.missed || (TakenByGone(ring) && !ring.answered));
-            });
-        });
-}
-
-Result<bool> RegistrationStore::RingDone(std::uint32_t handle) {
-    const ProcessStamp self = ProcessStamp::Self();
-    const std::string name = RegistrationCodec::RingName(handle);
-    return StoreSteps::UnderLock<bool>(folder, handle, name, false,
-                                       [&](int folderFd, const Registration& ring) {
-                                           if (!(ring.taken == std::optional<ProcessStamp>(self)))
-                                               return Result<bool>::Success(false);
-                                           return StoreSteps::RemoveName(folderFd, folder, name);
-                                       });
-}
-
-Result<bool> RegistrationStore::KeepChoice(std::uint32_t handle,
-                                           const Registration::Choice& choice) {
-    const ProcessStamp self = ProcessStamp::Self();
-    const std::string name = RegistrationCodec::RingName(handle);
-    return StoreSteps::UnderLock<bool>(
-        folder, handle, name, false, [&](int folderFd, const Registration& ring) {
-            if (!(ring.taken == std::optional<ProcessStamp>(self)))
-                return Result<bool>::Success(false);
-            // A Once alarm registered anew while it rang rings as the user chose. This comes first:
-            // should it fail, the ring stays this process's, and rings again once it ended.
-            if (choice.once) {
-                const Result<Done> registered = FollowChoice(folderFd, folder, ring, choice);
-                if (!registered.Ok())
-                    return Result<bool>::Failure(registered.Message());
-            }
-            Registration chosen = AsRing(ring);
-            chosen.choice = choice;
-            const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, chosen, name);
-            return Changed(written);
-        });
-}
-
-Result<bool> RegistrationStore::KeepNotification(std::uint32_t handle, std::uint32_t id) {
-    return ChangeOwnRing(handle, [id](Registration& ring) { ring.notification = id; });
-}
-
-Result<bool> RegistrationStore::RingAnswered(std::uint32_t handle, bool answered) {
-    return ChangeOwnRing(handle, [answered](Registration& ring) { ring.answered = answered; });
-}
-
-Result<bool> RegistrationStore::ChangeOwnRing(std::uint32_t handle,
-                                              const std::function<void(Registration&)>& change) {
-    const ProcessStamp self = ProcessStamp::Self();
-    const std::string name = RegistrationCodec::RingName(handle);
-    return StoreSteps::UnderLock<bool>(
-        folder, handle, name, false, [&](int folderFd, Registration ring) {
-            if (!(ring.taken == std::optional<ProcessStamp>(self)))
-                return Result<bool>::Success(false);
-            change(ring);
-            const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, ring, name);
-            return Changed(written);
-        });
+        folder, handle, std::nullopt,
+        [&](int folderFd) { return TakeRing(folderFd, handle, self, Operation::TakeMissed); });
 }
 
 Result<std::optional<Registration>> RegistrationStore::TakeChosen(std::uint32_t handle) {
     const ProcessStamp self = ProcessStamp::Self();
     return StoreSteps::Locked<std::optional<Registration>>(
-        folder, handle, std::nullopt, [&](int folderFd) {
-            return TakeRing(folderFd, handle, self, [&self](const Registration& ring) {
-                return ring.choice && (!ring.taken || *ring.taken == self || !ring.taken->Alive());
-            });
-        });
+        folder, handle, std::nullopt,
+        [&](int folderFd) { return TakeRing(folderFd, handle, self, Operation::TakeChosen); });
+}
+
+Result<bool> RegistrationStore::RingDone(std::uint32_t handle) {
+    const std::string name = RegistrationCodec::RingName(handle);
+    return Decided<bool>(folder, handle, Operation::RingDone, File::Ring, false, NoFacts,
+                         [&](int folderFd, const Registration&, const RingTable::Decision&) {
+                             return StoreSteps::RemoveName(folderFd, folder, name);
+                         });
+}
+
+Result<bool> RegistrationStore::KeepChoice(std::uint32_t handle,
+                                           const Registration::Choice& choice) {
+    const std::string name = RegistrationCodec::RingName(handle);
+    return Decided<bool>(folder, handle, Operation::KeepChoice, File::Ring, false, NoFacts,
+                         [&](int folderFd, const Registration& ring, const RingTable::Decision&) {
+                             // A Once alarm registered anew while it rang rings as the user chose.
+                             // This comes first: should it fail, the ring stays this process's, and
+                             // rings again once it ended.
+                             if (choice.once) {
+                                 const Result<Done> registered =
+                                     FollowChoice(folderFd, folder, ring, choice);
+                                 if (!registered.Ok())
+                                     return Result<bool>::Failure(registered.Message());
+                             }
+                             Registration chosen = AsRing(ring);
+                             chosen.choice = choice;
+                             const Result<Done> written =
+                                 StoreSteps::WriteRing(folderFd, folder, chosen, name);
+                             return Changed(written);
+                         });
+}
+
+Result<bool> RegistrationStore::KeepNotification(std::uint32_t handle, std::uint32_t id) {
+    return ChangeOwnRing(handle, Operation::KeepNotification,
+                         [id](Registration& ring) { ring.notification = id; });
+}
+
+Result<bool> RegistrationStore::RingAnswered(std::uint32_t handle, bool answered) {
+    return ChangeOwnRing(handle, answered ? Operation::RingAnswered : Operation::RingUnanswered,
+                         [answered](Registration& ring) { ring.answered = answered; });
+}
+
+Result<bool> RegistrationStore::ChangeOwnRing(std::uint32_t handle, RingTable::Operation operation,
+                                              const std::function<void(Registration&)>& change) {
+    const std::string name = RegistrationCodec::RingName(handle);
+    return Decided<bool>(folder, handle, operation, File::Ring, false, NoFacts,
+                         [&](int folderFd, Registration ring, const RingTable::Decision&) {
+                             change(ring);
+                             const Result<Done> written =
+                                 StoreSteps::WriteRing(folderFd, folder, ring, name);
+                             return Changed(written);
+                         });
 }
 
 Result<std::optional<Registration>> RegistrationStore::ReadRing(std::uint32_t handle) const {
@@ -624,18 +745,15 @@ Result<RegistrationStore::Rings> RegistrationStore::MissedRings() const {
         const Result<std::optional<Registration>> read =
             handle == 0 ? Result<std::optional<Registration>>::Success(std::nullopt)
                         : ReadRing(handle);
-        if (!read.Ok())
+        if (!read.Ok()) {
             rings.problems.push_back(read.Message());
-        else if (read.Value() && read.Value()->choice) {
-            if (!read.Value()->taken || !read.Value()->taken->Alive())
-                rings.chosen.push_back(*read.Value());
-        } else if (read.Value() && read.Value()->missed)
-            rings.missed.push_back(*read.Value());
-        else if (read.Value() && TakenByGone(*read.Value()) && !read.Value()->answered) {
-            Registration gone = *read.Value();
-            gone.missed = GoneTakerReason(*gone.taken);
-            rings.missed.push_back(gone);
+            continue;
         }
+        const RingState state = StateOf(read.Value(), true);
+        if (state == RingState::Chosen)
+            rings.chosen.push_back(*read.Value());
+        else if (state == RingState::Missed)
+            rings.missed.push_back(WithReason(*read.Value()));
     }
     return Result<Rings>::Success(rings);
 }
@@ -644,10 +762,13 @@ Result<RegistrationStore::Mark>
 RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
                                const std::function<bool(const Registration&)>& isDue) {
     using Answer = Result<Mark>;
-    return StoreSteps::UnderLock<Mark>(
-        folder, handle, Mark{}, [&](int folderFd, Registration registration) {
-            if (!isDue(registration))
-                return Answer::Success(Mark{MarkOutcome::NotDue, registration});
+    return DecidedAs<Mark>(
+        folder, handle, Operation::MarkStarted, File::Registration,
+        [&isDue](const Registration& registration) {
+            return isDue(registration) ? RingTable::Due : RingTable::NoFact;
+        },
+        NotStarted,
+        [&](int folderFd, Registration registration, const RingTable::Decision&) {
             const std::string before = RegistrationCodec::Encode(registration);
             registration.started = registration.started
                                        ? Registration::Started{registration.started->at,
@@ -665,10 +786,9 @@ Result<RegistrationStore::Mark> RegistrationStore::MarkRingStarted(std::uint32_t
                                                                    std::int64_t now) {
     using Answer = Result<Mark>;
     const std::string name = RegistrationCodec::RingName(handle);
-    return StoreSteps::UnderLock<Mark>(
-        folder, handle, name, Mark{}, [&](int folderFd, const Registration& found) {
-            if (found.choice || (!found.missed && !(found.started && !found.taken)))
-                return Answer::Success(Mark{MarkOutcome::NotDue, found});
+    return DecidedAs<Mark>(
+        folder, handle, Operation::MarkRingStarted, File::Ring, NoFacts, NotStarted,
+        [&](int folderFd, const Registration& found, const RingTable::Decision&) {
             Mark mark{MarkOutcome::Started, AsRing(found)};
             mark.registration.started =
                 found.started ? Registration::Started{found.started->at, found.started->starts + 1}
@@ -679,18 +799,19 @@ Result<RegistrationStore::Mark> RegistrationStore::MarkRingStarted(std::uint32_t
         });
 }
 
+// Moved first, then marked missed, as a claim is: a crash in between leaves a ring record that
+// was started and not claimed, which the daemon starts again.
 Result<bool> RegistrationStore::MarkMissed(std::uint32_t handle, const std::string& why) {
     const std::string ringName = RegistrationCodec::RingName(handle);
-    return StoreSteps::UnderLock<bool>(
-        folder, handle, false, [&](int folderFd, const Registration& found) {
-            if (!found.started)
-                return Result<bool>::Success(false);
+    return Decided<bool>(
+        folder, handle, Operation::MarkMissed, File::Registration, false, NoFacts,
+        [&](int folderFd, const Registration& found, const RingTable::Decision&) {
             const Result<std::optional<Registration>> ring =
                 RegistrationFile::Read(folderFd, folder, ringName);
             // A reminder that still rings an earlier occurrence of it tells the user of the alarm.
-            const bool ringing =
-                ring.Ok() && ring.Value() && ring.Value()->taken && ring.Value()->taken->Alive();
-            if (ringing) {
+            if (ring.Ok() &&
+                Judge(Operation::MarkMissed, File::Ring, ring.Value(), RingTable::NoFact).verdict !=
+                    Verdict::Accepted) {
                 const Result<bool> removed = StoreSteps::Remove(folderFd, folder, handle);
                 return removed.Ok() ? Result<bool>::Success(false) : removed;
             }
@@ -707,16 +828,19 @@ Result<bool> RegistrationStore::MarkMissed(std::uint32_t handle, const std::stri
         });
 }
 
+// Its reminder ended after the user's choice, whose save was its last step: a done ring has
+// nothing to ring, and goes.
 Result<bool>
 RegistrationStore::MarkRingMissed(std::uint32_t handle, const std::string& why,
                                   const std::function<bool(const Registration&)>& applies) {
     const std::string name = RegistrationCodec::RingName(handle);
-    return StoreSteps::UnderLock<bool>(
-        folder, handle, name, false, [&](int folderFd, const Registration& ring) {
-            // What the user chose is applied, never rung again.
-            if (ring.choice || !applies(ring))
-                return Result<bool>::Success(false);
-            if (AnsweredByGone(ring)) {
+    return Decided<bool>(
+        folder, handle, Operation::MarkRingMissed, File::Ring, false,
+        [&applies](const Registration& ring) {
+            return applies(ring) ? RingTable::CallerSaw : RingTable::NoFact;
+        },
+        [&](int folderFd, const Registration& ring, const RingTable::Decision& decision) {
+            if (decision.leaves == RingState::None) {
                 const Result<bool> removed = StoreSteps::RemoveName(folderFd, folder, name);
                 return removed.Ok() ? Result<bool>::Success(false) : removed;
             }

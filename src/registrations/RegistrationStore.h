@@ -4,6 +4,7 @@
 #include "RangRecord.h"
 #include "Registration.h"
 #include "Result.h"
+#include "RingTable.h"
 #include "SessionFile.h"
 
 #include <cstdint>
@@ -21,26 +22,11 @@
 // temporary file, fsync, rename), but for the daemon's mark (MarkStarted). Names starting with
 // "." are the store's own, not registrations.
 //
-// A ring's life, each step in the store so that the next process goes on from it:
-//
-//     registration <handle>:   waiting --(due)--> started (count)
-//                                                    |  claimed by the program it started
-//                                                    v  (its 3 starts failed: missed)
-//     ring record <handle>.ring:                  taken (pid) --(user chose)--> answered
-//                                                    |   answered --(choice saved, or its taker
-//                                                    |   ended)--> removed
-//                                                    |  its taker ended before that
-//                                                    v
-//                                                 missed --(a process takes it over)--> taken
-//                                                    |  the daemon starts it again
-//                                                    v
-//                                                 started (count) --(claimed)--> taken
-//
-// A choice the reminder could not save in its alarm file: taken --(KeepChoice)--> chosen, never
-// rung again --(TakeChosen)--> taken, its choice kept --(saved: RingDone)--> removed.
-// A registration whose program was started before its time to be ready at it is marked
-// prepared (the waiting process's stamp) until that process claims it at its time; a change,
-// a cancel or the daemon's own start drops the mark, and that process then ends unseen.
+// A ring's life is a handle's two files, its registration and its ring record "<handle>.ring",
+// each in one of the states of RingState; every operation below reads them under the lock and
+// decides by RingTable (docs/scheduler.md draws both): it is accepted and leaves the state the
+// table names, changes nothing and succeeds where that is harmless, or is refused, changing
+// nothing and saying why in Result::Refusal() (an update refused fails, with the reason).
 //
 // The ring record of an occurrence is kept apart from the registration of the alarm's next
 // occurrence, so the alarm is registered anew under the same handle while its ring waits or
@@ -187,8 +173,10 @@ public:
     // saying why; answers whether it did (false as well when a live reminder rings the handle's
     // earlier occurrence: the registration is then removed alone).
     Result<bool> MarkMissed(std::uint32_t handle, const std::string& why);
-    // Marks the handle's ring record missed when `applies` holds for it; answers whether it did.
-    // One answered by a reminder that has ended is done instead: removed, and answered false.
+    // Marks the handle's ring record missed when `applies` holds for it (the caller's own fact:
+    // the taker whose end it saw, or the start it made); answers whether it did. One answered by a
+    // reminder that has ended is done instead: removed, and answered false; one whose choice
+    // waits, or whose live reminder saves the user's choice, stays as it is.
     Result<bool> MarkRingMissed(std::uint32_t handle, const std::string& why,
                                 const std::function<bool(const Registration&)>& applies);
     // The reason a ring record taken by a process that ended is missed.
@@ -209,10 +197,10 @@ private:
                                                   const std::string& name) const;
     Result<std::optional<Registration>> TakeStarted(int folderFd, const Registration& started,
                                                     const ProcessStamp& taker);
-    Result<std::optional<Registration>>
-    TakeRing(int folderFd, std::uint32_t handle, const ProcessStamp& taker,
-             const std::function<bool(const Registration&)>& mayTake);
-    Result<bool> ChangeOwnRing(std::uint32_t handle,
+    Result<std::optional<Registration>> TakeRing(int folderFd, std::uint32_t handle,
+                                                 const ProcessStamp& taker,
+                                                 RingTable::Operation operation);
+    Result<bool> ChangeOwnRing(std::uint32_t handle, RingTable::Operation operation,
                                const std::function<void(Registration&)>& change);
     void PlaceWritten(int folderFd, const std::vector<Registration>& updates,
                       const std::vector<std::pair<std::size_t, std::string>>& written,
