@@ -22,9 +22,9 @@
 // of its own. What to start is read again from the store when it is due. A started registration
 // stays in the store until its program claims it; one left unclaimed (a crash lost its start, or
 // its program exited without claiming it) is started again, see Usage.
-class SchedulerLoop {
+class DaemonLoop {
 public:
-    explicit SchedulerLoop(std::string storeFolder);
+    explicit DaemonLoop(std::string storeFolder);
 
     // Runs until a stop signal or a refused store; answers the exit status.
     int Run();

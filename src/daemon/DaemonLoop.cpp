@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerLoop.h"
+#include "DaemonLoop.h"
 
 #include "Launcher.h"
 #include "Log.h"
@@ -84,9 +84,9 @@ FileDescriptor ProcessFd(pid_t pid) {
 
 } // namespace
 
-SchedulerLoop::SchedulerLoop(std::string storeFolder) : store(std::move(storeFolder)) {}
+DaemonLoop::DaemonLoop(std::string storeFolder) : store(std::move(storeFolder)) {}
 
-int SchedulerLoop::Run() {
+int DaemonLoop::Run() {
     if (!Open())
         return exitStatus.value_or(1);
     RemoveStaleTemporaries();
@@ -122,7 +122,7 @@ int SchedulerLoop::Run() {
     return *exitStatus;
 }
 
-bool SchedulerLoop::Open() {
+bool DaemonLoop::Open() {
     if (::chdir("/") != 0)
         Log::Line(std::string("cannot change to /: ") + std::strerror(errno));
     std::signal(SIGPIPE, SIG_IGN);
@@ -143,7 +143,7 @@ bool SchedulerLoop::Open() {
     return OpenStore();
 }
 
-bool SchedulerLoop::OpenStore() {
+bool DaemonLoop::OpenStore() {
     Result<FileDescriptor> opened = StoreFolder::Open(store.Folder(), true);
     if (!opened.Ok()) {
         Log::Line("refused " + opened.Message() + "; nothing is started from it");
@@ -167,7 +167,7 @@ bool SchedulerLoop::OpenStore() {
     return true;
 }
 
-void SchedulerLoop::RemoveStaleTemporaries() {
+void DaemonLoop::RemoveStaleTemporaries() {
     const Result<std::vector<std::string>> removed =
         store.RemoveStaleTemporaries(Now() - StaleTemporaryAge);
     if (!removed.Ok())
@@ -178,7 +178,7 @@ void SchedulerLoop::RemoveStaleTemporaries() {
                       ", a temporary file left by a writer that was stopped midway");
 }
 
-void SchedulerLoop::Rescan() {
+void DaemonLoop::Rescan() {
     starts.Clear();
     const Result<std::vector<RegistrationStore::Listed>> listed = store.Listing();
     if (!listed.Ok()) {
@@ -193,7 +193,7 @@ void SchedulerLoop::Rescan() {
               (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
 }
 
-void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegular) {
+void DaemonLoop::Load(const std::string& name, bool announce, bool listedRegular) {
     if (name.empty() || name[0] == '.')
         return;
     if (const std::uint32_t ring = RegistrationCodec::ParseRingName(name)) {
@@ -226,7 +226,7 @@ void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegu
     }
 }
 
-void SchedulerLoop::Track(const Registration& registration, bool announce) {
+void DaemonLoop::Track(const Registration& registration, bool announce) {
     const std::uint32_t handle = registration.handle;
     blocked.erase(handle); // what the store holds now decides
     if (!registration.started) {
@@ -253,7 +253,7 @@ void SchedulerLoop::Track(const Registration& registration, bool announce) {
               " was never claimed by its program; starting it again");
 }
 
-void SchedulerLoop::Evaluate() {
+void DaemonLoop::Evaluate() {
     storeBusy.clear();
     RetryBlocked();
     for (;;) {
@@ -298,7 +298,7 @@ void SchedulerLoop::Evaluate() {
 }
 
 // Each waits for the store's lock again at the next event, until one gives up again.
-void SchedulerLoop::RetryBlocked() {
+void DaemonLoop::RetryBlocked() {
     const std::map<std::uint32_t, bool> waiting = std::exchange(blocked, {});
     for (const auto& [handle, again] : waiting)
         again ? StartAgain(handle) : Start(handle);
@@ -306,7 +306,7 @@ void SchedulerLoop::RetryBlocked() {
 
 // Once the store's lock did not come, the rest of this round waits for the next event rather
 // than for the bound once more each.
-bool SchedulerLoop::Blocked(std::uint32_t handle, bool again) {
+bool DaemonLoop::Blocked(std::uint32_t handle, bool again) {
     if (storeBusy.empty())
         return false;
     starts.Remove(handle);
@@ -315,7 +315,7 @@ bool SchedulerLoop::Blocked(std::uint32_t handle, bool again) {
     return true;
 }
 
-void SchedulerLoop::Start(std::uint32_t handle) {
+void DaemonLoop::Start(std::uint32_t handle) {
     if (Blocked(handle, false))
         return;
     // Marked started in the store before its program starts, so that a crash in between loses
@@ -329,7 +329,7 @@ void SchedulerLoop::Start(std::uint32_t handle) {
     Follow(handle, marked, false);
 }
 
-void SchedulerLoop::StartAgain(std::uint32_t handle) {
+void DaemonLoop::StartAgain(std::uint32_t handle) {
     if (Blocked(handle, true))
         return;
     restarts.erase(handle);
@@ -340,8 +340,8 @@ void SchedulerLoop::StartAgain(std::uint32_t handle) {
 
 // What a mark found: gone, not due after all (tracked again, `announce` saying so), or started.
 // A lock that did not come leaves the registration to the next event.
-void SchedulerLoop::Follow(std::uint32_t handle, const Result<RegistrationStore::Mark>& marked,
-                           bool announce) {
+void DaemonLoop::Follow(std::uint32_t handle, const Result<RegistrationStore::Mark>& marked,
+                        bool announce) {
     if (!marked.Ok() && StoreLock::GaveUp(marked.Message())) {
         storeBusy = marked.Message();
         blocked[handle] = announce;
@@ -365,7 +365,7 @@ void SchedulerLoop::Follow(std::uint32_t handle, const Result<RegistrationStore:
     }
 }
 
-void SchedulerLoop::Launch(const Registration& registration, bool ring) {
+void DaemonLoop::Launch(const Registration& registration, bool ring) {
     // Read before each start: the session may have handed over its display since.
     const Result<SessionFile::Variables> session = store.Session();
     if (!session.Ok())
@@ -391,7 +391,7 @@ void SchedulerLoop::Launch(const Registration& registration, bool ring) {
 }
 
 // After its program exited: claimed, cancelled, or still waiting for a claim.
-void SchedulerLoop::AfterExit(std::uint32_t handle, bool ring) {
+void DaemonLoop::AfterExit(std::uint32_t handle, bool ring) {
     const Result<std::optional<Registration>> read =
         ring ? store.ReadRing(handle) : store.Read(handle);
     if (!read.Ok()) {
@@ -406,7 +406,7 @@ void SchedulerLoop::AfterExit(std::uint32_t handle, bool ring) {
         RingUnclaimed(*read.Value());
 }
 
-void SchedulerLoop::Unclaimed(const Registration& registration) {
+void DaemonLoop::Unclaimed(const Registration& registration) {
     const std::uint32_t handle = registration.handle;
     const std::string name = "registration " + std::to_string(handle);
     if (Running(handle, false))
@@ -425,7 +425,7 @@ void SchedulerLoop::Unclaimed(const Registration& registration) {
         LogMissed(handle, name + " missed: " + why + "; it rings when a display comes");
 }
 
-std::string SchedulerLoop::WhyNotClaimed(std::uint32_t handle, int starts) {
+std::string DaemonLoop::WhyNotClaimed(std::uint32_t handle, int starts) {
     const auto failure = launchFailures.find(handle);
     std::string why = failure != launchFailures.end()
                           ? failure->second
@@ -435,7 +435,7 @@ std::string SchedulerLoop::WhyNotClaimed(std::uint32_t handle, int starts) {
     return why;
 }
 
-void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
+void DaemonLoop::LoadRing(std::uint32_t handle, bool announce) {
     const Result<std::optional<Registration>> read = store.ReadRing(handle);
     if (!read.Ok())
         Log::Line(read.Message());
@@ -480,7 +480,7 @@ void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
 
 // The ring's taker is watched through a pidfd, so that its end is an event; the start time tells
 // a later process of the same pid apart.
-void SchedulerLoop::Watch(std::uint32_t handle, const ProcessStamp& taker) {
+void DaemonLoop::Watch(std::uint32_t handle, const ProcessStamp& taker) {
     const auto known = takers.find(handle);
     if (known != takers.end() && known->second.stamp == taker)
         return;
@@ -493,7 +493,7 @@ void SchedulerLoop::Watch(std::uint32_t handle, const ProcessStamp& taker) {
     MissTaken(handle, taker);
 }
 
-void SchedulerLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
+void DaemonLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
     const std::string why = RegistrationStore::GoneTaker(taker);
     const Result<bool> missed = store.MarkRingMissed(
         handle, why, [&taker](const Registration& ring) { return ring.taken == taker; });
@@ -505,7 +505,7 @@ void SchedulerLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
 
 // The end of one taker may be seen more than once (its pidfd, the store's change): each taker
 // counts once.
-void SchedulerLoop::CountEnded(std::uint32_t handle, const ProcessStamp& taker) {
+void DaemonLoop::CountEnded(std::uint32_t handle, const ProcessStamp& taker) {
     EndedTakers& ended = endedTakers[handle];
     if (ended.count > 0 && ended.last == taker)
         return;
@@ -513,7 +513,7 @@ void SchedulerLoop::CountEnded(std::uint32_t handle, const ProcessStamp& taker) 
     ++ended.count;
 }
 
-void SchedulerLoop::OnTakerEnded(int processFd) {
+void DaemonLoop::OnTakerEnded(int processFd) {
     for (auto taker = takers.begin(); taker != takers.end(); ++taker) {
         if (taker->second.process.Get() != processFd)
             continue;
@@ -525,7 +525,7 @@ void SchedulerLoop::OnTakerEnded(int processFd) {
     }
 }
 
-void SchedulerLoop::StartRing(std::uint32_t handle) {
+void DaemonLoop::StartRing(std::uint32_t handle) {
     ringRestarts.erase(handle);
     const Result<RegistrationStore::Mark> marked = store.MarkRingStarted(handle, Now());
     if (!marked.Ok()) {
@@ -538,7 +538,7 @@ void SchedulerLoop::StartRing(std::uint32_t handle) {
 
 // An upgrade may have moved the program since the ring fell due: the alarm's registration, which
 // every start of the program writes anew, names where it is now.
-Registration SchedulerLoop::WithCurrentProgram(Registration ring) {
+Registration DaemonLoop::WithCurrentProgram(Registration ring) {
     const Result<std::optional<Registration>> current = store.Read(ring.handle);
     if (current.Ok() && current.Value() &&
         current.Value()->trigger.arguments == ring.trigger.arguments)
@@ -547,7 +547,7 @@ Registration SchedulerLoop::WithCurrentProgram(Registration ring) {
 }
 
 // After its program exited without claiming it: started again, or missed once more.
-void SchedulerLoop::RingUnclaimed(const Registration& ring) {
+void DaemonLoop::RingUnclaimed(const Registration& ring) {
     const std::uint32_t handle = ring.handle;
     if (Running(handle, true))
         return;
@@ -567,19 +567,19 @@ void SchedulerLoop::RingUnclaimed(const Registration& ring) {
 
 // Said once per change of the ring's state: the store's events of the change find it missed
 // already.
-void SchedulerLoop::LogMissed(std::uint32_t handle, const std::string& line) {
+void DaemonLoop::LogMissed(std::uint32_t handle, const std::string& line) {
     missedRings.insert(handle);
     Log::Line(line);
 }
 
-bool SchedulerLoop::Running(std::uint32_t handle, bool ring) const {
+bool DaemonLoop::Running(std::uint32_t handle, bool ring) const {
     for (const auto& child : children)
         if (child.second.handle == handle && child.second.ring == ring && !child.second.prepared)
             return true;
     return false;
 }
 
-void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
+void DaemonLoop::Arm(std::optional<std::int64_t> instant) {
     if (timerHolds && instant == armed)
         return;
     itimerspec when{};
@@ -596,7 +596,7 @@ void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
                       : std::string("nothing to wait for"));
 }
 
-void SchedulerLoop::OnTimer() {
+void DaemonLoop::OnTimer() {
     std::uint64_t expirations = 0;
     timerHolds = false;
     if (::read(timer.Fd().Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
@@ -605,7 +605,7 @@ void SchedulerLoop::OnTimer() {
     }
 }
 
-void SchedulerLoop::OnFileEvents() {
+void DaemonLoop::OnFileEvents() {
     alignas(inotify_event) char buffer[16384];
     bool reopen = false;
     bool rescan = false;
@@ -646,7 +646,7 @@ void SchedulerLoop::OnFileEvents() {
 
 // A program in the session handed over its display: what could not ring for want of one rings
 // now.
-void SchedulerLoop::OnSessionHandedOver() {
+void DaemonLoop::OnSessionHandedOver() {
     sessionChanged = false;
     const Result<SessionFile::Variables> session = store.Session();
     if (!session.Ok()) {
@@ -662,7 +662,7 @@ void SchedulerLoop::OnSessionHandedOver() {
         ringRestarts[handle] = Now();
 }
 
-void SchedulerLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan) {
+void DaemonLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan) {
     if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
         reopen = true;
     } else if (event.len == 0 && (event.mask & IN_ATTRIB)) {
@@ -678,7 +678,7 @@ void SchedulerLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool&
     }
 }
 
-void SchedulerLoop::OnSignals() {
+void DaemonLoop::OnSignals() {
     signalfd_siginfo info{};
     while (::read(signals.Get(), &info, sizeof info) == sizeof info) {
         const int number = int(info.ssi_signo);
@@ -696,7 +696,7 @@ void SchedulerLoop::OnSignals() {
     }
 }
 
-void SchedulerLoop::ReapChildren() {
+void DaemonLoop::ReapChildren() {
     int status = 0;
     pid_t pid;
     while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
@@ -722,7 +722,7 @@ void SchedulerLoop::ReapChildren() {
     }
 }
 
-void SchedulerLoop::Stop(int status) {
+void DaemonLoop::Stop(int status) {
     if (!exitStatus)
         exitStatus = status;
 }
@@ -731,7 +731,7 @@ void SchedulerLoop::Stop(int status) {
 // registration dropped the mark, and that program ends by itself. A mark of a program that still
 // runs and that this daemon did not start (it was started by the daemon before) is followed as
 // its own.
-void SchedulerLoop::FollowPrepared(const Registration& registration) {
+void DaemonLoop::FollowPrepared(const Registration& registration) {
     const std::uint32_t handle = registration.handle;
     const ProcessStamp* waiting = prepared.Of(handle);
     if (waiting && registration.prepared == *waiting)
@@ -753,7 +753,7 @@ void SchedulerLoop::FollowPrepared(const Registration& registration) {
 
 // The registrations whose time comes within the lead get their program started now, earliest
 // first and a few at most; `next` is lowered to when the next one's lead begins.
-void SchedulerLoop::PrepareSoon(std::int64_t now, std::optional<std::int64_t>& next) {
+void DaemonLoop::PrepareSoon(std::int64_t now, std::optional<std::int64_t>& next) {
     if (prepared.Lead() == 0 || !storeBusy.empty())
         return;
     const Deadline soon = starts.Next(now + prepared.Lead());
@@ -773,7 +773,7 @@ void SchedulerLoop::PrepareSoon(std::int64_t now, std::optional<std::int64_t>& n
 // Started first, then marked with the program's stamp, which only a started process has. A
 // registration changed in between is not marked, and its program is ended: it would find no
 // mark at its time and end unseen.
-void SchedulerLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
+void DaemonLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
     prepared.Tries(handle, instant);
     const Result<std::optional<Registration>> read = store.Read(handle);
     if (!read.Ok() || !read.Value() || read.Value()->started || !prepared.Prepares(*read.Value()))
@@ -809,7 +809,7 @@ void SchedulerLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
 }
 
 // Due: its prepared program claims it now; the daemon takes the start back should it not.
-void SchedulerLoop::LeaveToPrepared(std::uint32_t handle, std::int64_t now) {
+void DaemonLoop::LeaveToPrepared(std::uint32_t handle, std::int64_t now) {
     starts.Remove(handle);
     if (prepared.IsDue(handle))
         return;
@@ -820,13 +820,13 @@ void SchedulerLoop::LeaveToPrepared(std::uint32_t handle, std::int64_t now) {
 
 // It ended before its claim, or after one the store's change tells of: what the store holds now
 // decides, and a registration still waiting starts at its time.
-void SchedulerLoop::OnPreparedEnded(int processFd) {
+void DaemonLoop::OnPreparedEnded(int processFd) {
     const std::uint32_t handle = prepared.Ended(processFd);
     if (handle != 0)
         Load(RegistrationCodec::HandleName(handle), false);
 }
 
-void SchedulerLoop::ArmZoneWatch() {
+void DaemonLoop::ArmZoneWatch() {
     for (const std::string& problem : zoneWatch.Arm())
         Log::Line(problem);
 }
