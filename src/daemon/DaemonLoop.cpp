@@ -82,6 +82,46 @@ FileDescriptor ProcessFd(pid_t pid) {
     return FileDescriptor(int(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
+// A registration's state as the daemon knows it: prepared while it follows the program the mark
+// names.
+RingState KnownState(const Registration& registration, const TrackedRing& record) {
+    return StateOf(registration, false, [&record](const ProcessStamp& process) {
+        return record.prepared && record.prepared->stamp == process;
+    });
+}
+
+// A ring record's state as it is written: its taker's end comes as the pidfd's event and then as
+// the store's change that marks the ring missed.
+RingState KnownRingState(const Registration& ring) {
+    return StateOf(ring, true, [](const ProcessStamp&) { return true; });
+}
+
+// Whether `when` has come; one still ahead lowers `next` to it.
+bool Due(std::uint32_t handle, const std::optional<std::int64_t>& when, std::int64_t now,
+         std::vector<std::uint32_t>& due, std::optional<std::int64_t>& next) {
+    if (!when)
+        return false;
+    if (*when <= now) {
+        due.push_back(handle);
+        return true;
+    }
+    if (!next || *when < *next)
+        next = when;
+    return false;
+}
+
+const char* Serving(TrackedRing::Purpose purpose) {
+    switch (purpose) {
+    case TrackedRing::Purpose::Ring:
+        return " (ring of registration ";
+    case TrackedRing::Purpose::Prepared:
+        return " (prepared for registration ";
+    case TrackedRing::Purpose::Registration:
+        break;
+    }
+    return " (registration ";
+}
+
 } // namespace
 
 DaemonLoop::DaemonLoop(std::string storeFolder) : store(std::move(storeFolder)) {}
@@ -95,10 +135,9 @@ int DaemonLoop::Run() {
         Evaluate();
         std::vector<pollfd> sources = {
             {timer.Fd().Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
-        for (const auto& [handle, taker] : takers)
-            sources.push_back({taker.process.Get(), POLLIN, 0});
+        tracked.AddTakerSources(sources);
         const std::size_t firstPrepared = sources.size();
-        prepared.AddSources(sources);
+        tracked.AddPreparedSources(sources);
         if (::poll(sources.data(), nfds_t(sources.size()), -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -188,7 +227,9 @@ void DaemonLoop::Rescan() {
     for (const RegistrationStore::Listed& entry : listed.Value())
         Load(entry.name, false, entry.regular);
     Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.Size()) +
-              " registrations waiting, " + std::to_string(restarts.size()) +
+              " registrations waiting, " +
+              std::to_string(
+                  tracked.Count([](const TrackedRing& record) { return bool(record.restartAt); })) +
               " not yet claimed; time zone rules from " +
               (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
 }
@@ -209,46 +250,50 @@ void DaemonLoop::Load(const std::string& name, bool announce, bool listedRegular
     // every change of it.
     const Result<std::optional<Registration>> read =
         RegistrationFile::Read(folder.Get(), store.Folder(), name, listedRegular);
-    if (!read.Ok() || !read.Value())
-        prepared.Forget(handle);
-    if (!read.Ok()) {
-        starts.Remove(handle);
-        restarts.erase(handle);
-        blocked.erase(handle);
-        Log::Line(read.Message());
-    } else if (!read.Value()) {
-        const bool known =
-            starts.Remove(handle) + restarts.erase(handle) + blocked.erase(handle) != 0;
-        if (known && announce)
-            Log::Line("registration " + name + " removed");
-    } else {
+    if (read.Ok() && read.Value()) {
         Track(*read.Value(), announce);
+        return;
     }
+    TrackedRing& record = tracked.Of(handle);
+    record.ForgetPrepared();
+    const bool indexed = starts.Remove(handle);
+    const bool known = indexed || record.restartAt || record.blocked != TrackedRing::Blocked::No;
+    record.restartAt.reset();
+    record.blocked = TrackedRing::Blocked::No;
+    if (!read.Ok())
+        Log::Line(read.Message());
+    else if (known && announce)
+        Log::Line("registration " + name + " removed");
+    record.Set(TrackedRing::File::Registration, RingState::None);
+    tracked.Tidy(handle);
 }
 
 void DaemonLoop::Track(const Registration& registration, bool announce) {
     const std::uint32_t handle = registration.handle;
-    blocked.erase(handle); // what the store holds now decides
+    TrackedRing& record = tracked.Of(handle);
+    record.blocked = TrackedRing::Blocked::No; // what the store holds now decides
     if (!registration.started) {
-        restarts.erase(handle);
+        record.restartAt.reset();
         FollowPrepared(registration);
         // Due, and left to the program prepared for it: not started again meanwhile.
-        if (!prepared.IsDue(handle))
+        if (!record.graceEnd)
             starts.Put(handle, registration.trigger.start, zone, Now());
         if (announce)
             Log::Line(Describe(registration));
+        record.Set(TrackedRing::File::Registration, KnownState(registration, record));
         return;
     }
     starts.Remove(handle);
+    record.Set(TrackedRing::File::Registration, RingState::Started);
     if (Running(handle, false)) {
-        prepared.Drop(handle); // started by the daemon: a prepared program of it ends unseen
+        record.DropPrepared(); // started by the daemon: a prepared program of it ends unseen
         return;
     }
     // One that no program of ours serves lost its start to a crash (of this daemon or another);
     // one whose prepared program is claiming it is that program's until it ends.
-    if (restarts.count(handle) || prepared.Of(handle))
+    if (record.restartAt || record.prepared)
         return;
-    restarts[handle] = Now();
+    record.restartAt = Now();
     Log::Line("registration " + std::to_string(handle) +
               " was never claimed by its program; starting it again");
 }
@@ -262,29 +307,24 @@ void DaemonLoop::Evaluate() {
         std::vector<std::uint32_t> again;
         std::vector<std::uint32_t> rings;
         std::optional<std::int64_t> next = deadline.next;
-        for (const auto& [handle, instant] : restarts) {
-            if (instant <= now)
-                again.push_back(handle);
-            else if (!next || instant < *next)
-                next = instant;
+        for (auto& [handle, record] : tracked) {
+            Due(handle, record.restartAt, now, again, next);
+            Due(handle, record.ringRestartAt, now, rings, next);
         }
-        for (const auto& [handle, instant] : ringRestarts) {
-            if (instant <= now)
-                rings.push_back(handle);
-            else if (!next || instant < *next)
-                next = instant;
-        }
-        const std::vector<std::uint32_t> overdue = prepared.TakeOverdue(now, next);
+        const std::vector<std::uint32_t> overdue = TakeOverdue(now, next);
         if (deadline.due.empty() && again.empty() && rings.empty() && overdue.empty()) {
             PrepareSoon(now, next);
+            const bool blocked = tracked.Count([](const TrackedRing& record) {
+                return record.blocked != TrackedRing::Blocked::No;
+            }) != 0;
             // A stuck lock gets no event of its own when it comes free.
-            if (!blocked.empty() && (!next || *next > now + RestartDelay()))
+            if (blocked && (!next || *next > now + RestartDelay()))
                 next = now + RestartDelay();
             Arm(next);
             return;
         }
         for (const std::uint32_t handle : deadline.due)
-            prepared.Of(handle) ? LeaveToPrepared(handle, now) : Start(handle);
+            WaitsPrepared(handle) ? LeaveToPrepared(handle, now) : Start(handle);
         for (const std::uint32_t handle : overdue) {
             Log::Line("registration " + std::to_string(handle) +
                       " was not claimed by its prepared program in time; starting it");
@@ -299,9 +339,28 @@ void DaemonLoop::Evaluate() {
 
 // Each waits for the store's lock again at the next event, until one gives up again.
 void DaemonLoop::RetryBlocked() {
-    const std::map<std::uint32_t, bool> waiting = std::exchange(blocked, {});
-    for (const auto& [handle, again] : waiting)
-        again ? StartAgain(handle) : Start(handle);
+    std::vector<std::pair<std::uint32_t, TrackedRing::Blocked>> waiting;
+    for (auto& [handle, record] : tracked)
+        if (record.blocked != TrackedRing::Blocked::No)
+            waiting.emplace_back(handle, std::exchange(record.blocked, TrackedRing::Blocked::No));
+    for (const auto& [handle, blocked] : waiting)
+        blocked == TrackedRing::Blocked::StartAgain ? StartAgain(handle) : Start(handle);
+}
+
+// The due ones whose prepared programs did not claim them in time, taken back; `next` is lowered to
+// the earliest bound still ahead.
+std::vector<std::uint32_t> DaemonLoop::TakeOverdue(std::int64_t now,
+                                                   std::optional<std::int64_t>& next) {
+    std::vector<std::uint32_t> overdue;
+    for (auto& [handle, record] : tracked)
+        if (Due(handle, record.graceEnd, now, overdue, next))
+            record.graceEnd.reset();
+    return overdue;
+}
+
+bool DaemonLoop::WaitsPrepared(std::uint32_t handle) const {
+    const TrackedRing* record = tracked.Find(handle);
+    return record && record->prepared;
 }
 
 // Once the store's lock did not come, the rest of this round waits for the next event rather
@@ -310,8 +369,9 @@ bool DaemonLoop::Blocked(std::uint32_t handle, bool again) {
     if (storeBusy.empty())
         return false;
     starts.Remove(handle);
-    restarts.erase(handle);
-    blocked[handle] = again;
+    TrackedRing& record = tracked.Of(handle);
+    record.restartAt.reset();
+    record.blocked = again ? TrackedRing::Blocked::StartAgain : TrackedRing::Blocked::Start;
     return true;
 }
 
@@ -332,7 +392,7 @@ void DaemonLoop::Start(std::uint32_t handle) {
 void DaemonLoop::StartAgain(std::uint32_t handle) {
     if (Blocked(handle, true))
         return;
-    restarts.erase(handle);
+    tracked.Of(handle).restartAt.reset();
     const Result<RegistrationStore::Mark> marked = store.MarkStarted(
         handle, Now(), [](const Registration& registration) { return bool(registration.started); });
     Follow(handle, marked, true);
@@ -344,7 +404,8 @@ void DaemonLoop::Follow(std::uint32_t handle, const Result<RegistrationStore::Ma
                         bool announce) {
     if (!marked.Ok() && StoreLock::GaveUp(marked.Message())) {
         storeBusy = marked.Message();
-        blocked[handle] = announce;
+        tracked.Of(handle).blocked =
+            announce ? TrackedRing::Blocked::StartAgain : TrackedRing::Blocked::Start;
         Log::Line(marked.Message() + "; registration " + std::to_string(handle) +
                   " and what else is due wait for the next event");
         return;
@@ -355,11 +416,13 @@ void DaemonLoop::Follow(std::uint32_t handle, const Result<RegistrationStore::Ma
     }
     switch (marked.Value().outcome) {
     case RegistrationStore::MarkOutcome::Gone:
+        tracked.Of(handle).Set(TrackedRing::File::Registration, RingState::None);
         return;
     case RegistrationStore::MarkOutcome::NotDue:
         Track(marked.Value().registration, announce);
         return;
     case RegistrationStore::MarkOutcome::Started:
+        tracked.Of(handle).Set(TrackedRing::File::Registration, RingState::Started);
         Launch(marked.Value().registration);
         return;
     }
@@ -372,15 +435,16 @@ void DaemonLoop::Launch(const Registration& registration, bool ring) {
         Log::Line(session.Message());
     const Result<pid_t> started =
         Launcher::Start(registration, session.Ok() ? session.Value() : SessionFile::Variables{});
+    TrackedRing& record = tracked.Of(registration.handle);
     if (!started.Ok()) {
         Log::Line(Describe(registration) + ": " + started.Message());
-        launchFailures[registration.handle] =
-            "its program could not be started: " + started.Message();
+        record.launchFailure = "its program could not be started: " + started.Message();
         ring ? RingUnclaimed(registration) : Unclaimed(registration);
         return;
     }
-    launchFailures.erase(registration.handle);
-    children[started.Value()] = {registration.handle, ring, false};
+    record.launchFailure.clear();
+    tracked.AddChild(registration.handle, started.Value(),
+                     ring ? TrackedRing::Purpose::Ring : TrackedRing::Purpose::Registration);
     const int count = registration.started->starts;
     Log::Line((count == 1 ? "started " : "started again (start " + std::to_string(count) + "): ") +
               Describe(registration) + " (pid " + std::to_string(started.Value()) + ")");
@@ -412,58 +476,60 @@ void DaemonLoop::Unclaimed(const Registration& registration) {
     if (Running(handle, false))
         return; // another start of it may still claim it
     if (registration.started->starts < MaxStarts) {
-        restarts[handle] = Now() + RestartDelay();
+        tracked.Of(handle).restartAt = Now() + RestartDelay();
         Log::Line(name + " was not claimed by its program; starting it again in " +
                   std::to_string(RestartDelay()) + " s");
         return;
     }
     const std::string why = WhyNotClaimed(handle, registration.started->starts);
     const Result<bool> missed = store.MarkMissed(handle, why);
-    if (!missed.Ok())
+    if (!missed.Ok()) {
         Log::Line(missed.Message());
-    else if (missed.Value())
+    } else if (missed.Value()) {
         LogMissed(handle, name + " missed: " + why + "; it rings when a display comes");
+        tracked.Of(handle).Set(TrackedRing::File::Registration, RingState::None);
+    }
 }
 
 std::string DaemonLoop::WhyNotClaimed(std::uint32_t handle, int starts) {
-    const auto failure = launchFailures.find(handle);
-    std::string why = failure != launchFailures.end()
-                          ? failure->second
-                          : "its program never claimed it in " + std::to_string(starts) + " starts";
-    if (failure != launchFailures.end())
-        launchFailures.erase(failure);
-    return why;
+    std::string& failure = tracked.Of(handle).launchFailure;
+    if (failure.empty())
+        return "its program never claimed it in " + std::to_string(starts) + " starts";
+    return std::exchange(failure, std::string());
 }
 
 void DaemonLoop::LoadRing(std::uint32_t handle, bool announce) {
     const Result<std::optional<Registration>> read = store.ReadRing(handle);
     if (!read.Ok())
         Log::Line(read.Message());
-    const bool wasMissed = missedRings.erase(handle) != 0;
+    TrackedRing& record = tracked.Of(handle);
     if (!read.Ok() || !read.Value()) {
-        takers.erase(handle);
-        ringRestarts.erase(handle);
-        if (read.Ok())
-            endedTakers.erase(handle); // done
+        record.taker.reset();
+        record.ringRestartAt.reset();
+        if (read.Ok()) { // done
+            record.endedTakers = 0;
+            record.lastEndedTaker = {};
+        }
+        record.Set(TrackedRing::File::Ring, RingState::None);
+        tracked.Tidy(handle);
         return;
     }
     const Registration& ring = *read.Value();
-    if (ring.missed)
-        missedRings.insert(handle);
+    const bool wasMissed = record.State(TrackedRing::File::Ring) == RingState::Missed;
     if (ring.taken) {
-        ringRestarts.erase(handle);
+        record.ringRestartAt.reset();
         Watch(handle, *ring.taken);
     } else if (ring.choice) {
         // The user answered it: the next program that can save applies the choice.
-        takers.erase(handle);
-        ringRestarts.erase(handle);
+        record.taker.reset();
+        record.ringRestartAt.reset();
     } else if (ring.started) {
-        takers.erase(handle);
-        if (!Running(handle, true) && !ringRestarts.count(handle))
-            ringRestarts[handle] = Now();
+        record.taker.reset();
+        if (!Running(handle, true) && !record.ringRestartAt)
+            record.ringRestartAt = Now();
     } else {
-        takers.erase(handle);
-        ringRestarts.erase(handle);
+        record.taker.reset();
+        record.ringRestartAt.reset();
         if (announce && !wasMissed)
             Log::Line("ring of registration " + std::to_string(handle) +
                       " missed: " + ring.missed.value_or(std::string()));
@@ -471,25 +537,25 @@ void DaemonLoop::LoadRing(std::uint32_t handle, bool announce) {
         // soon after its reminder ended unanswered: at least once, and a few times at most, so
         // that a reminder that keeps dying stays missed for the next start or display.
         if (!announce)
-            ringRestarts[handle] = Now();
-        else if (const auto ended = endedTakers.find(handle);
-                 ended != endedTakers.end() && ended->second.count <= MaxStarts)
-            ringRestarts[handle] = Now() + RestartDelay();
+            record.ringRestartAt = Now();
+        else if (record.endedTakers > 0 && record.endedTakers <= MaxStarts)
+            record.ringRestartAt = Now() + RestartDelay();
     }
+    record.Set(TrackedRing::File::Ring, KnownRingState(ring));
 }
 
 // The ring's taker is watched through a pidfd, so that its end is an event; the start time tells
 // a later process of the same pid apart.
 void DaemonLoop::Watch(std::uint32_t handle, const ProcessStamp& taker) {
-    const auto known = takers.find(handle);
-    if (known != takers.end() && known->second.stamp == taker)
+    TrackedRing& record = tracked.Of(handle);
+    if (record.taker && record.taker->stamp == taker)
         return;
     FileDescriptor process = ProcessFd(pid_t(taker.pid));
     if (process.IsOpen() && taker.Alive()) {
-        takers[handle] = {taker, std::move(process)};
+        record.taker = TrackedRing::Watched{taker, std::move(process)};
         return;
     }
-    takers.erase(handle);
+    record.taker.reset();
     MissTaken(handle, taker);
 }
 
@@ -506,34 +572,35 @@ void DaemonLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
 // The end of one taker may be seen more than once (its pidfd, the store's change): each taker
 // counts once.
 void DaemonLoop::CountEnded(std::uint32_t handle, const ProcessStamp& taker) {
-    EndedTakers& ended = endedTakers[handle];
-    if (ended.count > 0 && ended.last == taker)
+    TrackedRing& record = tracked.Of(handle);
+    if (record.endedTakers > 0 && record.lastEndedTaker == taker)
         return;
-    ended.last = taker;
-    ++ended.count;
+    record.lastEndedTaker = taker;
+    ++record.endedTakers;
 }
 
 void DaemonLoop::OnTakerEnded(int processFd) {
-    for (auto taker = takers.begin(); taker != takers.end(); ++taker) {
-        if (taker->second.process.Get() != processFd)
-            continue;
-        const std::uint32_t handle = taker->first;
-        const ProcessStamp stamp = taker->second.stamp;
-        takers.erase(taker);
-        MissTaken(handle, stamp);
+    const std::uint32_t handle = tracked.TakerOf(processFd);
+    if (handle == 0)
         return;
-    }
+    TrackedRing& record = tracked.Of(handle);
+    const ProcessStamp stamp = record.taker->stamp;
+    record.taker.reset();
+    MissTaken(handle, stamp);
+    tracked.Tidy(handle);
 }
 
 void DaemonLoop::StartRing(std::uint32_t handle) {
-    ringRestarts.erase(handle);
+    tracked.Of(handle).ringRestartAt.reset();
     const Result<RegistrationStore::Mark> marked = store.MarkRingStarted(handle, Now());
     if (!marked.Ok()) {
         Log::Line(marked.Message());
         return;
     }
-    if (marked.Value().outcome == RegistrationStore::MarkOutcome::Started)
-        Launch(WithCurrentProgram(marked.Value().registration), true);
+    if (marked.Value().outcome != RegistrationStore::MarkOutcome::Started)
+        return;
+    tracked.Of(handle).Set(TrackedRing::File::Ring, RingState::Started);
+    Launch(WithCurrentProgram(marked.Value().registration), true);
 }
 
 // An upgrade may have moved the program since the ring fell due: the alarm's registration, which
@@ -552,7 +619,7 @@ void DaemonLoop::RingUnclaimed(const Registration& ring) {
     if (Running(handle, true))
         return;
     if (ring.started->starts < MaxStarts) {
-        ringRestarts[handle] = Now() + RestartDelay();
+        tracked.Of(handle).ringRestartAt = Now() + RestartDelay();
         return;
     }
     const std::string why = WhyNotClaimed(handle, ring.started->starts);
@@ -568,15 +635,14 @@ void DaemonLoop::RingUnclaimed(const Registration& ring) {
 // Said once per change of the ring's state: the store's events of the change find it missed
 // already.
 void DaemonLoop::LogMissed(std::uint32_t handle, const std::string& line) {
-    missedRings.insert(handle);
     Log::Line(line);
+    tracked.Of(handle).Set(TrackedRing::File::Ring, RingState::Missed);
 }
 
 bool DaemonLoop::Running(std::uint32_t handle, bool ring) const {
-    for (const auto& child : children)
-        if (child.second.handle == handle && child.second.ring == ring && !child.second.prepared)
-            return true;
-    return false;
+    const TrackedRing* record = tracked.Find(handle);
+    return record &&
+           record->Runs(ring ? TrackedRing::Purpose::Ring : TrackedRing::Purpose::Registration);
 }
 
 void DaemonLoop::Arm(std::optional<std::int64_t> instant) {
@@ -656,10 +722,14 @@ void DaemonLoop::OnSessionHandedOver() {
     std::string names;
     for (const auto& [name, value] : session.Value())
         names += " " + name + "=" + Log::Quoted(value);
+    const auto missed = [](const TrackedRing& record) {
+        return record.State(TrackedRing::File::Ring) == RingState::Missed;
+    };
     Log::Line("the session handed over" + (names.empty() ? std::string(" nothing") : names) + "; " +
-              std::to_string(missedRings.size()) + " missed rings start again");
-    for (const std::uint32_t handle : missedRings)
-        ringRestarts[handle] = Now();
+              std::to_string(tracked.Count(missed)) + " missed rings start again");
+    for (auto& entry : tracked)
+        if (missed(entry.second))
+            entry.second.ringRestartAt = Now();
 }
 
 void DaemonLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan) {
@@ -700,25 +770,21 @@ void DaemonLoop::ReapChildren() {
     int status = 0;
     pid_t pid;
     while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
-        const auto child = children.find(pid);
-        const Child started = child == children.end() ? Child{} : child->second;
-        const char* const prefix =
-            started.prepared ? " (prepared for registration " : " (registration ";
+        const std::optional<TrackedRings::Reaped> child = tracked.TakeChild(pid);
         const std::string who =
             "pid " + std::to_string(pid) +
-            (started.handle == 0 ? std::string()
-                                 : std::string(started.ring ? " (ring of registration " : prefix) +
-                                       std::to_string(started.handle) + ")");
-        const std::uint32_t handle = started.handle;
-        if (child != children.end())
-            children.erase(child);
+            (child ? std::string(Serving(child->purpose)) + std::to_string(child->handle) + ")"
+                   : std::string());
         if (WIFSIGNALED(status))
             Log::Line(who + " was ended by SIG" + sigabbrev_np(WTERMSIG(status)));
         else
             Log::Line(who + " exited with status " + std::to_string(WEXITSTATUS(status)));
+        if (!child)
+            continue;
         // A prepared program's end is its pidfd's event.
-        if (handle != 0 && !started.prepared)
-            AfterExit(handle, started.ring);
+        if (child->purpose != TrackedRing::Purpose::Prepared)
+            AfterExit(child->handle, child->purpose == TrackedRing::Purpose::Ring);
+        tracked.Tidy(child->handle);
     }
 }
 
@@ -732,11 +798,11 @@ void DaemonLoop::Stop(int status) {
 // runs and that this daemon did not start (it was started by the daemon before) is followed as
 // its own.
 void DaemonLoop::FollowPrepared(const Registration& registration) {
+    TrackedRing& record = tracked.Of(registration.handle);
     const std::uint32_t handle = registration.handle;
-    const ProcessStamp* waiting = prepared.Of(handle);
-    if (waiting && registration.prepared == *waiting)
+    if (record.prepared && registration.prepared == record.prepared->stamp)
         return;
-    if (const std::optional<ProcessStamp> dropped = prepared.Drop(handle))
+    if (const std::optional<ProcessStamp> dropped = record.DropPrepared())
         Log::Line("registration " + std::to_string(handle) +
                   " changed; its prepared program (pid " + std::to_string(dropped->pid) +
                   ") ends without a ring");
@@ -745,8 +811,8 @@ void DaemonLoop::FollowPrepared(const Registration& registration) {
     FileDescriptor process = ProcessFd(pid_t(registration.prepared->pid));
     if (!process.IsOpen() || !registration.prepared->Alive())
         return;
-    prepared.Add(handle, *registration.prepared, std::move(process));
-    prepared.Tries(handle, StartInstant(registration.trigger.start, zone, Now()));
+    record.prepared = TrackedRing::Watched{*registration.prepared, std::move(process)};
+    record.preparedFor = StartInstant(registration.trigger.start, zone, Now());
     Log::Line("registration " + std::to_string(handle) + " is prepared by pid " +
               std::to_string(registration.prepared->pid) + ", which rings it at its time");
 }
@@ -759,10 +825,13 @@ void DaemonLoop::PrepareSoon(std::int64_t now, std::optional<std::int64_t>& next
     const Deadline soon = starts.Next(now + prepared.Lead());
     for (const std::uint32_t handle : soon.due) {
         const std::int64_t instant = starts.InstantOf(handle).value_or(now);
-        if (instant * 1000 - NowMs() < PreparedStarts::MinimumMs || prepared.Of(handle) ||
-            prepared.Tried(handle, instant))
+        const TrackedRing* record = tracked.Find(handle);
+        if (instant * 1000 - NowMs() < PreparedStarts::MinimumMs ||
+            (record && (record->prepared || record->preparedFor == instant)))
             continue;
-        if (prepared.Full() || !storeBusy.empty())
+        const std::size_t waiting =
+            tracked.Count([](const TrackedRing& each) { return bool(each.prepared); });
+        if (waiting >= PreparedStarts::MaxPrepared || !storeBusy.empty())
             break;
         Prepare(handle, instant);
     }
@@ -774,7 +843,7 @@ void DaemonLoop::PrepareSoon(std::int64_t now, std::optional<std::int64_t>& next
 // registration changed in between is not marked, and its program is ended: it would find no
 // mark at its time and end unseen.
 void DaemonLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
-    prepared.Tries(handle, instant);
+    tracked.Of(handle).preparedFor = instant;
     const Result<std::optional<Registration>> read = store.Read(handle);
     if (!read.Ok() || !read.Value() || read.Value()->started || !prepared.Prepares(*read.Value()))
         return;
@@ -788,7 +857,7 @@ void DaemonLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
         return;
     }
     const pid_t pid = started.Value();
-    children[pid] = {handle, false, true};
+    tracked.AddChild(handle, pid, TrackedRing::Purpose::Prepared);
     const ProcessStamp stamp{pid, ProcessStamp::StartOf(pid)};
     FileDescriptor process = ProcessFd(pid);
     const Result<bool> marked = process.IsOpen() && stamp.since != 0
@@ -803,27 +872,32 @@ void DaemonLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
         ::kill(pid, SIGTERM); // not reaped yet: this very child
         return;
     }
-    prepared.Add(handle, stamp, std::move(process));
+    TrackedRing& record = tracked.Of(handle);
+    record.prepared = TrackedRing::Watched{stamp, std::move(process)};
     Log::Line("prepared " + Describe(registration) + " to ring at " + LocalText(instant) +
               " (pid " + std::to_string(pid) + ")");
+    record.Set(TrackedRing::File::Registration, RingState::Prepared);
 }
 
 // Due: its prepared program claims it now; the daemon takes the start back should it not.
 void DaemonLoop::LeaveToPrepared(std::uint32_t handle, std::int64_t now) {
     starts.Remove(handle);
-    if (prepared.IsDue(handle))
+    TrackedRing& record = tracked.Of(handle);
+    if (record.graceEnd)
         return;
-    prepared.LeaveDue(handle, now);
+    record.graceEnd = now + PreparedStarts::Grace;
     Log::Line("registration " + std::to_string(handle) + " is due; its prepared program (pid " +
-              std::to_string(prepared.Of(handle)->pid) + ") rings it");
+              std::to_string(record.prepared->stamp.pid) + ") rings it");
 }
 
 // It ended before its claim, or after one the store's change tells of: what the store holds now
 // decides, and a registration still waiting starts at its time.
 void DaemonLoop::OnPreparedEnded(int processFd) {
-    const std::uint32_t handle = prepared.Ended(processFd);
-    if (handle != 0)
-        Load(RegistrationCodec::HandleName(handle), false);
+    const std::uint32_t handle = tracked.PreparedOf(processFd);
+    if (handle == 0)
+        return;
+    tracked.Of(handle).DropPrepared();
+    Load(RegistrationCodec::HandleName(handle), false);
 }
 
 void DaemonLoop::ArmZoneWatch() {
