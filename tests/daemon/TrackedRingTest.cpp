@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "SchedulerProcess.h"
+#include "SchedulerSandbox.h"
 #include "daemon/TrackedRings.h"
 
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTest>
 #include <cstdio>
@@ -48,6 +51,20 @@ void SetStep(TrackedRing& record, const QString& step) {
                                                  : TrackedRing::File::Registration,
                Named(words[1]));
 }
+
+// The transitions a daemon's log names for one handle's registration (ring false) or ring record,
+// in order: "waiting -> started".
+QStringList TransitionsIn(const QString& log, std::uint32_t handle, bool ring) {
+    const QRegularExpression line(
+        QStringLiteral("^tindrel-scheduler: %1registration %2: (\\w+ -> \\w+)$")
+            .arg(ring ? QStringLiteral("ring of ") : QString())
+            .arg(handle),
+        QRegularExpression::MultilineOption);
+    QStringList transitions;
+    for (const QRegularExpressionMatch& match : line.globalMatch(log))
+        transitions << match.captured(1);
+    return transitions;
+}
 } // namespace
 
 class TrackedRingTest : public QObject {
@@ -59,6 +76,7 @@ private slots:
     void recordStaysWhileAnythingIsKnown_data();
     void recordStaysWhileAnythingIsKnown();
     void reapedChildLeavesItsRecord();
+    void daemonLogsARingsLifeOnceAStep();
 };
 
 void TrackedRingTest::eachTransitionIsOneLine_data() {
@@ -172,6 +190,33 @@ void TrackedRingTest::reapedChildLeavesItsRecord() {
     QVERIFY(records.TakeChild(4001));
     records.Tidy(Handle);
     QVERIFY(!records.Find(Handle));
+}
+
+// The real daemon, a registration that its program claims and ends: each step of the registration
+// is one line, however many store events it reads on the way.
+void TrackedRingTest::daemonLogsARingsLifeOnceAStep() {
+    SchedulerSandbox sandbox;
+    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    QVERIFY(daemon.Start());
+    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("life", 2));
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    // The ring record may come and go before the daemon reads it; its end is logged once read.
+    QTRY_VERIFY_WITH_TIMEOUT(!sandbox.Store().Exists(handle).Value(), SchedulerProcess::WaitMs);
+    QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1: started -> none").arg(handle)));
+    QCOMPARE(daemon.Stop(), 0);
+
+    const QString log = daemon.Log();
+    QCOMPARE(TransitionsIn(log, handle, false),
+             (QStringList{"none -> waiting", "waiting -> started", "started -> none"}));
+    // Read between the claim's steps, it may be seen started or taken first; whatever was seen,
+    // the lines chain from nothing back to nothing.
+    QString state = QStringLiteral("none");
+    for (const QString& transition : TransitionsIn(log, handle, true)) {
+        const QStringList ends = transition.split(QStringLiteral(" -> "));
+        QCOMPARE(ends[0], state);
+        state = ends[1];
+    }
+    QCOMPARE(state, QStringLiteral("none"));
 }
 
 QTEST_GUILESS_MAIN(TrackedRingTest)
