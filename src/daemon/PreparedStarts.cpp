@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreparedStarts.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <unistd.h>
@@ -32,75 +31,4 @@ PreparedStarts::PreparedStarts() : program(ProgramBesideDaemon()) {
 
 bool PreparedStarts::Prepares(const Registration& registration) const {
     return lead > 0 && !program.empty() && registration.trigger.application == program;
-}
-
-bool PreparedStarts::Tried(std::uint32_t handle, std::int64_t instant) const {
-    const auto found = tried.find(handle);
-    return found != tried.end() && found->second == instant;
-}
-
-void PreparedStarts::Add(std::uint32_t handle, const ProcessStamp& stamp, FileDescriptor process) {
-    waiting.push_back({handle, stamp, std::move(process)});
-}
-
-const ProcessStamp* PreparedStarts::Of(std::uint32_t handle) const {
-    const auto found = std::find_if(waiting.begin(), waiting.end(), [handle](const Waiting& entry) {
-        return entry.handle == handle;
-    });
-    return found == waiting.end() ? nullptr : &found->stamp;
-}
-
-std::optional<ProcessStamp> PreparedStarts::Drop(std::uint32_t handle) {
-    due.erase(handle);
-    const auto found = std::find_if(waiting.begin(), waiting.end(), [handle](const Waiting& entry) {
-        return entry.handle == handle;
-    });
-    if (found == waiting.end())
-        return std::nullopt;
-    const ProcessStamp stamp = found->stamp;
-    waiting.erase(found);
-    return stamp;
-}
-
-void PreparedStarts::Forget(std::uint32_t handle) {
-    Drop(handle);
-    tried.erase(handle);
-}
-
-void PreparedStarts::LeaveDue(std::uint32_t handle, std::int64_t now) {
-    due.emplace(handle, now + Grace);
-}
-
-std::vector<std::uint32_t> PreparedStarts::TakeOverdue(std::int64_t now,
-                                                       std::optional<std::int64_t>& next) {
-    std::vector<std::uint32_t> overdue;
-    for (auto entry = due.begin(); entry != due.end();) {
-        if (entry->second <= now) {
-            overdue.push_back(entry->first);
-            entry = due.erase(entry);
-            continue;
-        }
-        if (!next || entry->second < *next)
-            next = entry->second;
-        ++entry;
-    }
-    return overdue;
-}
-
-void PreparedStarts::AddSources(std::vector<pollfd>& sources) const {
-    for (const Waiting& entry : waiting)
-        sources.push_back({entry.process.Get(), POLLIN, 0});
-}
-
-std::uint32_t PreparedStarts::Ended(int processFd) {
-    const auto found =
-        std::find_if(waiting.begin(), waiting.end(), [processFd](const Waiting& entry) {
-            return entry.process.Get() == processFd;
-        });
-    if (found == waiting.end())
-        return 0;
-    const std::uint32_t handle = found->handle;
-    due.erase(handle);
-    waiting.erase(found);
-    return handle;
 }

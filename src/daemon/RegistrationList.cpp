@@ -32,17 +32,23 @@ std::string Started(const Registration::Started& started) {
     return state;
 }
 
-std::string State(const Registration& registration) {
-    if (registration.started)
-        return Started(*registration.started);
-    if (IsParked(registration))
-        return TerminalText::Get(Phrase::Parked);
-    if (!registration.prepared || !registration.prepared->Alive())
-        return TerminalText::Get(Phrase::Waiting);
-    char state[128];
-    std::snprintf(state, sizeof state, TerminalText::Get(Phrase::Prepared),
-                  int(registration.prepared->pid));
+std::string WithPid(Phrase phrase, std::int64_t pid) {
+    char state[256];
+    std::snprintf(state, sizeof state, TerminalText::Get(phrase), int(pid));
     return state;
+}
+
+std::string State(const Registration& registration) {
+    switch (StateOf(registration, false)) {
+    case RingState::Started:
+        return Started(*registration.started);
+    case RingState::Parked:
+        return TerminalText::Get(Phrase::Parked);
+    case RingState::Prepared:
+        return WithPid(Phrase::Prepared, registration.prepared->pid);
+    default:
+        return TerminalText::Get(Phrase::Waiting);
+    }
 }
 
 std::string ChoiceState(const Registration::Choice& choice) {
@@ -53,27 +59,25 @@ std::string ChoiceState(const Registration::Choice& choice) {
            (choice.snooze ? std::string(state) : TerminalText::Get(Phrase::Dismissed));
 }
 
-// A ring record's state, as the store's MissedRings() would judge it.
+// A ring record's state, with whom it waits for or why it is missed.
 std::string RecordState(const Registration& ring) {
-    if (ring.choice)
+    switch (StateOf(ring, true)) {
+    case RingState::Chosen:
+    case RingState::Applying:
         return ChoiceState(*ring.choice);
-    const std::string missed = TerminalText::Get(Phrase::Missed);
-    if (ring.missed)
-        return missed + *ring.missed;
-    char state[256];
-    if (ring.taken && !ring.taken->Alive() && ring.answered) {
-        std::snprintf(state, sizeof state, TerminalText::Get(Phrase::AnsweredGone),
-                      ring.taken->pid);
-        return state;
+    case RingState::Missed:
+        return TerminalText::Get(Phrase::Missed) +
+               (ring.missed ? *ring.missed : RegistrationStore::GoneTaker(*ring.taken));
+    case RingState::Done:
+        return WithPid(Phrase::AnsweredGone, ring.taken->pid);
+    case RingState::Taken:
+    case RingState::Answered:
+        return WithPid(Phrase::Ringing, ring.taken->pid);
+    default: {
+        const std::string name = TerminalText::Get(Phrase::Ring);
+        return ring.started ? name + " " + Started(*ring.started) : name;
     }
-    if (ring.taken && !ring.taken->Alive())
-        return missed + RegistrationStore::GoneTaker(*ring.taken);
-    if (ring.taken) {
-        std::snprintf(state, sizeof state, TerminalText::Get(Phrase::Ringing), ring.taken->pid);
-        return state;
     }
-    const std::string name = TerminalText::Get(Phrase::Ring);
-    return ring.started ? name + " " + Started(*ring.started) : name;
 }
 
 struct Row {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DaemonHandover.h"
+#include "DaemonLoop.h"
 #include "RegistrationList.h"
-#include "SchedulerLoop.h"
 #include "TerminalText.h"
 #include "registrations/RegistrationStore.h"
 #include "registrations/StoreFolder.h"
@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
     const std::string folder = StoreFolder::DefaultPath();
     if (argc == 1)
-        return SchedulerLoop(folder).Run();
+        return DaemonLoop(folder).Run();
     const std::string option = argv[1];
     if (argc == 2 && (option == "--help" || option == "-h")) {
         std::fputs(TerminalText::Get(Phrase::Usage), stdout);
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && option == "--replace") {
         DaemonHandover::StopServing(folder);
-        return SchedulerLoop(folder).Run();
+        return DaemonLoop(folder).Run();
     }
     if (argc == 2 && option == "--list")
         return RegistrationList::Print(RegistrationStore(folder));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerLoop.h"
+#include "DaemonLoop.h"
 
 #include "Launcher.h"
 #include "Log.h"
@@ -82,11 +82,51 @@ FileDescriptor ProcessFd(pid_t pid) {
     return FileDescriptor(int(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
+// A registration's state as the daemon knows it: prepared while it follows the program the mark
+// names.
+RingState KnownState(const Registration& registration, const TrackedRing& record) {
+    return StateOf(registration, false, [&record](const ProcessStamp& process) {
+        return record.prepared && record.prepared->stamp == process;
+    });
+}
+
+// A ring record's state as it is written: its taker's end comes as the pidfd's event and then as
+// the store's change that marks the ring missed.
+RingState KnownRingState(const Registration& ring) {
+    return StateOf(ring, true, [](const ProcessStamp&) { return true; });
+}
+
+// Whether `when` has come; one still ahead lowers `next` to it.
+bool Due(std::uint32_t handle, const std::optional<std::int64_t>& when, std::int64_t now,
+         std::vector<std::uint32_t>& due, std::optional<std::int64_t>& next) {
+    if (!when)
+        return false;
+    if (*when <= now) {
+        due.push_back(handle);
+        return true;
+    }
+    if (!next || *when < *next)
+        next = when;
+    return false;
+}
+
+const char* Serving(TrackedRing::Purpose purpose) {
+    switch (purpose) {
+    case TrackedRing::Purpose::Ring:
+        return " (ring of registration ";
+    case TrackedRing::Purpose::Prepared:
+        return " (prepared for registration ";
+    case TrackedRing::Purpose::Registration:
+        break;
+    }
+    return " (registration ";
+}
+
 } // namespace
 
-SchedulerLoop::SchedulerLoop(std::string storeFolder) : store(std::move(storeFolder)) {}
+DaemonLoop::DaemonLoop(std::string storeFolder) : store(std::move(storeFolder)) {}
 
-int SchedulerLoop::Run() {
+int DaemonLoop::Run() {
     if (!Open())
         return exitStatus.value_or(1);
     RemoveStaleTemporaries();
@@ -95,10 +135,9 @@ int SchedulerLoop::Run() {
         Evaluate();
         std::vector<pollfd> sources = {
             {timer.Fd().Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
-        for (const auto& [handle, taker] : takers)
-            sources.push_back({taker.process.Get(), POLLIN, 0});
+        tracked.AddTakerSources(sources);
         const std::size_t firstPrepared = sources.size();
-        prepared.AddSources(sources);
+        tracked.AddPreparedSources(sources);
         if (::poll(sources.data(), nfds_t(sources.size()), -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -122,7 +161,7 @@ int SchedulerLoop::Run() {
     return *exitStatus;
 }
 
-bool SchedulerLoop::Open() {
+bool DaemonLoop::Open() {
     if (::chdir("/") != 0)
         Log::Line(std::string("cannot change to /: ") + std::strerror(errno));
     std::signal(SIGPIPE, SIG_IGN);
@@ -143,7 +182,7 @@ bool SchedulerLoop::Open() {
     return OpenStore();
 }
 
-bool SchedulerLoop::OpenStore() {
+bool DaemonLoop::OpenStore() {
     Result<FileDescriptor> opened = StoreFolder::Open(store.Folder(), true);
     if (!opened.Ok()) {
         Log::Line("refused " + opened.Message() + "; nothing is started from it");
@@ -167,7 +206,7 @@ bool SchedulerLoop::OpenStore() {
     return true;
 }
 
-void SchedulerLoop::RemoveStaleTemporaries() {
+void DaemonLoop::RemoveStaleTemporaries() {
     const Result<std::vector<std::string>> removed =
         store.RemoveStaleTemporaries(Now() - StaleTemporaryAge);
     if (!removed.Ok())
@@ -178,7 +217,7 @@ void SchedulerLoop::RemoveStaleTemporaries() {
                       ", a temporary file left by a writer that was stopped midway");
 }
 
-void SchedulerLoop::Rescan() {
+void DaemonLoop::Rescan() {
     starts.Clear();
     const Result<std::vector<RegistrationStore::Listed>> listed = store.Listing();
     if (!listed.Ok()) {
@@ -188,12 +227,14 @@ void SchedulerLoop::Rescan() {
     for (const RegistrationStore::Listed& entry : listed.Value())
         Load(entry.name, false, entry.regular);
     Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.Size()) +
-              " registrations waiting, " + std::to_string(restarts.size()) +
+              " registrations waiting, " +
+              std::to_string(
+                  tracked.Count([](const TrackedRing& record) { return bool(record.restartAt); })) +
               " not yet claimed; time zone rules from " +
               (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
 }
 
-void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegular) {
+void DaemonLoop::Load(const std::string& name, bool announce, bool listedRegular) {
     if (name.empty() || name[0] == '.')
         return;
     if (const std::uint32_t ring = RegistrationCodec::ParseRingName(name)) {
@@ -209,51 +250,55 @@ void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegu
     // every change of it.
     const Result<std::optional<Registration>> read =
         RegistrationFile::Read(folder.Get(), store.Folder(), name, listedRegular);
-    if (!read.Ok() || !read.Value())
-        prepared.Forget(handle);
-    if (!read.Ok()) {
-        starts.Remove(handle);
-        restarts.erase(handle);
-        blocked.erase(handle);
-        Log::Line(read.Message());
-    } else if (!read.Value()) {
-        const bool known =
-            starts.Remove(handle) + restarts.erase(handle) + blocked.erase(handle) != 0;
-        if (known && announce)
-            Log::Line("registration " + name + " removed");
-    } else {
+    if (read.Ok() && read.Value()) {
         Track(*read.Value(), announce);
+        return;
     }
+    TrackedRing& record = tracked.Of(handle);
+    record.ForgetPrepared();
+    const bool indexed = starts.Remove(handle);
+    const bool known = indexed || record.restartAt || record.blocked != TrackedRing::Blocked::No;
+    record.restartAt.reset();
+    record.blocked = TrackedRing::Blocked::No;
+    if (!read.Ok())
+        Log::Line(read.Message());
+    else if (known && announce)
+        Log::Line("registration " + name + " removed");
+    record.Set(TrackedRing::File::Registration, RingState::None);
+    tracked.Tidy(handle);
 }
 
-void SchedulerLoop::Track(const Registration& registration, bool announce) {
+void DaemonLoop::Track(const Registration& registration, bool announce) {
     const std::uint32_t handle = registration.handle;
-    blocked.erase(handle); // what the store holds now decides
+    TrackedRing& record = tracked.Of(handle);
+    record.blocked = TrackedRing::Blocked::No; // what the store holds now decides
     if (!registration.started) {
-        restarts.erase(handle);
+        record.restartAt.reset();
         FollowPrepared(registration);
         // Due, and left to the program prepared for it: not started again meanwhile.
-        if (!prepared.IsDue(handle))
+        if (!record.graceEnd)
             starts.Put(handle, registration.trigger.start, zone, Now());
         if (announce)
             Log::Line(Describe(registration));
+        record.Set(TrackedRing::File::Registration, KnownState(registration, record));
         return;
     }
     starts.Remove(handle);
+    record.Set(TrackedRing::File::Registration, RingState::Started);
     if (Running(handle, false)) {
-        prepared.Drop(handle); // started by the daemon: a prepared program of it ends unseen
+        record.DropPrepared(); // started by the daemon: a prepared program of it ends unseen
         return;
     }
     // One that no program of ours serves lost its start to a crash (of this daemon or another);
     // one whose prepared program is claiming it is that program's until it ends.
-    if (restarts.count(handle) || prepared.Of(handle))
+    if (record.restartAt || record.prepared)
         return;
-    restarts[handle] = Now();
+    record.restartAt = Now();
     Log::Line("registration " + std::to_string(handle) +
               " was never claimed by its program; starting it again");
 }
 
-void SchedulerLoop::Evaluate() {
+void DaemonLoop::Evaluate() {
     storeBusy.clear();
     RetryBlocked();
     for (;;) {
@@ -262,29 +307,24 @@ void SchedulerLoop::Evaluate() {
         std::vector<std::uint32_t> again;
         std::vector<std::uint32_t> rings;
         std::optional<std::int64_t> next = deadline.next;
-        for (const auto& [handle, instant] : restarts) {
-            if (instant <= now)
-                again.push_back(handle);
-            else if (!next || instant < *next)
-                next = instant;
+        for (auto& [handle, record] : tracked) {
+            Due(handle, record.restartAt, now, again, next);
+            Due(handle, record.ringRestartAt, now, rings, next);
         }
-        for (const auto& [handle, instant] : ringRestarts) {
-            if (instant <= now)
-                rings.push_back(handle);
-            else if (!next || instant < *next)
-                next = instant;
-        }
-        const std::vector<std::uint32_t> overdue = prepared.TakeOverdue(now, next);
+        const std::vector<std::uint32_t> overdue = TakeOverdue(now, next);
         if (deadline.due.empty() && again.empty() && rings.empty() && overdue.empty()) {
             PrepareSoon(now, next);
+            const bool blocked = tracked.Count([](const TrackedRing& record) {
+                return record.blocked != TrackedRing::Blocked::No;
+            }) != 0;
             // A stuck lock gets no event of its own when it comes free.
-            if (!blocked.empty() && (!next || *next > now + RestartDelay()))
+            if (blocked && (!next || *next > now + RestartDelay()))
                 next = now + RestartDelay();
             Arm(next);
             return;
         }
         for (const std::uint32_t handle : deadline.due)
-            prepared.Of(handle) ? LeaveToPrepared(handle, now) : Start(handle);
+            WaitsPrepared(handle) ? LeaveToPrepared(handle, now) : Start(handle);
         for (const std::uint32_t handle : overdue) {
             Log::Line("registration " + std::to_string(handle) +
                       " was not claimed by its prepared program in time; starting it");
@@ -298,24 +338,44 @@ void SchedulerLoop::Evaluate() {
 }
 
 // Each waits for the store's lock again at the next event, until one gives up again.
-void SchedulerLoop::RetryBlocked() {
-    const std::map<std::uint32_t, bool> waiting = std::exchange(blocked, {});
-    for (const auto& [handle, again] : waiting)
-        again ? StartAgain(handle) : Start(handle);
+void DaemonLoop::RetryBlocked() {
+    std::vector<std::pair<std::uint32_t, TrackedRing::Blocked>> waiting;
+    for (auto& [handle, record] : tracked)
+        if (record.blocked != TrackedRing::Blocked::No)
+            waiting.emplace_back(handle, std::exchange(record.blocked, TrackedRing::Blocked::No));
+    for (const auto& [handle, blocked] : waiting)
+        blocked == TrackedRing::Blocked::StartAgain ? StartAgain(handle) : Start(handle);
+}
+
+// The due ones whose prepared programs did not claim them in time, taken back; `next` is lowered to
+// the earliest bound still ahead.
+std::vector<std::uint32_t> DaemonLoop::TakeOverdue(std::int64_t now,
+                                                   std::optional<std::int64_t>& next) {
+    std::vector<std::uint32_t> overdue;
+    for (auto& [handle, record] : tracked)
+        if (Due(handle, record.graceEnd, now, overdue, next))
+            record.graceEnd.reset();
+    return overdue;
+}
+
+bool DaemonLoop::WaitsPrepared(std::uint32_t handle) const {
+    const TrackedRing* record = tracked.Find(handle);
+    return record && record->prepared;
 }
 
 // Once the store's lock did not come, the rest of this round waits for the next event rather
 // than for the bound once more each.
-bool SchedulerLoop::Blocked(std::uint32_t handle, bool again) {
+bool DaemonLoop::Blocked(std::uint32_t handle, bool again) {
     if (storeBusy.empty())
         return false;
     starts.Remove(handle);
-    restarts.erase(handle);
-    blocked[handle] = again;
+    TrackedRing& record = tracked.Of(handle);
+    record.restartAt.reset();
+    record.blocked = again ? TrackedRing::Blocked::StartAgain : TrackedRing::Blocked::Start;
     return true;
 }
 
-void SchedulerLoop::Start(std::uint32_t handle) {
+void DaemonLoop::Start(std::uint32_t handle) {
     if (Blocked(handle, false))
         return;
     // Marked started in the store before its program starts, so that a crash in between loses
@@ -329,10 +389,10 @@ void SchedulerLoop::Start(std::uint32_t handle) {
     Follow(handle, marked, false);
 }
 
-void SchedulerLoop::StartAgain(std::uint32_t handle) {
+void DaemonLoop::StartAgain(std::uint32_t handle) {
     if (Blocked(handle, true))
         return;
-    restarts.erase(handle);
+    tracked.Of(handle).restartAt.reset();
     const Result<RegistrationStore::Mark> marked = store.MarkStarted(
         handle, Now(), [](const Registration& registration) { return bool(registration.started); });
     Follow(handle, marked, true);
@@ -340,11 +400,12 @@ void SchedulerLoop::StartAgain(std::uint32_t handle) {
 
 // What a mark found: gone, not due after all (tracked again, `announce` saying so), or started.
 // A lock that did not come leaves the registration to the next event.
-void SchedulerLoop::Follow(std::uint32_t handle, const Result<RegistrationStore::Mark>& marked,
-                           bool announce) {
+void DaemonLoop::Follow(std::uint32_t handle, const Result<RegistrationStore::Mark>& marked,
+                        bool announce) {
     if (!marked.Ok() && StoreLock::GaveUp(marked.Message())) {
         storeBusy = marked.Message();
-        blocked[handle] = announce;
+        tracked.Of(handle).blocked =
+            announce ? TrackedRing::Blocked::StartAgain : TrackedRing::Blocked::Start;
         Log::Line(marked.Message() + "; registration " + std::to_string(handle) +
                   " and what else is due wait for the next event");
         return;
@@ -355,32 +416,35 @@ void SchedulerLoop::Follow(std::uint32_t handle, const Result<RegistrationStore:
     }
     switch (marked.Value().outcome) {
     case RegistrationStore::MarkOutcome::Gone:
+        tracked.Of(handle).Set(TrackedRing::File::Registration, RingState::None);
         return;
     case RegistrationStore::MarkOutcome::NotDue:
         Track(marked.Value().registration, announce);
         return;
     case RegistrationStore::MarkOutcome::Started:
+        tracked.Of(handle).Set(TrackedRing::File::Registration, RingState::Started);
         Launch(marked.Value().registration);
         return;
     }
 }
 
-void SchedulerLoop::Launch(const Registration& registration, bool ring) {
+void DaemonLoop::Launch(const Registration& registration, bool ring) {
     // Read before each start: the session may have handed over its display since.
     const Result<SessionFile::Variables> session = store.Session();
     if (!session.Ok())
         Log::Line(session.Message());
     const Result<pid_t> started =
         Launcher::Start(registration, session.Ok() ? session.Value() : SessionFile::Variables{});
+    TrackedRing& record = tracked.Of(registration.handle);
     if (!started.Ok()) {
         Log::Line(Describe(registration) + ": " + started.Message());
-        launchFailures[registration.handle] =
-            "its program could not be started: " + started.Message();
+        record.launchFailure = "its program could not be started: " + started.Message();
         ring ? RingUnclaimed(registration) : Unclaimed(registration);
         return;
     }
-    launchFailures.erase(registration.handle);
-    children[started.Value()] = {registration.handle, ring, false};
+    record.launchFailure.clear();
+    tracked.AddChild(registration.handle, started.Value(),
+                     ring ? TrackedRing::Purpose::Ring : TrackedRing::Purpose::Registration);
     const int count = registration.started->starts;
     Log::Line((count == 1 ? "started " : "started again (start " + std::to_string(count) + "): ") +
               Describe(registration) + " (pid " + std::to_string(started.Value()) + ")");
@@ -391,7 +455,7 @@ void SchedulerLoop::Launch(const Registration& registration, bool ring) {
 }
 
 // After its program exited: claimed, cancelled, or still waiting for a claim.
-void SchedulerLoop::AfterExit(std::uint32_t handle, bool ring) {
+void DaemonLoop::AfterExit(std::uint32_t handle, bool ring) {
     const Result<std::optional<Registration>> read =
         ring ? store.ReadRing(handle) : store.Read(handle);
     if (!read.Ok()) {
@@ -406,64 +470,66 @@ void SchedulerLoop::AfterExit(std::uint32_t handle, bool ring) {
         RingUnclaimed(*read.Value());
 }
 
-void SchedulerLoop::Unclaimed(const Registration& registration) {
+void DaemonLoop::Unclaimed(const Registration& registration) {
     const std::uint32_t handle = registration.handle;
     const std::string name = "registration " + std::to_string(handle);
     if (Running(handle, false))
         return; // another start of it may still claim it
     if (registration.started->starts < MaxStarts) {
-        restarts[handle] = Now() + RestartDelay();
+        tracked.Of(handle).restartAt = Now() + RestartDelay();
         Log::Line(name + " was not claimed by its program; starting it again in " +
                   std::to_string(RestartDelay()) + " s");
         return;
     }
     const std::string why = WhyNotClaimed(handle, registration.started->starts);
     const Result<bool> missed = store.MarkMissed(handle, why);
-    if (!missed.Ok())
+    if (!missed.Ok()) {
         Log::Line(missed.Message());
-    else if (missed.Value())
+    } else if (missed.Value()) {
         LogMissed(handle, name + " missed: " + why + "; it rings when a display comes");
+        tracked.Of(handle).Set(TrackedRing::File::Registration, RingState::None);
+    }
 }
 
-std::string SchedulerLoop::WhyNotClaimed(std::uint32_t handle, int starts) {
-    const auto failure = launchFailures.find(handle);
-    std::string why = failure != launchFailures.end()
-                          ? failure->second
-                          : "its program never claimed it in " + std::to_string(starts) + " starts";
-    if (failure != launchFailures.end())
-        launchFailures.erase(failure);
-    return why;
+std::string DaemonLoop::WhyNotClaimed(std::uint32_t handle, int starts) {
+    std::string& failure = tracked.Of(handle).launchFailure;
+    if (failure.empty())
+        return "its program never claimed it in " + std::to_string(starts) + " starts";
+    return std::exchange(failure, std::string());
 }
 
-void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
+void DaemonLoop::LoadRing(std::uint32_t handle, bool announce) {
     const Result<std::optional<Registration>> read = store.ReadRing(handle);
     if (!read.Ok())
         Log::Line(read.Message());
-    const bool wasMissed = missedRings.erase(handle) != 0;
+    TrackedRing& record = tracked.Of(handle);
     if (!read.Ok() || !read.Value()) {
-        takers.erase(handle);
-        ringRestarts.erase(handle);
-        if (read.Ok())
-            endedTakers.erase(handle); // done
+        record.taker.reset();
+        record.ringRestartAt.reset();
+        if (read.Ok()) { // done
+            record.endedTakers = 0;
+            record.lastEndedTaker = {};
+        }
+        record.Set(TrackedRing::File::Ring, RingState::None);
+        tracked.Tidy(handle);
         return;
     }
     const Registration& ring = *read.Value();
-    if (ring.missed)
-        missedRings.insert(handle);
+    const bool wasMissed = record.State(TrackedRing::File::Ring) == RingState::Missed;
     if (ring.taken) {
-        ringRestarts.erase(handle);
+        record.ringRestartAt.reset();
         Watch(handle, *ring.taken);
     } else if (ring.choice) {
         // The user answered it: the next program that can save applies the choice.
-        takers.erase(handle);
-        ringRestarts.erase(handle);
+        record.taker.reset();
+        record.ringRestartAt.reset();
     } else if (ring.started) {
-        takers.erase(handle);
-        if (!Running(handle, true) && !ringRestarts.count(handle))
-            ringRestarts[handle] = Now();
+        record.taker.reset();
+        if (!Running(handle, true) && !record.ringRestartAt)
+            record.ringRestartAt = Now();
     } else {
-        takers.erase(handle);
-        ringRestarts.erase(handle);
+        record.taker.reset();
+        record.ringRestartAt.reset();
         if (announce && !wasMissed)
             Log::Line("ring of registration " + std::to_string(handle) +
                       " missed: " + ring.missed.value_or(std::string()));
@@ -471,29 +537,29 @@ void SchedulerLoop::LoadRing(std::uint32_t handle, bool announce) {
         // soon after its reminder ended unanswered: at least once, and a few times at most, so
         // that a reminder that keeps dying stays missed for the next start or display.
         if (!announce)
-            ringRestarts[handle] = Now();
-        else if (const auto ended = endedTakers.find(handle);
-                 ended != endedTakers.end() && ended->second.count <= MaxStarts)
-            ringRestarts[handle] = Now() + RestartDelay();
+            record.ringRestartAt = Now();
+        else if (record.endedTakers > 0 && record.endedTakers <= MaxStarts)
+            record.ringRestartAt = Now() + RestartDelay();
     }
+    record.Set(TrackedRing::File::Ring, KnownRingState(ring));
 }
 
 // The ring's taker is watched through a pidfd, so that its end is an event; the start time tells
 // a later process of the same pid apart.
-void SchedulerLoop::Watch(std::uint32_t handle, const ProcessStamp& taker) {
-    const auto known = takers.find(handle);
-    if (known != takers.end() && known->second.stamp == taker)
+void DaemonLoop::Watch(std::uint32_t handle, const ProcessStamp& taker) {
+    TrackedRing& record = tracked.Of(handle);
+    if (record.taker && record.taker->stamp == taker)
         return;
     FileDescriptor process = ProcessFd(pid_t(taker.pid));
     if (process.IsOpen() && taker.Alive()) {
-        takers[handle] = {taker, std::move(process)};
+        record.taker = TrackedRing::Watched{taker, std::move(process)};
         return;
     }
-    takers.erase(handle);
+    record.taker.reset();
     MissTaken(handle, taker);
 }
 
-void SchedulerLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
+void DaemonLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
     const std::string why = RegistrationStore::GoneTaker(taker);
     const Result<bool> missed = store.MarkRingMissed(
         handle, why, [&taker](const Registration& ring) { return ring.taken == taker; });
@@ -505,40 +571,41 @@ void SchedulerLoop::MissTaken(std::uint32_t handle, const ProcessStamp& taker) {
 
 // The end of one taker may be seen more than once (its pidfd, the store's change): each taker
 // counts once.
-void SchedulerLoop::CountEnded(std::uint32_t handle, const ProcessStamp& taker) {
-    EndedTakers& ended = endedTakers[handle];
-    if (ended.count > 0 && ended.last == taker)
+void DaemonLoop::CountEnded(std::uint32_t handle, const ProcessStamp& taker) {
+    TrackedRing& record = tracked.Of(handle);
+    if (record.endedTakers > 0 && record.lastEndedTaker == taker)
         return;
-    ended.last = taker;
-    ++ended.count;
+    record.lastEndedTaker = taker;
+    ++record.endedTakers;
 }
 
-void SchedulerLoop::OnTakerEnded(int processFd) {
-    for (auto taker = takers.begin(); taker != takers.end(); ++taker) {
-        if (taker->second.process.Get() != processFd)
-            continue;
-        const std::uint32_t handle = taker->first;
-        const ProcessStamp stamp = taker->second.stamp;
-        takers.erase(taker);
-        MissTaken(handle, stamp);
+void DaemonLoop::OnTakerEnded(int processFd) {
+    const std::uint32_t handle = tracked.TakerOf(processFd);
+    if (handle == 0)
         return;
-    }
+    TrackedRing& record = tracked.Of(handle);
+    const ProcessStamp stamp = record.taker->stamp;
+    record.taker.reset();
+    MissTaken(handle, stamp);
+    tracked.Tidy(handle);
 }
 
-void SchedulerLoop::StartRing(std::uint32_t handle) {
-    ringRestarts.erase(handle);
+void DaemonLoop::StartRing(std::uint32_t handle) {
+    tracked.Of(handle).ringRestartAt.reset();
     const Result<RegistrationStore::Mark> marked = store.MarkRingStarted(handle, Now());
     if (!marked.Ok()) {
         Log::Line(marked.Message());
         return;
     }
-    if (marked.Value().outcome == RegistrationStore::MarkOutcome::Started)
-        Launch(WithCurrentProgram(marked.Value().registration), true);
+    if (marked.Value().outcome != RegistrationStore::MarkOutcome::Started)
+        return;
+    tracked.Of(handle).Set(TrackedRing::File::Ring, RingState::Started);
+    Launch(WithCurrentProgram(marked.Value().registration), true);
 }
 
 // An upgrade may have moved the program since the ring fell due: the alarm's registration, which
 // every start of the program writes anew, names where it is now.
-Registration SchedulerLoop::WithCurrentProgram(Registration ring) {
+Registration DaemonLoop::WithCurrentProgram(Registration ring) {
     const Result<std::optional<Registration>> current = store.Read(ring.handle);
     if (current.Ok() && current.Value() &&
         current.Value()->trigger.arguments == ring.trigger.arguments)
@@ -547,12 +614,12 @@ Registration SchedulerLoop::WithCurrentProgram(Registration ring) {
 }
 
 // After its program exited without claiming it: started again, or missed once more.
-void SchedulerLoop::RingUnclaimed(const Registration& ring) {
+void DaemonLoop::RingUnclaimed(const Registration& ring) {
     const std::uint32_t handle = ring.handle;
     if (Running(handle, true))
         return;
     if (ring.started->starts < MaxStarts) {
-        ringRestarts[handle] = Now() + RestartDelay();
+        tracked.Of(handle).ringRestartAt = Now() + RestartDelay();
         return;
     }
     const std::string why = WhyNotClaimed(handle, ring.started->starts);
@@ -567,19 +634,18 @@ void SchedulerLoop::RingUnclaimed(const Registration& ring) {
 
 // Said once per change of the ring's state: the store's events of the change find it missed
 // already.
-void SchedulerLoop::LogMissed(std::uint32_t handle, const std::string& line) {
-    missedRings.insert(handle);
+void DaemonLoop::LogMissed(std::uint32_t handle, const std::string& line) {
     Log::Line(line);
+    tracked.Of(handle).Set(TrackedRing::File::Ring, RingState::Missed);
 }
 
-bool SchedulerLoop::Running(std::uint32_t handle, bool ring) const {
-    for (const auto& child : children)
-        if (child.second.handle == handle && child.second.ring == ring && !child.second.prepared)
-            return true;
-    return false;
+bool DaemonLoop::Running(std::uint32_t handle, bool ring) const {
+    const TrackedRing* record = tracked.Find(handle);
+    return record &&
+           record->Runs(ring ? TrackedRing::Purpose::Ring : TrackedRing::Purpose::Registration);
 }
 
-void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
+void DaemonLoop::Arm(std::optional<std::int64_t> instant) {
     if (timerHolds && instant == armed)
         return;
     itimerspec when{};
@@ -596,7 +662,7 @@ void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
                       : std::string("nothing to wait for"));
 }
 
-void SchedulerLoop::OnTimer() {
+void DaemonLoop::OnTimer() {
     std::uint64_t expirations = 0;
     timerHolds = false;
     if (::read(timer.Fd().Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
@@ -605,7 +671,7 @@ void SchedulerLoop::OnTimer() {
     }
 }
 
-void SchedulerLoop::OnFileEvents() {
+void DaemonLoop::OnFileEvents() {
     alignas(inotify_event) char buffer[16384];
     bool reopen = false;
     bool rescan = false;
@@ -646,7 +712,7 @@ void SchedulerLoop::OnFileEvents() {
 
 // A program in the session handed over its display: what could not ring for want of one rings
 // now.
-void SchedulerLoop::OnSessionHandedOver() {
+void DaemonLoop::OnSessionHandedOver() {
     sessionChanged = false;
     const Result<SessionFile::Variables> session = store.Session();
     if (!session.Ok()) {
@@ -656,13 +722,17 @@ void SchedulerLoop::OnSessionHandedOver() {
     std::string names;
     for (const auto& [name, value] : session.Value())
         names += " " + name + "=" + Log::Quoted(value);
+    const auto missed = [](const TrackedRing& record) {
+        return record.State(TrackedRing::File::Ring) == RingState::Missed;
+    };
     Log::Line("the session handed over" + (names.empty() ? std::string(" nothing") : names) + "; " +
-              std::to_string(missedRings.size()) + " missed rings start again");
-    for (const std::uint32_t handle : missedRings)
-        ringRestarts[handle] = Now();
+              std::to_string(tracked.Count(missed)) + " missed rings start again");
+    for (auto& entry : tracked)
+        if (missed(entry.second))
+            entry.second.ringRestartAt = Now();
 }
 
-void SchedulerLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan) {
+void DaemonLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan) {
     if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
         reopen = true;
     } else if (event.len == 0 && (event.mask & IN_ATTRIB)) {
@@ -678,7 +748,7 @@ void SchedulerLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool&
     }
 }
 
-void SchedulerLoop::OnSignals() {
+void DaemonLoop::OnSignals() {
     signalfd_siginfo info{};
     while (::read(signals.Get(), &info, sizeof info) == sizeof info) {
         const int number = int(info.ssi_signo);
@@ -696,33 +766,29 @@ void SchedulerLoop::OnSignals() {
     }
 }
 
-void SchedulerLoop::ReapChildren() {
+void DaemonLoop::ReapChildren() {
     int status = 0;
     pid_t pid;
     while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
-        const auto child = children.find(pid);
-        const Child started = child == children.end() ? Child{} : child->second;
-        const char* const prefix =
-            started.prepared ? " (prepared for registration " : " (registration ";
+        const std::optional<TrackedRings::Reaped> child = tracked.TakeChild(pid);
         const std::string who =
             "pid " + std::to_string(pid) +
-            (started.handle == 0 ? std::string()
-                                 : std::string(started.ring ? " (ring of registration " : prefix) +
-                                       std::to_string(started.handle) + ")");
-        const std::uint32_t handle = started.handle;
-        if (child != children.end())
-            children.erase(child);
+            (child ? std::string(Serving(child->purpose)) + std::to_string(child->handle) + ")"
+                   : std::string());
         if (WIFSIGNALED(status))
             Log::Line(who + " was ended by SIG" + sigabbrev_np(WTERMSIG(status)));
         else
             Log::Line(who + " exited with status " + std::to_string(WEXITSTATUS(status)));
+        if (!child)
+            continue;
         // A prepared program's end is its pidfd's event.
-        if (handle != 0 && !started.prepared)
-            AfterExit(handle, started.ring);
+        if (child->purpose != TrackedRing::Purpose::Prepared)
+            AfterExit(child->handle, child->purpose == TrackedRing::Purpose::Ring);
+        tracked.Tidy(child->handle);
     }
 }
 
-void SchedulerLoop::Stop(int status) {
+void DaemonLoop::Stop(int status) {
     if (!exitStatus)
         exitStatus = status;
 }
@@ -731,12 +797,12 @@ void SchedulerLoop::Stop(int status) {
 // registration dropped the mark, and that program ends by itself. A mark of a program that still
 // runs and that this daemon did not start (it was started by the daemon before) is followed as
 // its own.
-void SchedulerLoop::FollowPrepared(const Registration& registration) {
+void DaemonLoop::FollowPrepared(const Registration& registration) {
+    TrackedRing& record = tracked.Of(registration.handle);
     const std::uint32_t handle = registration.handle;
-    const ProcessStamp* waiting = prepared.Of(handle);
-    if (waiting && registration.prepared == *waiting)
+    if (record.prepared && registration.prepared == record.prepared->stamp)
         return;
-    if (const std::optional<ProcessStamp> dropped = prepared.Drop(handle))
+    if (const std::optional<ProcessStamp> dropped = record.DropPrepared())
         Log::Line("registration " + std::to_string(handle) +
                   " changed; its prepared program (pid " + std::to_string(dropped->pid) +
                   ") ends without a ring");
@@ -745,24 +811,27 @@ void SchedulerLoop::FollowPrepared(const Registration& registration) {
     FileDescriptor process = ProcessFd(pid_t(registration.prepared->pid));
     if (!process.IsOpen() || !registration.prepared->Alive())
         return;
-    prepared.Add(handle, *registration.prepared, std::move(process));
-    prepared.Tries(handle, StartInstant(registration.trigger.start, zone, Now()));
+    record.prepared = TrackedRing::Watched{*registration.prepared, std::move(process)};
+    record.preparedFor = StartInstant(registration.trigger.start, zone, Now());
     Log::Line("registration " + std::to_string(handle) + " is prepared by pid " +
               std::to_string(registration.prepared->pid) + ", which rings it at its time");
 }
 
 // The registrations whose time comes within the lead get their program started now, earliest
 // first and a few at most; `next` is lowered to when the next one's lead begins.
-void SchedulerLoop::PrepareSoon(std::int64_t now, std::optional<std::int64_t>& next) {
+void DaemonLoop::PrepareSoon(std::int64_t now, std::optional<std::int64_t>& next) {
     if (prepared.Lead() == 0 || !storeBusy.empty())
         return;
     const Deadline soon = starts.Next(now + prepared.Lead());
     for (const std::uint32_t handle : soon.due) {
         const std::int64_t instant = starts.InstantOf(handle).value_or(now);
-        if (instant * 1000 - NowMs() < PreparedStarts::MinimumMs || prepared.Of(handle) ||
-            prepared.Tried(handle, instant))
+        const TrackedRing* record = tracked.Find(handle);
+        if (instant * 1000 - NowMs() < PreparedStarts::MinimumMs ||
+            (record && (record->prepared || record->preparedFor == instant)))
             continue;
-        if (prepared.Full() || !storeBusy.empty())
+        const std::size_t waiting =
+            tracked.Count([](const TrackedRing& each) { return bool(each.prepared); });
+        if (waiting >= PreparedStarts::MaxPrepared || !storeBusy.empty())
             break;
         Prepare(handle, instant);
     }
@@ -773,8 +842,8 @@ void SchedulerLoop::PrepareSoon(std::int64_t now, std::optional<std::int64_t>& n
 // Started first, then marked with the program's stamp, which only a started process has. A
 // registration changed in between is not marked, and its program is ended: it would find no
 // mark at its time and end unseen.
-void SchedulerLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
-    prepared.Tries(handle, instant);
+void DaemonLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
+    tracked.Of(handle).preparedFor = instant;
     const Result<std::optional<Registration>> read = store.Read(handle);
     if (!read.Ok() || !read.Value() || read.Value()->started || !prepared.Prepares(*read.Value()))
         return;
@@ -788,7 +857,7 @@ void SchedulerLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
         return;
     }
     const pid_t pid = started.Value();
-    children[pid] = {handle, false, true};
+    tracked.AddChild(handle, pid, TrackedRing::Purpose::Prepared);
     const ProcessStamp stamp{pid, ProcessStamp::StartOf(pid)};
     FileDescriptor process = ProcessFd(pid);
     const Result<bool> marked = process.IsOpen() && stamp.since != 0
@@ -803,30 +872,35 @@ void SchedulerLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
         ::kill(pid, SIGTERM); // not reaped yet: this very child
         return;
     }
-    prepared.Add(handle, stamp, std::move(process));
+    TrackedRing& record = tracked.Of(handle);
+    record.prepared = TrackedRing::Watched{stamp, std::move(process)};
     Log::Line("prepared " + Describe(registration) + " to ring at " + LocalText(instant) +
               " (pid " + std::to_string(pid) + ")");
+    record.Set(TrackedRing::File::Registration, RingState::Prepared);
 }
 
 // Due: its prepared program claims it now; the daemon takes the start back should it not.
-void SchedulerLoop::LeaveToPrepared(std::uint32_t handle, std::int64_t now) {
+void DaemonLoop::LeaveToPrepared(std::uint32_t handle, std::int64_t now) {
     starts.Remove(handle);
-    if (prepared.IsDue(handle))
+    TrackedRing& record = tracked.Of(handle);
+    if (record.graceEnd)
         return;
-    prepared.LeaveDue(handle, now);
+    record.graceEnd = now + PreparedStarts::Grace;
     Log::Line("registration " + std::to_string(handle) + " is due; its prepared program (pid " +
-              std::to_string(prepared.Of(handle)->pid) + ") rings it");
+              std::to_string(record.prepared->stamp.pid) + ") rings it");
 }
 
 // It ended before its claim, or after one the store's change tells of: what the store holds now
 // decides, and a registration still waiting starts at its time.
-void SchedulerLoop::OnPreparedEnded(int processFd) {
-    const std::uint32_t handle = prepared.Ended(processFd);
-    if (handle != 0)
-        Load(RegistrationCodec::HandleName(handle), false);
+void DaemonLoop::OnPreparedEnded(int processFd) {
+    const std::uint32_t handle = tracked.PreparedOf(processFd);
+    if (handle == 0)
+        return;
+    tracked.Of(handle).DropPrepared();
+    Load(RegistrationCodec::HandleName(handle), false);
 }
 
-void SchedulerLoop::ArmZoneWatch() {
+void DaemonLoop::ArmZoneWatch() {
     for (const std::string& problem : zoneWatch.Arm())
         Log::Line(problem);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PreparedStarts.h"
+#include "TrackedRings.h"
 #include "WakeTimer.h"
 #include "registrations/FileDescriptor.h"
 #include "registrations/RegistrationStore.h"
@@ -11,20 +12,19 @@
 #include "registrations/ZoneWatch.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The daemon's one thread. It keeps the store's start times in memory, sleeps until the
 // earliest one or an event, starts what is due, and sleeps again; it never wakes on a schedule
 // of its own. What to start is read again from the store when it is due. A started registration
 // stays in the store until its program claims it; one left unclaimed (a crash lost its start, or
 // its program exited without claiming it) is started again, see Usage.
-class SchedulerLoop {
+class DaemonLoop {
 public:
-    explicit SchedulerLoop(std::string storeFolder);
+    explicit DaemonLoop(std::string storeFolder);
 
     // Runs until a stop signal or a refused store; answers the exit status.
     int Run();
@@ -43,6 +43,8 @@ private:
     void OnPreparedEnded(int processFd);
     void ArmZoneWatch();
     void Evaluate();
+    std::vector<std::uint32_t> TakeOverdue(std::int64_t now, std::optional<std::int64_t>& next);
+    bool WaitsPrepared(std::uint32_t handle) const;
     void RetryBlocked();
     bool Blocked(std::uint32_t handle, bool again);
     void Start(std::uint32_t handle);
@@ -73,37 +75,10 @@ private:
 
     RegistrationStore store;
     SystemTimeZone zone;
-    StartIndex starts; // of those not started yet
-    // Started, not claimed, and no program of ours runs for it: when to start it again (seconds
-    // since the epoch).
-    std::map<std::uint32_t, std::int64_t> restarts;
-    struct Child {
-        std::uint32_t handle = 0;
-        bool ring = false;     // started for the handle's ring record, not its registration
-        bool prepared = false; // started before the registration's time, to wait for it
-    };
-    std::map<pid_t, Child> children; // started and not yet reaped
-    // Why the last start of a handle's program failed, for the reason it is missed.
-    std::map<std::uint32_t, std::string> launchFailures;
-    // Ring records to start (again) and when: missed ones when the daemon starts, and those
-    // started again whose program exited without claiming them.
-    std::map<std::uint32_t, std::int64_t> ringRestarts;
-    struct EndedTakers {
-        ProcessStamp last; // the last one counted
-        int count = 0;     // how many of a ring's reminders ended unanswered
-    };
-    std::map<std::uint32_t, EndedTakers> endedTakers;
-    struct Taker {
-        ProcessStamp stamp;
-        FileDescriptor process; // its pidfd, readable once it ended
-    };
-    std::map<std::uint32_t, Taker> takers; // ring records taken by a running reminder
+    StartIndex starts;    // of those not started yet
+    TrackedRings tracked; // what is known of each handle
     PreparedStarts prepared;
-    std::set<std::uint32_t> missedRings; // started again when the session hands over
     bool sessionChanged = false;
-    // Due, but the store's lock did not come: tried again at the next event (handle: a start
-    // made again).
-    std::map<std::uint32_t, bool> blocked;
     std::string storeBusy; // why the store's lock did not come in this round; empty when it did
     FileDescriptor folder;
     FileDescriptor instanceLock;
