@@ -515,33 +515,45 @@ void DaemonLoop::LoadRing(std::uint32_t handle, bool announce) {
         return;
     }
     const Registration& ring = *read.Value();
-    const bool wasMissed = record.State(TrackedRing::File::Ring) == RingState::Missed;
-    if (ring.taken) {
+    const RingState state = KnownRingState(ring);
+    switch (state) {
+    case RingState::Taken:
+    case RingState::Answered:
+    case RingState::Applying:
         record.ringRestartAt.reset();
         Watch(handle, *ring.taken);
-    } else if (ring.choice) {
+        break;
+    case RingState::Chosen:
         // The user answered it: the next program that can save applies the choice.
         record.taker.reset();
         record.ringRestartAt.reset();
-    } else if (ring.started) {
+        break;
+    case RingState::Started:
         record.taker.reset();
         if (!Running(handle, true) && !record.ringRestartAt)
             record.ringRestartAt = Now();
-    } else {
-        record.taker.reset();
-        record.ringRestartAt.reset();
-        if (announce && !wasMissed)
-            Log::Line("ring of registration " + std::to_string(handle) +
-                      " missed: " + ring.missed.value_or(std::string()));
-        // Started again when the daemon starts, which may have a display its last one lacked, and
-        // soon after its reminder ended unanswered: at least once, and a few times at most, so
-        // that a reminder that keeps dying stays missed for the next start or display.
-        if (!announce)
-            record.ringRestartAt = Now();
-        else if (record.endedTakers > 0 && record.endedTakers <= MaxStarts)
-            record.ringRestartAt = Now() + RestartDelay();
+        break;
+    default:
+        RestartMissed(ring, announce);
+        break;
     }
-    record.Set(TrackedRing::File::Ring, KnownRingState(ring));
+    record.Set(TrackedRing::File::Ring, state);
+}
+
+void DaemonLoop::RestartMissed(const Registration& ring, bool announce) {
+    TrackedRing& record = tracked.Of(ring.handle);
+    record.taker.reset();
+    record.ringRestartAt.reset();
+    if (announce && record.State(TrackedRing::File::Ring) != RingState::Missed)
+        Log::Line("ring of registration " + std::to_string(ring.handle) +
+                  " missed: " + ring.missed.value_or(std::string()));
+    // Started again when the daemon starts, which may have a display its last one lacked, and
+    // soon after its reminder ended unanswered: at least once, and a few times at most, so
+    // that a reminder that keeps dying stays missed for the next start or display.
+    if (!announce)
+        record.ringRestartAt = Now();
+    else if (record.endedTakers > 0 && record.endedTakers <= MaxStarts)
+        record.ringRestartAt = Now() + RestartDelay();
 }
 
 // The ring's taker is watched through a pidfd, so that its end is an event; the start time tells

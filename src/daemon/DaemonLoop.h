@@ -55,6 +55,7 @@ private:
     void Unclaimed(const Registration& registration);
     std::string WhyNotClaimed(std::uint32_t handle, int starts);
     void LoadRing(std::uint32_t handle, bool announce);
+    void RestartMissed(const Registration& ring, bool announce);
     void Watch(std::uint32_t handle, const ProcessStamp& taker);
     void CountEnded(std::uint32_t handle, const ProcessStamp& taker);
     void MissTaken(std::uint32_t handle, const ProcessStamp& taker);
