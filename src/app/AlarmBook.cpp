@@ -31,8 +31,8 @@ bool ScheduleChanged(const Alarm& before, const Alarm& after) {
 }
 } // namespace
 
-AlarmBook::AlarmBook(NotificationService& service, const Clock& clock, QString application)
-    : clock(clock), scheduler(service, clock, std::move(application)) {}
+AlarmBook::AlarmBook(NotificationService& registrations, const Clock& clock, QString application)
+    : clock(clock), scheduler(registrations, clock, std::move(application)) {}
 
 void AlarmBook::Open(const QString& path, XmlDocument& xml) {
     alarmsPath = path;
@@ -93,7 +93,7 @@ bool AlarmBook::Delete(int row) {
     return Transact([&](AlarmTable& alarms) {
         if (row >= alarms.Count()) // the file was changed under the question
             return false;
-        scheduler.CancelNotification(alarms[row].handle);
+        scheduler.CancelRegistration(alarms[row].handle);
         alarms.Remove(row);
         return true;
     });
@@ -119,7 +119,7 @@ void AlarmBook::UpdateRegistration(Alarm& alarm) {
     if (alarm.state != Off)
         scheduler.ScheduleAlarm(alarm);
     else
-        scheduler.CancelNotification(alarm.handle);
+        scheduler.CancelRegistration(alarm.handle);
 }
 
 bool AlarmBook::Transact(const Change& change) {
@@ -288,7 +288,7 @@ void AlarmBook::ApplyChoice(Alarm& alarm, KeptChoice& choice) {
         scheduler.ScheduleAlarm(alarm);
     } else {
         alarm.state = Off;
-        scheduler.CancelNotification(alarm.handle);
+        scheduler.CancelRegistration(alarm.handle);
     }
 }
 

@@ -3,7 +3,8 @@
 #include "SchedulerSandbox.h"
 #include "TimeZoneGuard.h"
 #include "platform/DaemonKeeper.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/StoreRegistrations.h"
+#include "platform/StoreRingRecords.h"
 #include "registrations/DaemonLock.h"
 
 #include <QDateTime>
@@ -62,7 +63,7 @@ void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
     SchedulerSandbox sandbox;
     SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    StoreNotificationService service(sandbox.StoreFolder());
+    StoreRegistrations service(sandbox.StoreFolder());
     const DateTime start =
         DateTime::FromQDateTime(QDateTime::currentDateTime()).AddSpan(0, 0, 0, 2);
     NotificationTrigger trigger{QStringLiteral(TINDREL_RECORDER_PATH), QString(), start};
@@ -83,7 +84,7 @@ void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
 
 void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
     SchedulerSandbox sandbox;
-    StoreNotificationService service(sandbox.StoreFolder());
+    StoreRegistrations service(sandbox.StoreFolder());
     const NotificationTrigger invalid{QStringLiteral("/usr/bin/tindrel"), QString(),
                                       DateTime::Invalid()};
     const NotificationTrigger unicode{QStringLiteral("/opt/тиндрел/tindrel"),
@@ -113,34 +114,38 @@ void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
 // hands the session's display to the daemon.
 void SchedulerPlatformTest::serviceRingsAMissedRingOnce() {
     SchedulerSandbox sandbox;
-    StoreNotificationService service(sandbox.StoreFolder());
+    StoreRegistrations service(sandbox.StoreFolder());
+    StoreRingRecords rings(sandbox.StoreFolder());
     const quint32 handle = sandbox.CreateOrFail({"/usr/bin/tindrel", "5", {2030, 1, 2, 3, 4, 5}});
     QVERIFY(sandbox.Store()
                 .MarkStarted(handle, 1900000000, [](const Registration&) { return true; })
                 .Ok());
     QVERIFY(sandbox.Store().MarkMissed(handle, "no display").Value());
 
-    const QVector<StoreNotificationService::MissedRing> missed = service.MissedRings();
+    const RingAnswer<QVector<MissedRing>> listed = rings.MissedRings();
+    QVERIFY2(!listed.Failed(), qPrintable(listed.failure));
+    const QVector<MissedRing>& missed = listed.value;
     QCOMPARE(missed.size(), 1);
-    QCOMPARE(missed[0].handle, handle);
+    QCOMPARE(missed[0].ring, handle);
     QCOMPARE(missed[0].arguments, QStringLiteral("5"));
     QCOMPARE(missed[0].due, DateTime::FromFields(2030, 1, 2, 3, 4, 5));
     QCOMPARE(missed[0].why, QStringLiteral("no display"));
     QVERIFY(!missed[0].shown);
-    const LaunchClaim taken = service.TakeMissedRing(handle);
+    const RingLaunch launch{RingLaunch::Missed, handle, 0};
+    const LaunchClaim taken = rings.Claim(launch).value;
     QCOMPARE(taken.outcome, LaunchClaim::Taken);
     QCOMPARE(taken.due, missed[0].due);
-    QCOMPARE(StoreNotificationService(sandbox.StoreFolder()).TakeMissedRing(handle).outcome,
+    QCOMPARE(StoreRingRecords(sandbox.StoreFolder()).Claim(launch).value.outcome,
              LaunchClaim::Repeat);
-    QVERIFY(service.MissedRings().isEmpty());
-    QVERIFY(service.FinishRing(handle));
-    QVERIFY(!service.FinishRing(handle));
+    QVERIFY(rings.MissedRings().value.isEmpty());
+    QVERIFY(rings.Done(handle).value);
+    QVERIFY(!rings.Done(handle).value);
     QVERIFY(!service.NotificationExists(handle));
 
     EnvironmentGuard environment;
     environment.Set("DISPLAY", ":42");
     environment.Set("WAYLAND_DISPLAY", "");
-    QVERIFY(service.HandOverSession());
+    rings.HandOverSession();
     const Result<SessionFile::Variables> session = sandbox.Store().Session();
     QVERIFY2(session.Ok(), session.Message().c_str());
     QVERIFY(std::count(session.Value().begin(), session.Value().end(),
