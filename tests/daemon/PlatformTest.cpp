@@ -24,6 +24,12 @@ public:
         saved.emplace_back(name, qEnvironmentVariableIsSet(name), qgetenv(name));
         qputenv(name, value);
     }
+    // A null value unsets the variable.
+    void SetOrUnset(const char* name, const QByteArray& value) {
+        Set(name, value);
+        if (value.isNull())
+            qunsetenv(name);
+    }
     ~EnvironmentGuard() {
         for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
             if (std::get<1>(*it))
@@ -49,6 +55,8 @@ private slots:
     void serviceStartsTheProgramWithItsHandle();
     void serviceAnswersForGoneAndInvalid();
     void serviceRingsAMissedRingOnce();
+    void launchIsReadFromTheEnvironment_data();
+    void launchIsReadFromTheEnvironment();
     void keepRunningStartsOneDaemonWithoutWaiting();
     void endedDaemonIsStartedAgain();
     void daemonNotFoundIsAProblem();
@@ -175,6 +183,49 @@ auto StopDaemonAtEnd(const DaemonHome& home) {
     });
 }
 } // namespace
+
+void SchedulerPlatformTest::launchIsReadFromTheEnvironment_data() {
+    QTest::addColumn<QByteArray>("registration");
+    QTest::addColumn<QByteArray>("prepared");
+    QTest::addColumn<QByteArray>("missed");
+    QTest::addColumn<int>("way");
+    QTest::addColumn<quint32>("ring");
+    QTest::addColumn<qint64>("placedFor");
+    const QByteArray unset;
+    QTest::newRow("by hand") << unset << unset << unset << int(RingLaunch::ByHand) << 0u
+                             << qint64(0);
+    QTest::newRow("at its time") << QByteArray("40") << unset << unset << int(RingLaunch::AtItsTime)
+                                 << 40u << qint64(0);
+    QTest::newRow("before its time") << QByteArray("40") << QByteArray("1900000000") << unset
+                                     << int(RingLaunch::BeforeItsTime) << 40u << qint64(1900000000);
+    // A start before its time that became the main window starts missed rings with its own
+    // environment: they ring at once, and never wait for its registration's time.
+    QTest::newRow("missed, started by a prepared start")
+        << QByteArray("40") << QByteArray("1900000000") << QByteArray("77")
+        << int(RingLaunch::Missed) << 77u << qint64(0);
+    QTest::newRow("no number") << QByteArray("abc") << unset << unset << int(RingLaunch::ByHand)
+                               << 0u << qint64(0);
+    QTest::newRow("zero") << QByteArray("0") << unset << QByteArray("0") << int(RingLaunch::ByHand)
+                          << 0u << qint64(0);
+}
+
+void SchedulerPlatformTest::launchIsReadFromTheEnvironment() {
+    QFETCH(QByteArray, registration);
+    QFETCH(QByteArray, prepared);
+    QFETCH(QByteArray, missed);
+    QFETCH(int, way);
+    QFETCH(quint32, ring);
+    QFETCH(qint64, placedFor);
+    EnvironmentGuard environment;
+    environment.SetOrUnset(StoreRingRecords::RegistrationVariable, registration);
+    environment.SetOrUnset(StoreRingRecords::PreparedVariable, prepared);
+    environment.SetOrUnset(StoreRingRecords::MissedRingVariable, missed);
+    SchedulerSandbox sandbox;
+    const RingLaunch launch = StoreRingRecords(sandbox.StoreFolder()).Launch();
+    QCOMPARE(int(launch.way), way);
+    QCOMPARE(launch.ring, ring);
+    QCOMPARE(launch.placedFor, placedFor);
+}
 
 void SchedulerPlatformTest::keepRunningStartsOneDaemonWithoutWaiting() {
     DaemonHome home;
