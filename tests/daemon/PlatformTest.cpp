@@ -57,6 +57,8 @@ private slots:
     void serviceRingsAMissedRingOnce();
     void launchIsReadFromTheEnvironment_data();
     void launchIsReadFromTheEnvironment();
+    void refusedRecordsSayWhy_data();
+    void refusedRecordsSayWhy();
     void keepRunningStartsOneDaemonWithoutWaiting();
     void endedDaemonIsStartedAgain();
     void daemonNotFoundIsAProblem();
@@ -225,6 +227,36 @@ void SchedulerPlatformTest::launchIsReadFromTheEnvironment() {
     QCOMPARE(int(launch.way), way);
     QCOMPARE(launch.ring, ring);
     QCOMPARE(launch.placedFor, placedFor);
+}
+
+void SchedulerPlatformTest::refusedRecordsSayWhy_data() {
+    QTest::addColumn<int>("way");
+    QTest::addColumn<int>("outcome");
+    // At its time the ring is this process's all the same: a repeat rings once more at worst.
+    QTest::newRow("at its time") << int(RingLaunch::AtItsTime) << int(LaunchClaim::Taken);
+    // Not claimed before its time: the daemon starts it at the time.
+    QTest::newRow("before its time") << int(RingLaunch::BeforeItsTime) << int(LaunchClaim::Repeat);
+    // Left missed: the next chance rings it.
+    QTest::newRow("missed") << int(RingLaunch::Missed) << int(LaunchClaim::Repeat);
+}
+
+// A store that may not be used answers every call with the store's reason, which names it.
+void SchedulerPlatformTest::refusedRecordsSayWhy() {
+    QFETCH(int, way);
+    QFETCH(int, outcome);
+    SchedulerSandbox sandbox;
+    const QByteArray store = QFile::encodeName(sandbox.StoreFolder());
+    QVERIFY(QDir().mkpath(sandbox.StoreFolder()));
+    QCOMPARE(::chmod(store.constData(), 0777), 0);
+    StoreRingRecords rings(sandbox.StoreFolder());
+    const RingAnswer<LaunchClaim> claim = rings.Claim({RingLaunch::Way(way), 40, 1900000000});
+    QCOMPARE(int(claim.value.outcome), outcome);
+    QVERIFY2(claim.failure.contains(sandbox.StoreFolder()), qPrintable(claim.failure));
+    const RingAnswer<bool> kept = rings.KeepChoice({40, 5, false, true, 0, DateTime::Invalid()});
+    QVERIFY(!kept.value);
+    QVERIFY2(kept.failure.contains(sandbox.StoreFolder()), qPrintable(kept.failure));
+    QVERIFY(rings.ChosenRings().Failed());
+    QVERIFY(rings.MissedRings().Failed());
 }
 
 void SchedulerPlatformTest::keepRunningStartsOneDaemonWithoutWaiting() {
