@@ -99,7 +99,7 @@ private slots:
         return free;
     }
 
-    // The scheduler started us and the claim takes the occurrence: under the file's lock, before
+    // The daemon started us and the claim takes the occurrence: under the file's lock, before
     // the alarm is switched off, so no other process can register it anew in between.
     void claimIsMadeUnderTheLockBeforeTheRing() {
         Write({At("tea", Once, QTime(7, 0), Fired)});
