@@ -11,8 +11,8 @@
 #include "platform/LeftNotifications.h"
 #include "platform/LoginAutostart.h"
 #include "platform/MissedRingStarter.h"
-#include "platform/StepHold.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/StoreRegistrations.h"
+#include "platform/StoreRingRecords.h"
 #include "platform/SystemDevices.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CMainFrame.h"
@@ -41,15 +41,16 @@ int main(int argc, char* argv[]) {
     const QString executable = QCoreApplication::applicationFilePath();
     const InterfaceLanguage language(executable, QLocale::system());
     SoundFolder::Set(DataPaths::SoundsFolder(executable));
-    StoreNotificationService notifications;
+    StoreRegistrations registrations;
+    StoreRingRecords rings;
     InstanceChannel channel;
     DaemonKeeper daemon(executable);
     // What killed reminders left on screen goes with the next process that takes their rings.
     LeftNotifications left;
-    MissedRingStarter missed(notifications, left, executable);
-    // A start in the session tells the scheduler where the display is, for the rings it makes.
+    MissedRingStarter missed(rings, left, executable);
+    // A start in the session tells the daemon where the display is, for the rings it makes.
     if (argc <= 1)
-        notifications.HandOverSession();
+        rings.HandOverSession();
     // TINDREL_LED_ROOT: another LED class folder than the kernel's, for a test's fixture tree.
     SystemDevices devices(
         SoundFolder::DefaultFile(),
@@ -61,33 +62,15 @@ int main(int argc, char* argv[]) {
         fonts = std::async(std::launch::async, [] { return QFontDatabase::families(); });
     CAlarmApp app(
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), executable,
-        {notifications, SystemClock::Instance(), channel, devices, daemon,
+        {registrations, rings, SystemClock::Instance(), channel, devices, daemon, left,
          [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
-         [&devices, &notifications](CAlarmApp& owner) {
+         [&devices](CAlarmApp& owner, quint32 ring) {
              auto reminder = std::make_unique<RingingReminder>(owner.CurrentSettings(), devices);
              QObject::connect(reminder.get(), &RingingReminder::NotificationShown,
-                              [&notifications](quint32 id) {
-                                  notifications.KeepNotification(id);
-                                  StepHold::At(StepHold::DialogUp);
-                              });
+                              [&owner, ring](quint32 id) { owner.NotificationShown(ring, id); });
              return reminder;
          },
-         [] { CAboutDlg().exec(); },
-         [&notifications, &left] {
-             const LaunchClaim claim = notifications.ClaimLaunch();
-             left.Withdraw(notifications.LeftNotification());
-             return claim;
-         },
-         [&notifications] { return notifications.FinishClaimedRing(); },
-         [&missed] { return missed.StartAll(); },
-         [&notifications](const KeptChoice& choice) { return notifications.KeepChoice(choice); },
-         [&notifications] { return notifications.ChosenRings(); },
-         [&notifications](quint32 ring) { return notifications.TakeChosenRing(ring); },
-         [&notifications](quint32 ring) { return notifications.FinishRing(ring); },
-         StoreNotificationService::IsPrepared() && argc > 1
-             ? std::function<bool()>([&notifications] { return notifications.WaitUntilDue(); })
-             : std::function<bool()>(),
-         [&notifications](bool answered) { return notifications.AnswerClaimedRing(answered); }});
+         [] { CAboutDlg().exec(); }, [&missed] { return missed.StartAll(); }});
     if (!app.PrepareStart())
         return 0;
     LoginAutostart::Report(LoginAutostart::Ensure(executable, LoginAutostart::Places::Current()));

@@ -17,7 +17,9 @@
 #include "model/SoundFolder.h"
 #include "model/SystemClock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/LeftNotifications.h"
+#include "platform/StoreRegistrations.h"
+#include "platform/StoreRingRecords.h"
 #include "registrations/RegistrationStore.h"
 #include "storage/AlarmFile.h"
 #include "storage/AtomicWrite.h"
@@ -66,16 +68,27 @@ template <typename Step> double Milliseconds(Step step) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-CAlarmApp::Services ServicesOf(StoreNotificationService& service, InstanceChannel& channel,
-                               FakeDevices& devices, FakeDaemonWatch& scheduler) {
-    return {service,   SystemClock::Instance(),
-            channel,   devices,
-            scheduler, [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
-            nullptr,   [] {},
-            nullptr,   nullptr,
-            nullptr,   nullptr,
-            nullptr,   nullptr,
-            nullptr};
+// The real store's registrations and ring records; no ring is taken, so nothing is withdrawn.
+struct StoreServices {
+    explicit StoreServices(const QString& store) : registrations(store), rings(store) {}
+
+    StoreRegistrations registrations;
+    StoreRingRecords rings;
+    LeftNotifications left{QDBusConnection(QString())};
+};
+
+CAlarmApp::Services ServicesOf(StoreServices& store, InstanceChannel& channel, FakeDevices& devices,
+                               FakeDaemonWatch& scheduler) {
+    return {store.registrations,
+            store.rings,
+            SystemClock::Instance(),
+            channel,
+            devices,
+            scheduler,
+            store.left,
+            [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); },
+            nullptr,
+            [] {}};
 }
 
 // Shown and painted once, as a user would first see it.
@@ -108,7 +121,7 @@ void Measure(int count, int rounds) {
     QTemporaryDir dir;
     const QString store = dir.filePath(QStringLiteral("store"));
     const AlarmTable alarms = Prepare(dir.path(), store, count, true);
-    StoreNotificationService service(store);
+    StoreServices service(store);
     FakeDevices devices;
     FakeDaemonWatch scheduler;
     std::vector<double> starts;
@@ -149,7 +162,7 @@ void MeasureFirstStart(int count) {
     QTemporaryDir dir;
     const QString store = dir.filePath(QStringLiteral("store"));
     Prepare(dir.path(), store, count, false);
-    StoreNotificationService service(store);
+    StoreServices service(store);
     FakeDevices devices;
     FakeDaemonWatch scheduler;
     InstanceChannel channel(dir.filePath(QStringLiteral("run/")));

@@ -17,7 +17,9 @@
 #include "model/SystemClock.h"
 #include "platform/FileLock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/LeftNotifications.h"
+#include "platform/StoreRegistrations.h"
+#include "platform/StoreRingRecords.h"
 #include "storage/AlarmFile.h"
 
 #include <QDateTime>
@@ -82,13 +84,15 @@ void MeasureChanges(int count) {
         std::printf("%6d alarms: cannot write the file\n", count);
         return;
     }
-    StoreNotificationService notifications(dir.filePath(QStringLiteral("store")));
+    StoreRegistrations registrations(dir.filePath(QStringLiteral("store")));
+    StoreRingRecords rings(dir.filePath(QStringLiteral("store")));
     InstanceChannel channel(dir.filePath(QStringLiteral("run/")));
     FakeDevices devices;
     FakeDaemonWatch watch;
+    LeftNotifications left{QDBusConnection(QString())}; // it takes no ring
     CAlarmApp app(QString(), dir.filePath(QStringLiteral("tindrel")),
-                  {notifications, SystemClock::Instance(), channel, devices, watch, nullptr,
-                   nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+                  {registrations, rings, SystemClock::Instance(), channel, devices, watch, left,
+                   nullptr, nullptr, [] {}});
     app.PrepareStart();
     const int times = count > 1000 ? 20 : 100;
     const double lock = MedianMs(times, [&] { FileLock held(dir.filePath(".alarms.xml.lock")); });

@@ -31,8 +31,8 @@ bool ScheduleChanged(const Alarm& before, const Alarm& after) {
 }
 } // namespace
 
-AlarmBook::AlarmBook(NotificationService& service, const Clock& clock, QString application)
-    : clock(clock), scheduler(service, clock, std::move(application)) {}
+AlarmBook::AlarmBook(NotificationService& registrations, const Clock& clock, QString application)
+    : clock(clock), scheduler(registrations, clock, std::move(application)) {}
 
 void AlarmBook::Open(const QString& path, XmlDocument& xml) {
     alarmsPath = path;
@@ -93,7 +93,7 @@ bool AlarmBook::Delete(int row) {
     return Transact([&](AlarmTable& alarms) {
         if (row >= alarms.Count()) // the file was changed under the question
             return false;
-        scheduler.CancelNotification(alarms[row].handle);
+        scheduler.CancelRegistration(alarms[row].handle);
         alarms.Remove(row);
         return true;
     });
@@ -119,7 +119,7 @@ void AlarmBook::UpdateRegistration(Alarm& alarm) {
     if (alarm.state != Off)
         scheduler.ScheduleAlarm(alarm);
     else
-        scheduler.CancelNotification(alarm.handle);
+        scheduler.CancelRegistration(alarm.handle);
 }
 
 bool AlarmBook::Transact(const Change& change) {
@@ -206,7 +206,7 @@ std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& 
         const int index = handle == 0 || taken.outcome == LaunchClaim::Repeat
                               ? AlarmTable::NotFound
                               : alarms.FindByHandle(handle);
-        // A ring the scheduler kept rings though its alarm is off: that Off may be the one a
+        // A ring the daemon kept rings though its alarm is off: that Off may be the one a
         // reminder of it saved before it ended unanswered.
         if (index == AlarmTable::NotFound || (alarms[index].state == Off && !rangBefore))
             return false;
@@ -224,10 +224,10 @@ std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& 
         ring->notSaved = SaveProblem();
     // A failed save still rings: the user must hear the alarm; the file keeps it switched on.
     // So does a lock that did not come: the alarm rings as the file holds it, unclaimed, which
-    // lets the scheduler start it again rather than lose it.
+    // lets the daemon start it again rather than lose it.
     if (!ring && !lastLocked)
         ring = RingUnclaimed(handle);
-    // Nor is a ring the scheduler started lost with a file that cannot be read: it rings with
+    // Nor is a ring the daemon started lost with a file that cannot be read: it rings with
     // the default sound.
     if (!ring && claimed && !unreadable.message.isEmpty())
         ring = Ring{handle,
@@ -288,7 +288,7 @@ void AlarmBook::ApplyChoice(Alarm& alarm, KeptChoice& choice) {
         scheduler.ScheduleAlarm(alarm);
     } else {
         alarm.state = Off;
-        scheduler.CancelNotification(alarm.handle);
+        scheduler.CancelRegistration(alarm.handle);
     }
 }
 
@@ -305,7 +305,7 @@ bool AlarmBook::HasRegistrationsToRetry() const {
 }
 
 void AlarmBook::SetDaemonProblem(const QString& problem) {
-    problems.SetScheduler(problem);
+    problems.SetDaemonProblem(problem);
     emit Changed();
 }
 

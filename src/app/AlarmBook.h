@@ -38,7 +38,7 @@ public:
     };
     using Claim = std::function<LaunchClaim()>;
 
-    AlarmBook(NotificationService& service, const Clock& clock, QString application);
+    AlarmBook(NotificationService& registrations, const Clock& clock, QString application);
 
     // The alarm file and the document through which it is read and written; its lock is a hidden
     // file beside it.

@@ -94,8 +94,8 @@ QString AlarmProblems::SaveMessage() const {
 
 QStringList AlarmProblems::Messages(const AlarmTable& alarms, const DateTime& now) const {
     QStringList messages;
-    if (!scheduler.isEmpty())
-        messages << scheduler;
+    if (!daemon.isEmpty())
+        messages << daemon;
     for (const QString& load : {loadError, settingsLoadError})
         if (!load.isEmpty())
             messages << load;
@@ -118,7 +118,7 @@ QStringList AlarmProblems::Messages(const AlarmTable& alarms, const DateTime& no
     QList<QStringList> names;
     for (int i = 0; i < alarms.Count(); ++i) {
         const QString problem = AlarmProblem(alarms[i], now);
-        if (problem.isEmpty() || problem == scheduler || problem == NoSound())
+        if (problem.isEmpty() || problem == daemon || problem == NoSound())
             continue;
         if (!causes.contains(problem)) {
             causes << problem;
@@ -136,8 +136,8 @@ QString AlarmProblems::AlarmProblem(const Alarm& alarm, const DateTime& now) con
         return {};
     if (!NextOccurrence(alarm, now).IsValid())
         return NeverText(alarm);
-    if (!scheduler.isEmpty())
-        return scheduler;
+    if (!daemon.isEmpty())
+        return daemon;
     if (IsUnregistered(alarm))
         return UnregisteredText();
     if (unmoved.contains(alarm.handle))

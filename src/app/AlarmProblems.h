@@ -14,12 +14,12 @@ class AlarmTable;
 class DateTime;
 
 // What keeps alarms from ringing, gathered where changes are made and shown by the main window:
-// causes that concern every alarm (the scheduler, the last save) and the alarms of their own (a
+// causes that concern every alarm (the daemon, the last save) and the alarms of their own (a
 // date that never occurs, a registration missing or not moved). A cause lasts until the step that
 // failed succeeds.
 class AlarmProblems {
 public:
-    void SetScheduler(const QString& problem) { scheduler = problem; }
+    void SetDaemonProblem(const QString& problem) { daemon = problem; }
     // errno of the last save of `path`, 0 when it succeeded.
     void SetSaveError(int error, const QString& path);
     // What became of an alarm file that could not be read; empty when it was, or when there is
@@ -51,7 +51,7 @@ private:
     QString UnregisteredText() const;
     QString MissedRingsMessage(const AlarmTable& alarms) const;
 
-    QString scheduler;
+    QString daemon;
     int saveError = 0;
     QString savePath;
     QString loadError;

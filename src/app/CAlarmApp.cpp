@@ -7,17 +7,33 @@
 #include "platform/DataPaths.h"
 #include "platform/Devices.h"
 #include "platform/InstanceChannel.h"
+#include "platform/LeftNotifications.h"
 #include "platform/StepHold.h"
 #include "storage/DecimalText.h"
 #include "storage/SettingsFile.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
+
+Q_LOGGING_CATEGORY(lcRing, "tindrel.app.ring")
+
+namespace {
+// The answer's value; a failure that no window shows goes to the log.
+// `ring` 0: of no ring of its own.
+template <typename T> T Logged(RingAnswer<T> answer, const char* step, quint32 ring) {
+    if (answer.Failed() && ring != 0)
+        qCWarning(lcRing, "%s of ring %u failed: %s", step, ring, qUtf8Printable(answer.failure));
+    else if (answer.Failed())
+        qCWarning(lcRing, "%s failed: %s", step, qUtf8Printable(answer.failure));
+    return std::move(answer.value);
+}
+} // namespace
 
 CAlarmApp::CAlarmApp(QString commandLine, QString executablePath, Services services)
     : commandLine(std::move(commandLine)), executablePath(std::move(executablePath)),
-      services(std::move(services)),
-      book(this->services.notifications, this->services.clock, this->executablePath) {}
+      services(std::move(services)), launch(this->services.rings.Launch()),
+      book(this->services.registrations, this->services.clock, this->executablePath) {}
 
 CAlarmApp::~CAlarmApp() = default;
 
@@ -26,7 +42,7 @@ bool CAlarmApp::PrepareStart() {
     services.channel.SetFrontTakesFocus(commandLine.isEmpty());
     // A reminder made ready before its time shows nothing of itself until it rings.
     if (FindMainWindow()) {
-        if (!services.waitUntilDue)
+        if (!Prepared())
             services.channel.Send(InstanceChannel::Message::Front);
         if (commandLine.isEmpty())
             return false;
@@ -79,8 +95,8 @@ bool CAlarmApp::OpenMainWindow() {
                      [this] { ShowDaemonProblem(); });
     mainWindow->Show();
     ShowDaemonProblem();
-    // What the scheduler could not ring rings now, late rather than never; a ring whose reminder
-    // ends unanswered later is the scheduler's to start again.
+    // What the daemon could not ring rings now, late rather than never; a ring whose reminder
+    // ends unanswered later is the daemon's to start again.
     RingMissed();
     RetryWhileWaiting();
     return true;
@@ -126,35 +142,54 @@ bool CAlarmApp::ChangeSettings(const Settings& changed) {
     return written;
 }
 
+// A reminder started before its time shows nothing of itself until it rings.
+bool CAlarmApp::Prepared() const {
+    return !commandLine.isEmpty() && launch.way == RingLaunch::BeforeItsTime;
+}
+
+// Run under the alarm file's lock. What a killed reminder of the ring left on screen goes now.
+LaunchClaim CAlarmApp::Claim() {
+    const LaunchClaim claim = Logged(services.rings.Claim(launch), "the claim", launch.ring);
+    services.left.Withdraw(claim.leftNotification);
+    return claim;
+}
+
+// Until then the daemon keeps the ring, to ring again should this process end first.
 void CAlarmApp::FinishRing() {
-    if (services.finishRing)
-        services.finishRing();
+    if (launch.ring != 0)
+        Logged(services.rings.Done(launch.ring), "the end", launch.ring);
 }
 
 void CAlarmApp::AnswerRing(bool answered) {
-    if (services.answerRing)
-        services.answerRing(answered);
+    if (launch.ring != 0)
+        Logged(services.rings.MarkAnswered(launch.ring, answered),
+               answered ? "the answer" : "taking back the answer", launch.ring);
+}
+
+void CAlarmApp::NotificationShown(quint32 ring, quint32 id) {
+    if (ring != 0)
+        Logged(services.rings.KeepNotification(ring, id), "keeping the notification", ring);
+    StepHold::At(StepHold::DialogUp);
 }
 
 void CAlarmApp::RingMissed() {
-    if (services.ringMissed)
-        book.SetMissedRingFailures(services.ringMissed());
+    if (services.startMissed)
+        book.SetMissedRingFailures(services.startMissed());
 }
 
 // Answers whether no choice is left waiting. On the first that still cannot be saved, it is given
 // back, for the next process or this one's next try, and the rest wait too.
 bool CAlarmApp::ApplyKeptChoices() {
-    if (!services.chosenRings)
-        return true;
-    for (const quint32 ring : services.chosenRings()) {
-        std::optional<KeptChoice> choice = services.takeChosenRing(ring);
+    for (const quint32 ring : Logged(services.rings.ChosenRings(), "the list of kept choices", 0)) {
+        std::optional<KeptChoice> choice =
+            Logged(services.rings.TakeChosen(ring), "taking the choice", ring);
         if (!choice)
             continue;
         if (book.ApplyChoice(*choice) == AlarmBook::Applied::NotSaved) {
-            services.keepChoice(*choice);
+            Logged(services.rings.KeepChoice(*choice), "giving back the choice", ring);
             return false;
         }
-        services.finishRingOf(ring);
+        Logged(services.rings.Done(ring), "the end of the applied choice", ring);
     }
     return true;
 }
@@ -186,7 +221,7 @@ std::unique_ptr<ReminderDialog> CAlarmApp::PrepareReminder(quint32 handle) {
     const int index = handle == 0 ? AlarmTable::NotFound : book.Alarms().FindByHandle(handle);
     if (index != AlarmTable::NotFound)
         services.devices.PrepareRing(book.Alarms()[index].file);
-    std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this);
+    std::unique_ptr<ReminderDialog> dialog = services.makeReminder(*this, launch.ring);
     dialog->Prepare();
     return dialog;
 }
@@ -196,14 +231,14 @@ std::unique_ptr<ReminderDialog> CAlarmApp::PrepareReminder(quint32 handle) {
 bool CAlarmApp::RunReminder() {
     const quint32 handle = ParseHandle(commandLine).value_or(0);
     std::unique_ptr<ReminderDialog> dialog;
-    if (services.waitUntilDue) {
+    if (Prepared()) {
         dialog = PrepareReminder(handle);
-        if (!services.waitUntilDue())
+        if (!services.rings.WaitUntilDue(launch))
             return false; // another process rings it, or nothing does
     }
     const DateTime ringStart = services.clock.Now();
-    const std::optional<AlarmBook::Ring> ring =
-        book.TakeRing(handle, services.claimLaunch, ringStart);
+    const std::optional<AlarmBook::Ring> ring = book.TakeRing(
+        handle, [this] { return Claim(); }, ringStart);
     if (!ring) {
         FinishRing(); // nothing of it left to ring
         return false;
@@ -214,23 +249,23 @@ bool CAlarmApp::RunReminder() {
     // a reminder made ready before its time it also comes forward only now.
     if (FindMainWindow()) {
         services.channel.Send(InstanceChannel::Message::AlarmsChanged);
-        if (services.waitUntilDue)
+        if (Prepared())
             services.channel.Send(InstanceChannel::Message::Front);
     }
     if (!dialog)
-        dialog = services.makeReminder(*this);
+        dialog = services.makeReminder(*this, launch.ring);
     dialog->SetAlarm(ring->name, ring->text, ring->file);
-    // The computer was off or asleep, or the scheduler did not run: the user learns it is late.
+    // The computer was off or asleep, or the daemon did not run: the user learns it is late.
     if (ring->due.IsValid() && ring->due.AddSpan(0, 0, 1, 0) < ringStart)
         dialog->SetDue(ring->due);
     if (!ring->notSaved.isEmpty())
         dialog->SetNotSaved(ring->notSaved);
     const int result = dialog->Run();
-    // Ended with nothing chosen: the scheduler keeps the occurrence, to ring it again.
+    // Ended with nothing chosen: the daemon keeps the occurrence, to ring it again.
     if (result == ReminderDialog::Interrupted)
         return false;
-    KeptChoice choice{0,    ring->handle,          result == ReminderDialog::SnoozeResult,
-                      true, dialog->SnoozeIndex(), DateTime::Invalid()};
+    KeptChoice choice{launch.ring, ring->handle,          result == ReminderDialog::SnoozeResult,
+                      true,        dialog->SnoozeIndex(), DateTime::Invalid()};
     AnswerRing(true);
     const AlarmBook::Applied applied = book.ApplyChoice(choice);
     if (applied == AlarmBook::Applied::Saved)
@@ -256,7 +291,8 @@ bool CAlarmApp::RunReminder() {
 // The choice is kept in the ring's record, so that the ring is never rung again and the next
 // process that can save applies it; only when that too fails can the ring come again.
 void CAlarmApp::TellChoiceNotSaved(ReminderDialog& dialog, KeptChoice choice) {
-    const bool kept = services.keepChoice && services.keepChoice(choice);
+    const RingAnswer<bool> keeping = services.rings.KeepChoice(choice);
+    const bool kept = keeping.value;
     choicesWait = kept; // should this process become the main window, it applies it
     const QString problem =
         book.SaveProblem().isEmpty()
@@ -270,5 +306,5 @@ void CAlarmApp::TellChoiceNotSaved(ReminderDialog& dialog, KeptChoice choice) {
              : QCoreApplication::translate("CAlarmApp",
                                            "%1. Ваш выбор не удалось записать и у планировщика "
                                            "(%2): напоминание может прозвенеть снова.")
-                   .arg(problem, services.notifications.LastError()));
+                   .arg(problem, keeping.failure));
 }

@@ -7,6 +7,7 @@
 #include "model/Settings.h"
 #include "platform/MissedRingFailures.h"
 #include "schedule/LaunchClaim.h"
+#include "schedule/RingRecords.h"
 #include "storage/XmlDocument.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 class Clock;
 class Devices;
 class InstanceChannel;
+class LeftNotifications;
 class NotificationService;
 class DaemonWatch;
 
@@ -29,39 +31,24 @@ class DaemonWatch;
 class CAlarmApp {
 public:
     using MainWindowFactory = std::function<std::unique_ptr<MainWindow>(CAlarmApp&)>;
-    using ReminderFactory = std::function<std::unique_ptr<ReminderDialog>(CAlarmApp&)>;
+    // `ring`: the ring the dialog is for (0 for a start by hand).
+    using ReminderFactory =
+        std::function<std::unique_ptr<ReminderDialog>(CAlarmApp&, quint32 ring)>;
 
     struct Services {
-        NotificationService& notifications;
+        NotificationService& registrations;
+        RingRecords& rings;
         const Clock& clock;
         InstanceChannel& channel;
         Devices& devices;
-        DaemonWatch& daemon; // makes sure registrations fire while we are away
+        DaemonWatch& daemon;     // makes sure registrations fire while we are away
+        LeftNotifications& left; // what killed reminders of the rings we take left on screen
         MainWindowFactory makeMainWindow;
         ReminderFactory makeReminder;
         std::function<void()> showAbout;
-        std::function<LaunchClaim()> claimLaunch; // takes over the registration that started us
-        // The ring claimLaunch took is done: the user's choice is saved, or there is nothing to
-        // ring. Until then the scheduler keeps it, to ring again should this process end first.
-        std::function<bool()> finishRing;
-        // Starts a reminder for each ring the scheduler could not make or that ended unanswered;
+        // Starts a reminder for each ring the daemon could not make or that ended unanswered;
         // answers those it could not start.
-        std::function<MissedRingFailures()> ringMissed;
-        // Keeps the user's choice in the ring claimLaunch took, when the file could not be saved:
-        // the scheduler then never rings it again, and the next process that can save applies it.
-        std::function<bool(const KeptChoice&)> keepChoice;
-        // The rings whose choice waits to be applied; takes one, and ends it once applied.
-        std::function<QVector<quint32>()> chosenRings;
-        std::function<std::optional<KeptChoice>(quint32 ring)> takeChosenRing;
-        std::function<bool(quint32 ring)> finishRingOf;
-        // Set for a reminder started before its time: waits until it comes, and answers false
-        // when the ring is not this process's to make (changed, cancelled, started at its time
-        // by the scheduler).
-        std::function<bool()> waitUntilDue = nullptr;
-        // The user answered the ring claimLaunch took, and the choice is being saved (true), so
-        // that the scheduler does not ring it again should this process end after the save; or
-        // the save failed (false), and it is to ring again.
-        std::function<bool(bool)> answerRing = nullptr;
+        std::function<MissedRingFailures()> startMissed = nullptr;
     };
 
     CAlarmApp(QString commandLine, QString executablePath, Services services);
@@ -84,6 +71,9 @@ public:
     bool ChangeSettings(const Settings& changed);
     const QString& SettingsPath() const { return settingsPath; }
 
+    // The reminder's desktop notification for `ring` shows, under the server's id.
+    void NotificationShown(quint32 ring, quint32 id);
+
     Devices& DevicesOf() const { return services.devices; }
     const Clock& ClockOf() const { return services.clock; }
     MainWindow* Window() const { return mainWindow.get(); }
@@ -100,6 +90,8 @@ private:
     void BuildPaths();
     bool LoadSettings();
     void ShowDaemonProblem();
+    bool Prepared() const;
+    LaunchClaim Claim();
     void FinishRing();
     void AnswerRing(bool answered);
     void RingMissed();
@@ -113,6 +105,7 @@ private:
     QString commandLine;
     QString executablePath;
     Services services;
+    RingLaunch launch; // what started this process, and the ring it rings
     std::unique_ptr<XmlDocument> xmlDocument;
     AlarmBook book;
     Settings settings;

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-// Whether registrations will fire: the scheduler daemon serves the store. The program asks it to
+// Whether registrations will fire: the daemon serves the store. The program asks it to
 // keep a daemon running while it runs, and hears when that fails or comes right again.
 class DaemonWatch : public QObject {
     Q_OBJECT

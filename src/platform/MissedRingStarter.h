@@ -6,21 +6,21 @@
 #include <QString>
 
 class LeftNotifications;
-class StoreNotificationService;
+class RingRecords;
 
 // Rings the missed rings from the session: one reminder of the program per ring, started as the
-// scheduler starts it, which takes the ring over (so that two processes never ring one). A
+// daemon starts it, which takes the ring over (so that two processes never ring one). A
 // notification a killed reminder of one left on screen is taken down first.
 class MissedRingStarter {
 public:
-    MissedRingStarter(StoreNotificationService& store, LeftNotifications& left, QString executable);
+    MissedRingStarter(RingRecords& rings, LeftNotifications& left, QString executable);
 
     // Answers the rings it could not start a reminder for, or the store's reason when it could
     // not read them.
     MissedRingFailures StartAll();
 
 private:
-    StoreNotificationService& store;
+    RingRecords& rings;
     LeftNotifications& left;
     QString executable;
 };

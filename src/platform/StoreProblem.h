@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-// Why the scheduler refuses the registration store, in the program's words, for the user who must
+// Why the daemon refuses the registration store, in the program's words, for the user who must
 // mend it: the folder is named with what is wrong with it.
 class StoreProblem {
 public:

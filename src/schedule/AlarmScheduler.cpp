@@ -69,7 +69,7 @@ void AlarmScheduler::RegisterAt(Alarm& alarm, const DateTime& moment) {
     if (!moment.IsValid()) {
         // A day and month that never meet: nothing can be registered, and an old registration
         // would ring at a moment the alarm no longer names.
-        CancelNotification(alarm.handle);
+        CancelRegistration(alarm.handle);
         return;
     }
     if (alarm.handle != 0 && !service.NotificationExists(alarm.handle)) {
@@ -99,7 +99,7 @@ quint32 AlarmScheduler::CreateParked() {
     return handle;
 }
 
-void AlarmScheduler::CancelNotification(quint32 handle) {
+void AlarmScheduler::CancelRegistration(quint32 handle) {
     pending.push_back({handle, {}});
 }
 

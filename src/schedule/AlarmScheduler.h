@@ -36,7 +36,7 @@ public:
     // An alarm whose day and month never meet has its registration cancelled; one whose
     // registration cannot be created keeps the handle 0, and the next ScheduleAlarm tries again.
     void ScheduleAlarm(Alarm& alarm);
-    void CancelNotification(quint32 handle);
+    void CancelRegistration(quint32 handle);
     // One more ring of the alarm at `moment`, beside its own registration, which stays as it is.
     void RegisterExtraRing(const Alarm& alarm, const DateTime& moment);
     // A snoozed alarm keeps its schedule; the snooze is one more ring where its next occurrence

@@ -5,13 +5,13 @@
 
 #include <QString>
 
-// What a reminder learns when it takes over the registration that started it. The scheduler keeps
-// a started registration until its program claims it, so that nothing re-registers the alarm
-// meanwhile and a start lost to a crash is made again; a second start for the same occurrence
-// finds it claimed already.
+// What a reminder learns when it takes over the ring that started it. The daemon keeps a started
+// registration until its program claims it, so that nothing re-registers the alarm meanwhile and
+// a start lost to a crash is made again; a second start for the same occurrence finds it claimed
+// already.
 struct LaunchClaim {
     enum Outcome {
-        ByHand, // not started by the scheduler (a handle typed on the command line)
+        ByHand, // not started by the daemon (a handle typed on the command line)
         Taken,  // this process rings the occurrence that fell due at `due`
         Repeat, // already claimed, or cancelled meanwhile: nothing to ring
     };
@@ -21,4 +21,6 @@ struct LaunchClaim {
     bool shownBefore = false;
     // Why the occurrence could not be noted as rung (it rings all the same); empty: it was.
     QString problem = QString();
+    // The desktop notification a killed reminder of this ring left on screen; 0: none.
+    quint32 leftNotification = 0;
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CountingNotificationService.h"
+#include "CountingRegistrations.h"
 #include "DateTimeTestSupport.h"
 #include "PinnedClock.h"
 #include "app/AlarmBook.h"
@@ -36,7 +36,7 @@ private slots:
         QTemporaryDir dir;
         XmlDocument document;
         PinnedClock clock(At(25, 2, 10)); // the second 02:10, after 02:30 rang
-        CountingNotificationService service;
+        CountingRegistrations service;
         AlarmBook book(service, clock, QStringLiteral("/usr/bin/tindrel"));
         book.Open(dir.filePath(QStringLiteral("alarms.xml")), document);
         Alarm alarm(clock);

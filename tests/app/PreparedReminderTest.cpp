@@ -35,32 +35,28 @@ private slots:
 
         int reminders = 0;
         int runs = 0;
-        int claims = 0;
         int remindersAtWait = -1;
-        int claimsAtWait = -1;
+        QStringList callsAtWait;
         CAlarmApp::Services services =
             Services([](CAlarmApp& app) { return std::make_unique<FakeMainWindow>(app.Book()); },
-                     [&](CAlarmApp&) {
+                     [&](CAlarmApp&, quint32) {
                          ++reminders;
                          return std::make_unique<FakeReminderDialog>(1, 0, [&] { ++runs; });
-                     },
-                     [] {},
-                     [&] {
-                         ++claims;
-                         return LaunchClaim{LaunchClaim::Taken, clock.Now()};
                      });
-        services.waitUntilDue = [&] {
+        rings.launch = {RingLaunch::BeforeItsTime, Fired, 1000};
+        rings.claim = {LaunchClaim::Taken, clock.Now()};
+        rings.dueComes = timeCame;
+        rings.onWait = [&] {
             remindersAtWait = reminders;
-            claimsAtWait = claims;
-            return timeCame;
+            callsAtWait = rings.calls;
         };
         CAlarmApp app(QString::number(Fired), ExecutablePath(), std::move(services));
         app.PrepareStart();
 
         QCOMPARE(remindersAtWait, 1);
-        QCOMPARE(claimsAtWait, 0);
+        QCOMPARE(callsAtWait, QStringList({"wait 40"}));
         QCOMPARE(reminders, 1); // the one made before the wait rings
-        QCOMPARE(claims, timeCame ? 1 : 0);
+        QCOMPARE(rings.calls.contains(QStringLiteral("claim 40")), timeCame);
         QCOMPARE(runs, timeCame ? 1 : 0);
         QCOMPARE(OnDisk()[0].state, quint8(timeCame ? Off : Once));
     }

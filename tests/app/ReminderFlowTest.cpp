@@ -20,7 +20,6 @@ class ReminderFlowTest : public AppFixture {
 
     static constexpr quint32 Fired = 40; // the registration the daemon took as it started us
 
-    std::function<LaunchClaim()> claimLaunch; // empty: started by hand
     int result = 1;
     int snoozeIndex = 0;
     std::function<void()> duringRing;
@@ -45,31 +44,30 @@ class ReminderFlowTest : public AppFixture {
         QVERIFY(SaveFile(table));
     }
 
-    QList<KeptChoice> kept; // what the reminder asked the scheduler to keep
-    int finished = 0;       // rings it ended
     QString notSaved, told; // what its dialog said
+    quint32 dialogRing = 0; // the ring its dialog was made for
 
     // Runs the start with `commandLine`; answers whether this process goes on as the main one.
     bool Ring(const QString& commandLine = QString::number(Fired)) {
         CAlarmApp::Services services =
             Services([](CAlarmApp& app) { return std::make_unique<FakeMainWindow>(app.Book()); },
-                     [this](CAlarmApp&) {
+                     [this](CAlarmApp&, quint32 ring) {
                          ++reminders;
+                         dialogRing = ring;
                          auto dialog =
                              std::make_unique<FakeReminderDialog>(result, snoozeIndex, duringRing);
                          dialog->whenTold = [this](const QString& message) { told = message; };
                          ringing = dialog.get();
                          return dialog;
-                     },
-                     [] {}, claimLaunch);
-        services.finishRing = [this] { return ++finished > 0; };
-        services.keepChoice = [this](const KeptChoice& choice) {
-            kept << choice;
-            return true;
-        };
+                     });
         CAlarmApp app(commandLine, ExecutablePath(), std::move(services));
-        const bool goesOn = app.PrepareStart();
-        return goesOn;
+        return app.PrepareStart();
+    }
+
+    // The daemon started this process for the alarm's registration, and the claim answers `claim`.
+    void StartedAtItsTime(const LaunchClaim& claim) {
+        rings.launch = {RingLaunch::AtItsTime, Fired, 0};
+        rings.claim = claim;
     }
 
     DateTime RegisteredFor(quint32 handle) const {
@@ -81,15 +79,13 @@ private slots:
         Reset();
         clock.Set(DateTime::FromFields(2026, 5, 4, 7, 0, 0));
         service.nextHandle = 100;
-        kept.clear();
-        finished = 0;
         notSaved.clear();
         told.clear();
         result = 1;
         snoozeIndex = 0;
         duringRing = nullptr;
         reminders = 0;
-        claimLaunch = nullptr;
+        dialogRing = 0;
     }
 
     // Whether another process could take the alarm file's lock now.
@@ -103,16 +99,16 @@ private slots:
         return free;
     }
 
-    // The scheduler started us and the claim takes the occurrence: under the file's lock, before
+    // The daemon started us and the claim takes the occurrence: under the file's lock, before
     // the alarm is switched off, so no other process can register it anew in between.
     void claimIsMadeUnderTheLockBeforeTheRing() {
         Write({At("tea", Once, QTime(7, 0), Fired)});
         bool lockFreeAtClaim = true;
         quint8 stateAtClaim = 99;
-        claimLaunch = [&] {
+        StartedAtItsTime({LaunchClaim::Taken, clock.Now()});
+        rings.onClaim = [&] {
             lockFreeAtClaim = LockIsFree();
             stateAtClaim = OnDisk()[0].state;
-            return LaunchClaim{LaunchClaim::Taken, clock.Now()};
         };
         QVERIFY(Ring());
         QVERIFY(!lockFreeAtClaim);
@@ -136,13 +132,11 @@ private slots:
         QFETCH(bool, told);
         Write({At("tea", Once, QTime(7, 0), Fired)});
         const DateTime due = clock.Now().AddSpan(0, 0, 0, -lateSeconds);
-        claimLaunch = [due, lateSeconds] {
-            LaunchClaim claim; // as the store answers when it cannot say when it was due
-            claim.outcome = LaunchClaim::Taken;
-            if (lateSeconds >= 0)
-                claim.due = due;
-            return claim;
-        };
+        LaunchClaim claim; // as the store answers when it cannot say when it was due
+        claim.outcome = LaunchClaim::Taken;
+        if (lateSeconds >= 0)
+            claim.due = due;
+        StartedAtItsTime(claim);
         DateTime shownDue = DateTime::Invalid();
         duringRing = [&] { shownDue = ringing->due; };
         QVERIFY(Ring());
@@ -168,7 +162,7 @@ private slots:
         QFile file(DataFile());
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
-        claimLaunch = [] { return LaunchClaim{LaunchClaim::Taken, DateTime::Invalid()}; };
+        StartedAtItsTime({LaunchClaim::Taken, DateTime::Invalid()});
         QStringList shownRing;
         duringRing = [&] { shownRing = ringing->shown; };
         Ring();
@@ -183,11 +177,12 @@ private slots:
 
     void repeatedStartRingsNothing() {
         Write({At("tea", Once, QTime(7, 0), Fired)});
-        claimLaunch = [] { return LaunchClaim{LaunchClaim::Repeat, DateTime::Invalid()}; };
+        StartedAtItsTime({LaunchClaim::Repeat, DateTime::Invalid()});
         QVERIFY(!Ring());
         QCOMPARE(reminders, 0);
         QCOMPARE(OnDisk()[0].state, quint8(Once));
         QVERIFY(service.calls.isEmpty());
+        QCOMPARE(rings.calls, QStringList({"claim 40", "done 40"}));
     }
 
     void dismissedOnceAlarm() {
@@ -207,20 +202,27 @@ private slots:
     void choiceNotSavedIsKeptAndTold_data() {
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("snooze");
-        QTest::newRow("dismissed") << 1 << false;
-        QTest::newRow("snoozed") << int(ReminderDialog::SnoozeResult) << true;
+        QTest::addColumn<QString>("keepFailure");
+        QTest::newRow("dismissed") << 1 << false << QString();
+        QTest::newRow("snoozed") << int(ReminderDialog::SnoozeResult) << true << QString();
+        // The user learns the records' own reason, whatever the registrations last said.
+        QTest::newRow("dismissed, the records full too") << 1 << false << "no space in the store";
     }
 
     // Nothing can be written: the ring's Off before the dialog and the choice after it both fail.
-    // The dialog says so as it rings, the choice goes to the scheduler with its snooze moment,
-    // the user is told, and the ring is not ended: the scheduler's kept choice ends it later.
+    // The dialog says so as it rings, the choice goes to the ring's record with its snooze
+    // moment, the user is told, and the ring is not ended: the kept choice ends it later. The
+    // answer is taken back, so that a ring whose choice could not be kept rings again.
     void choiceNotSavedIsKeptAndTold() {
         QFETCH(int, result);
         QFETCH(bool, snooze);
+        QFETCH(QString, keepFailure);
         Write({At("tea", Once, QTime(7, 0), Fired)});
         this->result = result;
         snoozeIndex = 1;
-        claimLaunch = [this] { return LaunchClaim{LaunchClaim::Taken, clock.Now()}; };
+        StartedAtItsTime({LaunchClaim::Taken, clock.Now()});
+        rings.keepFailure = keepFailure;
+        service.lastError = QStringLiteral("a registration's reason");
         {
             const FileSizeLimit nothingWritten(0);
             duringRing = [this] { notSaved = ringing->notSaved; };
@@ -228,16 +230,61 @@ private slots:
         }
         QVERIFY2(notSaved.startsWith(QStringLiteral("Не удалось сохранить изменения на диск")),
                  qPrintable(notSaved));
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(kept[0].alarm, Fired);
-        QCOMPARE(kept[0].snooze, snooze);
-        QVERIFY(kept[0].once);
-        QCOMPARE(kept[0].moment.IsValid(), snooze);
+        QCOMPARE(rings.kept.size(), 1);
+        QCOMPARE(rings.kept[0].ring, Fired);
+        QCOMPARE(rings.kept[0].alarm, Fired);
+        QCOMPARE(rings.kept[0].snooze, snooze);
+        QVERIFY(rings.kept[0].once);
+        QCOMPARE(rings.kept[0].moment.IsValid(), snooze);
         if (snooze)
-            QCOMPARE(kept[0].moment, clock.Now().AddSpan(0, 0, 5, 0));
-        QVERIFY2(told.contains(QStringLiteral("Ваш выбор записан")), qPrintable(told));
-        QCOMPARE(finished, 0);
+            QCOMPARE(rings.kept[0].moment, clock.Now().AddSpan(0, 0, 5, 0));
+        if (keepFailure.isEmpty())
+            QVERIFY2(told.contains(QStringLiteral("Ваш выбор записан")), qPrintable(told));
+        else
+            QVERIFY2(told.contains(QStringLiteral("Ваш выбор не удалось записать")) &&
+                         told.contains(keepFailure),
+                     qPrintable(told));
+        QCOMPARE(rings.calls,
+                 QStringList({"claim 40", "answered 40 true", "answered 40 false", "keep 40"}));
         QCOMPARE(OnDisk()[0].state, quint8(Once)); // the file as it was
+    }
+
+    void ringCallsNameTheRing_data() {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<quint32>("ring");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("at its time") << int(RingLaunch::AtItsTime) << Fired
+                                     << QStringList({"claim 40", "answered 40 true", "done 40"});
+        // A snooze's extra ring or a missed one: the ring is not named by the alarm's handle.
+        QTest::newRow("missed, another handle")
+            << int(RingLaunch::Missed) << 77u
+            << QStringList({"claim 77", "answered 77 true", "done 77"});
+        // No ring of its own: nothing to answer or end.
+        QTest::newRow("by hand") << int(RingLaunch::ByHand) << 0u << QStringList({"claim 0"});
+    }
+    // A dismissal: every call on the records names the ring this process rings, and its dialog
+    // is made for that ring.
+    void ringCallsNameTheRing() {
+        QFETCH(int, way);
+        QFETCH(quint32, ring);
+        QFETCH(QStringList, calls);
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        rings.launch = {RingLaunch::Way(way), ring, 0};
+        QVERIFY(Ring());
+        QCOMPARE(reminders, 1);
+        QCOMPARE(dialogRing, ring);
+        QCOMPARE(rings.calls, calls);
+        QCOMPARE(OnDisk()[0].state, quint8(Off));
+    }
+
+    // A choice that waited in a ring's record is applied by a start that can save, and its ring
+    // ended; the user's alarm is switched off as the dismissal said.
+    void keptChoiceIsAppliedAndEnded() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        rings.chosen.insert(77, KeptChoice{77, Fired, false, true, 0, DateTime::Invalid()});
+        QVERIFY(Ring(QString()));
+        QCOMPARE(OnDisk()[0].state, quint8(Off));
+        QCOMPARE(rings.calls, QStringList({"take 77", "done 77"}));
     }
 
     // The earliest ring that names the alarm.

@@ -11,7 +11,9 @@
 #include "app/CAlarmApp.h"
 #include "model/SystemClock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/LeftNotifications.h"
+#include "platform/StoreRegistrations.h"
+#include "platform/StoreRingRecords.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -37,13 +39,15 @@ int main(int argc, char* argv[]) {
     const int index = std::atoi(argv[2]);
     const int changes = std::atoi(argv[3]);
     QTemporaryDir runtime; // no main window to find: this process is neither role's
-    StoreNotificationService notifications;
+    StoreRegistrations registrations;
+    StoreRingRecords rings;
     InstanceChannel channel(runtime.filePath(QStringLiteral("tindrel/")));
     FakeDevices devices;
     FakeDaemonWatch watch;
+    LeftNotifications left{QDBusConnection(QString())}; // it takes no ring
     CAlarmApp app(QString(), executable,
-                  {notifications, SystemClock::Instance(), channel, devices, watch, nullptr,
-                   nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+                  {registrations, rings, SystemClock::Instance(), channel, devices, watch, left,
+                   nullptr, nullptr, [] {}});
     // The start's own change of the file (registering every alarm) must have reached it too.
     if (!app.PrepareStart() || !app.Book().ProblemMessages().isEmpty()) {
         std::fprintf(stderr, "the start failed: %s\n",

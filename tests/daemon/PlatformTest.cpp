@@ -3,7 +3,8 @@
 #include "SchedulerSandbox.h"
 #include "TimeZoneGuard.h"
 #include "platform/DaemonKeeper.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/StoreRegistrations.h"
+#include "platform/StoreRingRecords.h"
 #include "registrations/DaemonLock.h"
 
 #include <QDateTime>
@@ -22,6 +23,12 @@ public:
     void Set(const char* name, const QByteArray& value) {
         saved.emplace_back(name, qEnvironmentVariableIsSet(name), qgetenv(name));
         qputenv(name, value);
+    }
+    // A null value unsets the variable.
+    void SetOrUnset(const char* name, const QByteArray& value) {
+        Set(name, value);
+        if (value.isNull())
+            qunsetenv(name);
     }
     ~EnvironmentGuard() {
         for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
@@ -48,6 +55,10 @@ private slots:
     void serviceStartsTheProgramWithItsHandle();
     void serviceAnswersForGoneAndInvalid();
     void serviceRingsAMissedRingOnce();
+    void launchIsReadFromTheEnvironment_data();
+    void launchIsReadFromTheEnvironment();
+    void refusedRecordsSayWhy_data();
+    void refusedRecordsSayWhy();
     void keepRunningStartsOneDaemonWithoutWaiting();
     void endedDaemonIsStartedAgain();
     void daemonNotFoundIsAProblem();
@@ -62,7 +73,7 @@ void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
     SchedulerSandbox sandbox;
     SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    StoreNotificationService service(sandbox.StoreFolder());
+    StoreRegistrations service(sandbox.StoreFolder());
     const DateTime start =
         DateTime::FromQDateTime(QDateTime::currentDateTime()).AddSpan(0, 0, 0, 2);
     NotificationTrigger trigger{QStringLiteral(TINDREL_RECORDER_PATH), QString(), start};
@@ -83,7 +94,7 @@ void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
 
 void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
     SchedulerSandbox sandbox;
-    StoreNotificationService service(sandbox.StoreFolder());
+    StoreRegistrations service(sandbox.StoreFolder());
     const NotificationTrigger invalid{QStringLiteral("/usr/bin/tindrel"), QString(),
                                       DateTime::Invalid()};
     const NotificationTrigger unicode{QStringLiteral("/opt/тиндрел/tindrel"),
@@ -113,34 +124,38 @@ void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
 // hands the session's display to the daemon.
 void SchedulerPlatformTest::serviceRingsAMissedRingOnce() {
     SchedulerSandbox sandbox;
-    StoreNotificationService service(sandbox.StoreFolder());
+    StoreRegistrations service(sandbox.StoreFolder());
+    StoreRingRecords rings(sandbox.StoreFolder());
     const quint32 handle = sandbox.CreateOrFail({"/usr/bin/tindrel", "5", {2030, 1, 2, 3, 4, 5}});
     QVERIFY(sandbox.Store()
                 .MarkStarted(handle, 1900000000, [](const Registration&) { return true; })
                 .Ok());
     QVERIFY(sandbox.Store().MarkMissed(handle, "no display").Value());
 
-    const QVector<StoreNotificationService::MissedRing> missed = service.MissedRings();
+    const RingAnswer<QVector<MissedRing>> listed = rings.MissedRings();
+    QVERIFY2(!listed.Failed(), qPrintable(listed.failure));
+    const QVector<MissedRing>& missed = listed.value;
     QCOMPARE(missed.size(), 1);
-    QCOMPARE(missed[0].handle, handle);
+    QCOMPARE(missed[0].ring, handle);
     QCOMPARE(missed[0].arguments, QStringLiteral("5"));
     QCOMPARE(missed[0].due, DateTime::FromFields(2030, 1, 2, 3, 4, 5));
     QCOMPARE(missed[0].why, QStringLiteral("no display"));
     QVERIFY(!missed[0].shown);
-    const LaunchClaim taken = service.TakeMissedRing(handle);
+    const RingLaunch launch{RingLaunch::Missed, handle, 0};
+    const LaunchClaim taken = rings.Claim(launch).value;
     QCOMPARE(taken.outcome, LaunchClaim::Taken);
     QCOMPARE(taken.due, missed[0].due);
-    QCOMPARE(StoreNotificationService(sandbox.StoreFolder()).TakeMissedRing(handle).outcome,
+    QCOMPARE(StoreRingRecords(sandbox.StoreFolder()).Claim(launch).value.outcome,
              LaunchClaim::Repeat);
-    QVERIFY(service.MissedRings().isEmpty());
-    QVERIFY(service.FinishRing(handle));
-    QVERIFY(!service.FinishRing(handle));
+    QVERIFY(rings.MissedRings().value.isEmpty());
+    QVERIFY(rings.Done(handle).value);
+    QVERIFY(!rings.Done(handle).value);
     QVERIFY(!service.NotificationExists(handle));
 
     EnvironmentGuard environment;
     environment.Set("DISPLAY", ":42");
     environment.Set("WAYLAND_DISPLAY", "");
-    QVERIFY(service.HandOverSession());
+    rings.HandOverSession();
     const Result<SessionFile::Variables> session = sandbox.Store().Session();
     QVERIFY2(session.Ok(), session.Message().c_str());
     QVERIFY(std::count(session.Value().begin(), session.Value().end(),
@@ -170,6 +185,79 @@ auto StopDaemonAtEnd(const DaemonHome& home) {
     });
 }
 } // namespace
+
+void SchedulerPlatformTest::launchIsReadFromTheEnvironment_data() {
+    QTest::addColumn<QByteArray>("registration");
+    QTest::addColumn<QByteArray>("prepared");
+    QTest::addColumn<QByteArray>("missed");
+    QTest::addColumn<int>("way");
+    QTest::addColumn<quint32>("ring");
+    QTest::addColumn<qint64>("placedFor");
+    const QByteArray unset;
+    QTest::newRow("by hand") << unset << unset << unset << int(RingLaunch::ByHand) << 0u
+                             << qint64(0);
+    QTest::newRow("at its time") << QByteArray("40") << unset << unset << int(RingLaunch::AtItsTime)
+                                 << 40u << qint64(0);
+    QTest::newRow("before its time") << QByteArray("40") << QByteArray("1900000000") << unset
+                                     << int(RingLaunch::BeforeItsTime) << 40u << qint64(1900000000);
+    // A start before its time that became the main window starts missed rings with its own
+    // environment: they ring at once, and never wait for its registration's time.
+    QTest::newRow("missed, started by a prepared start")
+        << QByteArray("40") << QByteArray("1900000000") << QByteArray("77")
+        << int(RingLaunch::Missed) << 77u << qint64(0);
+    QTest::newRow("no number") << QByteArray("abc") << unset << unset << int(RingLaunch::ByHand)
+                               << 0u << qint64(0);
+    QTest::newRow("zero") << QByteArray("0") << unset << QByteArray("0") << int(RingLaunch::ByHand)
+                          << 0u << qint64(0);
+}
+
+void SchedulerPlatformTest::launchIsReadFromTheEnvironment() {
+    QFETCH(QByteArray, registration);
+    QFETCH(QByteArray, prepared);
+    QFETCH(QByteArray, missed);
+    QFETCH(int, way);
+    QFETCH(quint32, ring);
+    QFETCH(qint64, placedFor);
+    EnvironmentGuard environment;
+    environment.SetOrUnset(StoreRingRecords::RegistrationVariable, registration);
+    environment.SetOrUnset(StoreRingRecords::PreparedVariable, prepared);
+    environment.SetOrUnset(StoreRingRecords::MissedRingVariable, missed);
+    SchedulerSandbox sandbox;
+    const RingLaunch launch = StoreRingRecords(sandbox.StoreFolder()).Launch();
+    QCOMPARE(int(launch.way), way);
+    QCOMPARE(launch.ring, ring);
+    QCOMPARE(launch.placedFor, placedFor);
+}
+
+void SchedulerPlatformTest::refusedRecordsSayWhy_data() {
+    QTest::addColumn<int>("way");
+    QTest::addColumn<int>("outcome");
+    // At its time the ring is this process's all the same: a repeat rings once more at worst.
+    QTest::newRow("at its time") << int(RingLaunch::AtItsTime) << int(LaunchClaim::Taken);
+    // Not claimed before its time: the daemon starts it at the time.
+    QTest::newRow("before its time") << int(RingLaunch::BeforeItsTime) << int(LaunchClaim::Repeat);
+    // Left missed: the next chance rings it.
+    QTest::newRow("missed") << int(RingLaunch::Missed) << int(LaunchClaim::Repeat);
+}
+
+// A store that may not be used answers every call with the store's reason, which names it.
+void SchedulerPlatformTest::refusedRecordsSayWhy() {
+    QFETCH(int, way);
+    QFETCH(int, outcome);
+    SchedulerSandbox sandbox;
+    const QByteArray store = QFile::encodeName(sandbox.StoreFolder());
+    QVERIFY(QDir().mkpath(sandbox.StoreFolder()));
+    QCOMPARE(::chmod(store.constData(), 0777), 0);
+    StoreRingRecords rings(sandbox.StoreFolder());
+    const RingAnswer<LaunchClaim> claim = rings.Claim({RingLaunch::Way(way), 40, 1900000000});
+    QCOMPARE(int(claim.value.outcome), outcome);
+    QVERIFY2(claim.failure.contains(sandbox.StoreFolder()), qPrintable(claim.failure));
+    const RingAnswer<bool> kept = rings.KeepChoice({40, 5, false, true, 0, DateTime::Invalid()});
+    QVERIFY(!kept.value);
+    QVERIFY2(kept.failure.contains(sandbox.StoreFolder()), qPrintable(kept.failure));
+    QVERIFY(rings.ChosenRings().Failed());
+    QVERIFY(rings.MissedRings().Failed());
+}
 
 void SchedulerPlatformTest::keepRunningStartsOneDaemonWithoutWaiting() {
     DaemonHome home;

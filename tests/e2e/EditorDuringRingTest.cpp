@@ -7,7 +7,7 @@
 #include "app/CAlarmApp.h"
 #include "model/SystemClock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/StoreRegistrations.h"
 #include "ui/CAlarmListCtrl.h"
 #include "ui/CMainFrame.h"
 

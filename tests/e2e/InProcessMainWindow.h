@@ -7,7 +7,8 @@
 #include "platform/InstanceChannel.h"
 #include "platform/LeftNotifications.h"
 #include "platform/MissedRingStarter.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/StoreRegistrations.h"
+#include "platform/StoreRingRecords.h"
 #include "ui/CMainFrame.h"
 
 #include <QTemporaryDir>
@@ -21,26 +22,22 @@ struct InProcessMainWindow {
     InProcessMainWindow(const QString& executable, const QString& store, DaemonWatch& watch,
                         const QString& channelFolder = QString(),
                         const QString& reminderProgram = QString())
-        : notifications(store),
+        : registrations(store), rings(store),
           channel(channelFolder.isEmpty() ? runtime.filePath(QStringLiteral("tindrel/"))
                                           : channelFolder),
           app(QString(), executable,
-              {notifications, SystemClock::Instance(), channel, devices, watch,
+              {registrations, rings, SystemClock::Instance(), channel, devices, watch, left,
                [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, nullptr, [] {},
-               nullptr, nullptr, MissedRings(reminderProgram),
-               [this](const KeptChoice& choice) { return notifications.KeepChoice(choice); },
-               [this] { return notifications.ChosenRings(); },
-               [this](quint32 ring) { return notifications.TakeChosenRing(ring); },
-               [this](quint32 ring) { return notifications.FinishRing(ring); }}) {}
+               MissedRings(reminderProgram)}) {}
 
     std::function<MissedRingFailures()> MissedRings(const QString& program) {
         if (program.isEmpty())
             return nullptr;
-        return
-            [this, program] { return MissedRingStarter(notifications, left, program).StartAll(); };
+        return [this, program] { return MissedRingStarter(rings, left, program).StartAll(); };
     }
 
-    StoreNotificationService notifications;
+    StoreRegistrations registrations;
+    StoreRingRecords rings;
     QTemporaryDir runtime;
     InstanceChannel channel;
     FakeDevices devices;

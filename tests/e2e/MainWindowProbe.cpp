@@ -12,7 +12,9 @@
 #include "ShownProblems.h"
 #include "model/SystemClock.h"
 #include "platform/InstanceChannel.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/LeftNotifications.h"
+#include "platform/StoreRegistrations.h"
+#include "platform/StoreRingRecords.h"
 
 #include <QTest>
 #include <cstdio>
@@ -23,14 +25,16 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s <executable path>\n", argv[0]);
         return 2;
     }
-    StoreNotificationService notifications;
+    StoreRegistrations registrations;
+    StoreRingRecords rings;
     InstanceChannel channel;
     FakeDevices devices;
     FakeDaemonWatch watch; // the daemon is not what this probe looks at
+    LeftNotifications left{QDBusConnection(QString())}; // it takes no ring
     CAlarmApp app(QString(), QString::fromLocal8Bit(argv[1]),
-                  {notifications, SystemClock::Instance(), channel, devices, watch,
+                  {registrations, rings, SystemClock::Instance(), channel, devices, watch, left,
                    [](CAlarmApp& owner) { return std::make_unique<CMainFrame>(owner); }, nullptr,
-                   [] {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+                   [] {}});
     if (!app.PrepareStart() || !app.OpenMainWindow())
         return 1;
     QTest::qWait(100);

@@ -8,7 +8,7 @@
 #include "model/SystemClock.h"
 #include "platform/DaemonKeeper.h"
 #include "platform/InstanceChannel.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/StoreRegistrations.h"
 #include "storage/AlarmFile.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/AlarmScheduler.h"
 
-#include "CountingNotificationService.h"
+#include "CountingRegistrations.h"
 #include "DateTimeTestSupport.h"
 #include "PinnedClock.h"
 
@@ -12,14 +12,14 @@ class AlarmSchedulerTest : public QObject {
 
     const QString application = QStringLiteral("/opt/tindrel/bin/tindrel");
     PinnedClock clock{DateTime::FromFields(2026, 5, 4, 6, 0, 0)};
-    CountingNotificationService service;
+    CountingRegistrations service;
     Alarm alarm;
 
     AlarmScheduler Scheduler() { return AlarmScheduler(service, clock, application); }
 
 private slots:
     void init() {
-        service = CountingNotificationService();
+        service = CountingRegistrations();
         alarm = Alarm();
         alarm.time = DateTime::FromFields(2026, 1, 1, 7, 0, 0);
     }
@@ -95,7 +95,7 @@ private slots:
         AlarmScheduler scheduler = Scheduler();
         scheduler.ScheduleAlarm(alarm);
         scheduler.ScheduleAlarm(fresh);
-        scheduler.CancelNotification(5);
+        scheduler.CancelRegistration(5);
         QCOMPARE(scheduler.Abandon().stale, QSet<quint32>({77}));
         QCOMPARE(service.calls, QStringList({"exists 5", "exists 77", "create", "cancel 8"}));
         QCOMPARE(service.registrations.keys(), QList<quint32>({5}));

@@ -5,7 +5,8 @@
 
 void AppFixture::Reset() {
     clock.Set(DateTime::FromFields(2026, 5, 4, 6, 0, 0));
-    service = CountingNotificationService();
+    service = CountingRegistrations();
+    rings = CountingRingRecords();
     devices.player.calls.clear();
     daemon = std::make_unique<FakeDaemonWatch>();
     channel.reset();
@@ -15,23 +16,17 @@ void AppFixture::Reset() {
 
 CAlarmApp::Services AppFixture::Services(CAlarmApp::MainWindowFactory makeMainWindow,
                                          CAlarmApp::ReminderFactory makeReminder,
-                                         std::function<void()> showAbout,
-                                         std::function<LaunchClaim()> claimLaunch) {
+                                         std::function<void()> showAbout) {
     return {service,
+            rings,
             clock,
             *channel,
             devices,
             *daemon,
+            left,
             std::move(makeMainWindow),
             std::move(makeReminder),
-            std::move(showAbout),
-            std::move(claimLaunch),
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr};
+            std::move(showAbout)};
 }
 
 bool AppFixture::SaveFile(const AlarmTable& table) const {

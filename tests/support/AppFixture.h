@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CountingNotificationService.h"
+#include "CountingRegistrations.h"
+#include "CountingRingRecords.h"
 #include "FakeDaemonWatch.h"
 #include "FakeDevices.h"
 #include "PinnedClock.h"
 #include "app/CAlarmApp.h"
 #include "platform/InstanceChannel.h"
+#include "platform/LeftNotifications.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -20,7 +22,9 @@ class AppFixture : public QObject {
 
 protected:
     PinnedClock clock;
-    CountingNotificationService service;
+    CountingRegistrations service;
+    CountingRingRecords rings;
+    LeftNotifications left{QDBusConnection(QString())}; // on no bus: asks nothing
     FakeDevices devices;
     std::unique_ptr<FakeDaemonWatch> daemon;
     std::unique_ptr<QTemporaryDir> dir;
@@ -33,8 +37,7 @@ protected:
     QString ExecutablePath() const { return dir->filePath(QStringLiteral("tindrel")); }
     CAlarmApp::Services Services(
         CAlarmApp::MainWindowFactory makeMainWindow,
-        CAlarmApp::ReminderFactory makeReminder = nullptr, std::function<void()> showAbout = [] {},
-        std::function<LaunchClaim()> claimLaunch = nullptr);
+        CAlarmApp::ReminderFactory makeReminder = nullptr, std::function<void()> showAbout = [] {});
     // Saves the table as the alarm file; false when that failed.
     bool SaveFile(const AlarmTable& table) const;
     AlarmTable OnDisk() const;

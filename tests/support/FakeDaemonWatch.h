@@ -3,7 +3,7 @@
 
 #include "platform/DaemonWatch.h"
 
-// A scheduler that is asked to keep running and says whatever problem the test sets.
+// A daemon that is asked to keep running and says whatever problem the test sets.
 class FakeDaemonWatch : public DaemonWatch {
 public:
     void KeepRunning() override { ++starts; }

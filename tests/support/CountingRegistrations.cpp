@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CountingNotificationService.h"
+#include "CountingRegistrations.h"
 
-quint32 CountingNotificationService::CreateNotification(const NotificationTrigger& trigger) {
+quint32 CountingRegistrations::CreateNotification(const NotificationTrigger& trigger) {
     calls << QStringLiteral("create");
     lastError = failCreate ? failure : QString();
     if (failCreate)
@@ -10,8 +10,7 @@ quint32 CountingNotificationService::CreateNotification(const NotificationTrigge
     return nextHandle++;
 }
 
-bool CountingNotificationService::UpdateNotification(quint32 handle,
-                                                     const NotificationTrigger& trigger) {
+bool CountingRegistrations::UpdateNotification(quint32 handle, const NotificationTrigger& trigger) {
     if (onUpdate)
         onUpdate();
     calls << QStringLiteral("update %1 %2").arg(handle).arg(trigger.arguments);
@@ -22,26 +21,26 @@ bool CountingNotificationService::UpdateNotification(quint32 handle,
     return true;
 }
 
-bool CountingNotificationService::NotificationExists(quint32 handle) {
+bool CountingRegistrations::NotificationExists(quint32 handle) {
     calls << QStringLiteral("exists %1").arg(handle);
     lastError.clear();
     return registrations.contains(handle);
 }
 
-bool CountingNotificationService::CancelNotification(quint32 handle) {
+bool CountingRegistrations::CancelNotification(quint32 handle) {
     calls << QStringLiteral("cancel %1").arg(handle);
     lastError.clear();
     return registrations.remove(handle) > 0;
 }
 
-std::optional<DateTime> CountingNotificationService::LastRang(quint32 handle) {
+std::optional<DateTime> CountingRegistrations::LastRang(quint32 handle) {
     lastError = rangFailure;
     if (!rangFailure.isEmpty() || !rang.contains(handle))
         return std::nullopt;
     return rang[handle];
 }
 
-bool CountingNotificationService::ForgetRang(quint32 handle) {
+bool CountingRegistrations::ForgetRang(quint32 handle) {
     calls << QStringLiteral("forget %1").arg(handle);
     lastError = rangFailure;
     return rangFailure.isEmpty() && (rang.remove(handle), true);

@@ -9,7 +9,7 @@
 
 // Keeps registrations in memory and records every call, in order, as text such as
 // "create", "update 7 7", "exists 7", "cancel 0", "forget 7".
-class CountingNotificationService : public NotificationService {
+class CountingRegistrations : public NotificationService {
 public:
     quint32 CreateNotification(const NotificationTrigger& trigger) override;
     bool UpdateNotification(quint32 handle, const NotificationTrigger& trigger) override;
