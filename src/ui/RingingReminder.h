@@ -30,7 +30,8 @@ public:
     static constexpr int DesktopLatestMs = 200;
 
     RingingReminder(const Settings& settings, Devices& devices);
-    // now: the clock by which a late ring tells whether it was due on another day.
+    // now: the clock by which a late ring tells whether it was due on another day, and the dialog
+    // how long ago it rang.
     RingingReminder(const Settings& settings, Devices& devices, const Clock& now);
     ~RingingReminder() override;
 
