@@ -3,6 +3,7 @@
 
 #include "DialogResult.h"
 #include "InputGuard.h"
+#include "LateBridgeShowing.h"
 #include "ModalDialog.h"
 #include "model/DateTime.h"
 #include "model/Settings.h"
@@ -90,6 +91,7 @@ private:
     QTimer rampTimer;
     QTimer rangTimer;
     InputGuard inputGuard;
+    LateBridgeShowing lateBridge{*this};
     Phase phase = Phase::Constructed;
     DateTime rangAt = DateTime::Invalid(); // when it began to ring
 

@@ -19,6 +19,8 @@
 
 namespace {
 constexpr int WaitMs = TestWaitMs;
+// Starts the test's executable as a reminder process of its own: NAME TEXT follow.
+constexpr const char* RingOption = "--ring-at-start";
 const QString Python = QStringLiteral("/usr/bin/python3");
 
 // A screen reader's ears: AtspiListener.py on the session's accessibility bus, in a process of
@@ -69,6 +71,20 @@ QString FocusedWindow() {
             .trimmed());
 }
 
+// A reminder that shows as soon as its process has started, as the scheduler starts one; its
+// bridge reaches the accessibility bus only meanwhile.
+int RingAtStart(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    FakeSoundPlayer player;
+    FakeWaveVolume volume;
+    FakeNotificationLed led{1};
+    FakeDisplayPower display{true};
+    CReminderDlg dlg(Settings(), player, volume, led, display);
+    dlg.name = QString::fromUtf8(argv[2]);
+    dlg.text = QString::fromUtf8(argv[3]);
+    return dlg.exec();
+}
+
 bool HasAtspiBindings() {
     QProcess probe;
     probe.start(Python, {QStringLiteral("-c"),
@@ -112,14 +128,51 @@ private slots:
         dlg.text = QStringLiteral("Зал 3\nвзять отчёт");
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg, WaitMs));
-        QTest::qWait(3000);
-        for (const QStringList& e : listener.Events())
-            qDebug() << e;
-        QCOMPARE(FocusedWindow(), typing.Window());
+        HeardAlertWithoutTheFocus(dlg.name, dlg.text);
         dlg.done(OkResult);
     }
 
+    // As the scheduler starts one: the window shows before the bridge is on the bus.
+    void announcedByAProcessJustStarted() {
+        QVERIFY(typing.Focus());
+        listener.Clear();
+        QProcess ring;
+        ring.setProcessChannelMode(QProcess::ForwardedChannels);
+        ring.start(QCoreApplication::applicationFilePath(),
+                   {QLatin1String(RingOption), QStringLiteral("Подъём"), QStringLiteral("пора")});
+        QVERIFY(ring.waitForStarted(WaitMs));
+        HeardAlertWithoutTheFocus(QStringLiteral("Подъём"), QStringLiteral("пора"));
+        ring.kill();
+        QVERIFY(ring.waitForFinished(WaitMs));
+    }
+
 private:
+    // The alert's showing, with the alarm's name, and its text first in the description, read
+    // back over AT-SPI; the keyboard is where the user left it.
+    void HeardAlertWithoutTheFocus(const QString& name, const QString& text) {
+        const auto isAlert = [&](const QStringList& event) {
+            return event.value(0) == QLatin1String("object:state-changed:showing") &&
+                   event.value(1) == QLatin1String("1") && event.value(2) == QLatin1String("alert");
+        };
+        QList<QStringList> alerts;
+        QVERIFY(WaitUntil([&] {
+            alerts.clear();
+            for (const QStringList& event : listener.Events())
+                if (isAlert(event))
+                    alerts << event;
+            return !alerts.isEmpty();
+        }));
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts[0].value(3), name);
+        const QString description = alerts[0].value(4);
+        QVERIFY2(description.startsWith(QString(text).replace('\n', QLatin1String("\\n"))),
+                 qPrintable(description));
+        QCOMPARE(FocusedWindow(), typing.Window());
+        for (const QStringList& event : listener.Events())
+            QVERIFY2(event.value(3) != name || !event.value(0).startsWith(QLatin1String("window:")),
+                     qPrintable(event.join(QLatin1Char(' '))));
+    }
+
     // The bridge hands on only the events some listener asked for, and learns of a new one over
     // the bus: a window shown again and again until the listener hears of it.
     void ProveListening() {
@@ -146,6 +199,8 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     }
+    if (argc > 3 && qstrcmp(argv[1], RingOption) == 0)
+        return RingAtStart(argc, argv);
     QApplication application(argc, argv);
     ReminderAlertTest test;
     return QTest::qExec(&test, argc, argv);
