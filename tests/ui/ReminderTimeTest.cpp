@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DateTimeTestSupport.h"
-#include "FakeDisplayPower.h"
-#include "FakeNotificationLed.h"
-#include "FakeSoundPlayer.h"
-#include "FakeWaveVolume.h"
+#include "FakeDevices.h"
 #include "PinnedClock.h"
 #include "platform/InterfaceLanguage.h"
 #include "ui/CReminderDlg.h"
 #include "ui/DialogResult.h"
 #include "ui/RingTimeNote.h"
+#include "ui/RingingReminder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,10 +24,7 @@ DateTime At(int day, int hour, int minute, int second = 0) {
 class ReminderTimeTest : public QObject {
     Q_OBJECT
 
-    FakeSoundPlayer player;
-    FakeWaveVolume volume;
-    FakeNotificationLed led{1};
-    FakeDisplayPower display{true};
+    FakeDevices devices;
     std::optional<InterfaceLanguage> language;
 
     void Speak(const QString& locale) {
@@ -84,10 +79,11 @@ private slots:
         QCOMPARE(RingTimeNote::Rang(rang, now), line);
     }
 
-    // Ringing it shows the time of day alone; silenced, when it rang too, following the clock.
+    // Ringing it shows the time of day alone, the time it was due for a late ring; silenced, when
+    // it rang too, following the clock.
     void linesShownAndKeptCurrent_data() {
         QTest::addColumn<QString>("locale");
-        QTest::addColumn<DateTime>("alarmTime");
+        QTest::addColumn<DateTime>("due"); // invalid: rings on time
         QTest::addColumn<QString>("timeLine");
         QTest::addColumn<QStringList>("rangLines"); // at once, 12 minutes later, a minute after
         QTest::newRow("ru on time")
@@ -109,14 +105,16 @@ private slots:
     }
     void linesShownAndKeptCurrent() {
         QFETCH(QString, locale);
-        QFETCH(DateTime, alarmTime);
+        QFETCH(DateTime, due);
         QFETCH(QString, timeLine);
         QFETCH(QStringList, rangLines);
         Speak(locale);
         PinnedClock clock(At(10, 7, 30, 5));
-        CReminderDlg dlg(Settings(), player, volume, led, display, clock);
-        dlg.name = QStringLiteral("Подъём");
-        dlg.alarmTime = alarmTime;
+        RingingReminder reminder(Settings(), devices, clock);
+        reminder.SetAlarm(QStringLiteral("Подъём"), QString(), QString());
+        if (due.IsValid())
+            reminder.SetDue(due);
+        CReminderDlg& dlg = reminder.Dialog();
         dlg.show();
         QLabel* time = Line(dlg, "timeLabel");
         QLabel* rang = Line(dlg, "rangLabel");
@@ -145,15 +143,16 @@ private slots:
     void tapSilencesAndTellsWhenItRang() {
         Speak(QStringLiteral("ru_RU"));
         PinnedClock clock(At(10, 7, 30));
-        CReminderDlg dlg(Settings(), player, volume, led, display, clock);
+        CReminderDlg dlg(Settings(), devices.player, devices.volume, devices.led, devices.display,
+                         clock);
         dlg.file = QStringLiteral("/sounds/Alarm1.wav");
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QTRY_VERIFY_WITH_TIMEOUT(dlg.TakesInput(), 10000);
-        QCOMPARE(player.playing, dlg.file);
+        QCOMPARE(devices.player.playing, dlg.file);
         clock.Set(At(10, 7, 35));
         QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(2, 2));
-        QCOMPARE(player.playing, QString());
+        QCOMPARE(devices.player.playing, QString());
         QCOMPARE(Line(dlg, "rangLabel")->text(), QStringLiteral("прозвенело в 07:30, 5 мин назад"));
         dlg.done(OkResult);
     }
