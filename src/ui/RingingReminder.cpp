@@ -38,6 +38,10 @@ void RingingReminder::SetDue(const DateTime& due) {
     dialog.alarmTime = due;
 }
 
+void RingingReminder::SetOccurrence(const DateTime& due) {
+    dialog.alarmTime = due;
+}
+
 void RingingReminder::SetNotSaved(const QString& problem) {
     dialog.saveNote = problem;
 }

@@ -37,6 +37,7 @@ public:
 
     void SetAlarm(const QString& name, const QString& text, const QString& file) override;
     void SetDue(const DateTime& due) override;
+    void SetOccurrence(const DateTime& due) override;
     void SetNotSaved(const QString& problem) override;
     void Prepare() override;
     int Run() override;

@@ -83,28 +83,29 @@ private slots:
     // it rang too, following the clock.
     void linesShownAndKeptCurrent_data() {
         QTest::addColumn<QString>("locale");
-        QTest::addColumn<DateTime>("due"); // invalid: rings on time
+        QTest::addColumn<DateTime>("occurrence"); // invalid: not told
+        QTest::addColumn<DateTime>("due");        // for a late ring; invalid: on time
         QTest::addColumn<QString>("timeLine");
         QTest::addColumn<QStringList>("rangLines"); // at once, 12 minutes later, a minute after
-        QTest::newRow("ru on time")
-            << "ru_RU" << DateTime::Invalid() << "Время будильника: 07:30"
-            << QStringList{"прозвенело в 07:30, только что", "прозвенело в 07:30, 12 мин назад",
-                           "прозвенело в 07:30, 13 мин назад"};
-        QTest::newRow("en on time")
-            << "en_US" << DateTime::Invalid() << "Alarm time: 07:30"
-            << QStringList{"rang at 07:30, just now", "rang at 07:30, 12 min ago",
-                           "rang at 07:30, 13 min ago"};
-        QTest::newRow("ru late") << "ru_RU" << At(10, 6, 45) << "Время будильника: 06:45"
-                                 << QStringList{"прозвенело в 07:30, только что",
-                                                "прозвенело в 07:30, 12 мин назад",
-                                                "прозвенело в 07:30, 13 мин назад"};
-        QTest::newRow("en late") << "en_US" << At(10, 6, 45) << "Alarm time: 06:45"
-                                 << QStringList{"rang at 07:30, just now",
-                                                "rang at 07:30, 12 min ago",
-                                                "rang at 07:30, 13 min ago"};
+        const QStringList ru{"прозвенело в 07:30, только что", "прозвенело в 07:30, 12 мин назад",
+                             "прозвенело в 07:30, 13 мин назад"};
+        const QStringList en{"rang at 07:30, just now", "rang at 07:30, 12 min ago",
+                             "rang at 07:30, 13 min ago"};
+        const DateTime none = DateTime::Invalid();
+        QTest::newRow("ru shown at") << "ru_RU" << none << none << "Время будильника: 07:30" << ru;
+        QTest::newRow("en shown at") << "en_US" << none << none << "Alarm time: 07:30" << en;
+        QTest::newRow("ru occurrence")
+            << "ru_RU" << At(10, 7, 29, 58) << none << "Время будильника: 07:29" << ru;
+        QTest::newRow("en occurrence")
+            << "en_US" << At(10, 7, 29, 58) << none << "Alarm time: 07:29" << en;
+        QTest::newRow("ru late") << "ru_RU" << none << At(10, 6, 45) << "Время будильника: 06:45"
+                                 << ru;
+        QTest::newRow("en late") << "en_US" << At(10, 6, 45) << At(10, 6, 45) << "Alarm time: 06:45"
+                                 << en;
     }
     void linesShownAndKeptCurrent() {
         QFETCH(QString, locale);
+        QFETCH(DateTime, occurrence);
         QFETCH(DateTime, due);
         QFETCH(QString, timeLine);
         QFETCH(QStringList, rangLines);
@@ -112,6 +113,8 @@ private slots:
         PinnedClock clock(At(10, 7, 30, 5));
         RingingReminder reminder(Settings(), devices, clock);
         reminder.SetAlarm(QStringLiteral("Подъём"), QString(), QString());
+        if (occurrence.IsValid())
+            reminder.SetOccurrence(occurrence);
         if (due.IsValid())
             reminder.SetDue(due);
         CReminderDlg& dlg = reminder.Dialog();
