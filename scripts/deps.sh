@@ -10,7 +10,7 @@ packages=(
     libpulse-dev libexpat1-dev
     clang libclang-rt-14-dev
     pulseaudio pulseaudio-utils sox
-    dbus dbus-x11 xvfb xdotool libxcb1-dev openbox dunst at-spi2-core
+    dbus dbus-x11 xvfb xdotool libxcb1-dev openbox dunst at-spi2-core python3-gi gir1.2-atspi-2.0
     tzdata fonts-dejavu-core
     qt6-wayland weston
     desktop-file-utils appstream lintian dpkg-dev devscripts man-db systemd util-linux libcap2-bin

@@ -691,6 +691,28 @@ file:</translation>
     </message>
 </context>
 <context>
+    <name>RingTimeNote</name>
+    <message>
+        <source>Время будильника: %1</source>
+        <translation>Alarm time: %1</translation>
+    </message>
+    <message>
+        <source>прозвенело в %1, только что</source>
+        <translation>rang at %1, just now</translation>
+    </message>
+    <message numerus="yes">
+        <source>прозвенело в %1, %n мин назад</source>
+        <translation>
+            <numerusform>rang at %1, %n min ago</numerusform>
+            <numerusform>rang at %1, %n min ago</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>прозвенело в %1, %2 ч %3 мин назад</source>
+        <translation>rang at %1, %2 h %3 min ago</translation>
+    </message>
+</context>
+<context>
     <name>RingingReminder</name>
     <message>
         <source>Звенит напоминание</source>

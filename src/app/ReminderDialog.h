@@ -20,6 +20,9 @@ public:
     virtual void SetAlarm(const QString& name, const QString& text, const QString& file) = 0;
     // For a ring that comes late: when the registration was due. The reminder then says so.
     virtual void SetDue(const DateTime& due) = 0;
+    // When the registration was due, late or not: the reminder shows its time of day. Without it
+    // (or SetDue) it shows the time it began to ring.
+    virtual void SetOccurrence(const DateTime& due) { Q_UNUSED(due); }
     // The ring's own change (the Off of a Once alarm, an Always alarm's next time) could not be
     // saved, and why: the reminder says so as it rings.
     virtual void SetNotSaved(const QString& problem) = 0;

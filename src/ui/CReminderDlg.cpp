@@ -2,6 +2,7 @@
 #include "CReminderDlg.h"
 
 #include "DialogUnits.h"
+#include "RingTimeNote.h"
 #include "platform/DisplayPower.h"
 #include "platform/NotificationLed.h"
 #include "platform/SoundPlayer.h"
@@ -36,8 +37,8 @@ QAccessibleInterface* AlertFactory(const QString& className, QObject* object) {
 } // namespace
 
 CReminderDlg::CReminderDlg(const Settings& settings, SoundPlayer& player, WaveVolume& volume,
-                           NotificationLed& led, DisplayPower& display)
-    : settings(settings), player(player), volume(volume), led(led), display(display),
+                           NotificationLed& led, DisplayPower& display, const Clock& clock)
+    : settings(settings), player(player), volume(volume), led(led), display(display), clock(clock),
       inputGuard(this, InputGuardMs) {
     static const bool alertRole = (QAccessible::installFactory(AlertFactory), true);
     Q_UNUSED(alertRole);
@@ -58,6 +59,7 @@ CReminderDlg::CReminderDlg(const Settings& settings, SoundPlayer& player, WaveVo
     connect(ui.snoozeButton, &QPushButton::clicked, this, &CReminderDlg::OnSnooze);
     connect(&soundTimer, &QTimer::timeout, this, [this] { OnTimer(SoundTimer); });
     connect(&rampTimer, &QTimer::timeout, this, [this] { OnTimer(RampTimer); });
+    connect(&rangTimer, &QTimer::timeout, this, &CReminderDlg::ShowRang);
 }
 
 CReminderDlg::~CReminderDlg() {
@@ -81,6 +83,7 @@ void CReminderDlg::OnInitDialog() {
     if (phase != Phase::Constructed)
         return;
     phase = Phase::Ringing;
+    rangAt = clock.Now();
     inputGuard.Start();
     ShowNotes();
     // The sound first: each of the steps after it may wait for a server.
@@ -104,6 +107,8 @@ void CReminderDlg::OnInitDialog() {
 
 // Asked before playing: whether anything can be heard does not depend on the file.
 void CReminderDlg::ShowNotes() {
+    ui.timeLabel->setText(RingTimeNote::TimeOfDay(alarmTime.IsValid() ? alarmTime : rangAt));
+    ui.timeLabel->show();
     ui.lateLabel->setText(lateNote);
     ui.lateLabel->setVisible(!lateNote.isEmpty());
     ui.saveLabel->setText(saveNote);
@@ -111,12 +116,12 @@ void CReminderDlg::ShowNotes() {
     ui.soundLabel->setVisible(!player.HasOutput());
 }
 
-// A screen reader tells the ring as an alert: the alarm's name, then its text, when it was due
-// and why nothing is heard, as the dialog shows them.
+// A screen reader tells the ring as an alert: the alarm's name, then its text, its time, when it
+// was due and why nothing is heard, as the dialog shows them.
 void CReminderDlg::Announce() {
     setAccessibleName(name);
     QStringList about{text};
-    for (const QLabel* note : {ui.lateLabel, ui.saveLabel, ui.soundLabel}) {
+    for (const QLabel* note : {ui.timeLabel, ui.lateLabel, ui.saveLabel, ui.soundLabel}) {
         if (!note->isHidden())
             about << note->text();
     }
@@ -180,6 +185,19 @@ void CReminderDlg::StopRinging() {
     soundTimer.stop();
     player.Stop();
     volume.SetVolume(savedVolume);
+    if (phase == Phase::Ringing && !rangTimer.isActive()) {
+        ShowRang();
+        rangTimer.start(RangRefreshMs);
+    }
+}
+
+// Silent now, the reminder says when it rang, for a user who comes to it later.
+void CReminderDlg::ShowRang() {
+    ui.rangLabel->setText(RingTimeNote::Rang(rangAt, clock.Now()));
+    if (ui.rangLabel->isHidden()) {
+        ui.rangLabel->show();
+        FitText();
+    }
 }
 
 void CReminderDlg::mousePressEvent(QMouseEvent* event) {
@@ -212,6 +230,7 @@ void CReminderDlg::OnDestroy() {
         return;
     phase = Phase::Closed;
     rampTimer.stop();
+    rangTimer.stop();
     StopRinging();
     if (ledOn)
         led.SetLed(0, NotificationLed::Off);

@@ -20,7 +20,8 @@ RingingReminder::RingingReminder(const Settings& settings, Devices& devices)
 
 RingingReminder::RingingReminder(const Settings& settings, Devices& devices, const Clock& now)
     : volume(devices.MakeVolume()),
-      dialog(settings, devices.Player(), *volume, devices.Led(), devices.Display()), clock(now) {}
+      dialog(settings, devices.Player(), *volume, devices.Led(), devices.Display(), now),
+      clock(now) {}
 
 RingingReminder::~RingingReminder() {
     LeaveDesktop();
@@ -34,6 +35,11 @@ void RingingReminder::SetAlarm(const QString& name, const QString& text, const Q
 
 void RingingReminder::SetDue(const DateTime& due) {
     dialog.lateNote = LateNote::Text(due, clock.Now());
+    dialog.alarmTime = due;
+}
+
+void RingingReminder::SetOccurrence(const DateTime& due) {
+    dialog.alarmTime = due;
 }
 
 void RingingReminder::SetNotSaved(const QString& problem) {

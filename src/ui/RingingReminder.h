@@ -30,12 +30,14 @@ public:
     static constexpr int DesktopLatestMs = 200;
 
     RingingReminder(const Settings& settings, Devices& devices);
-    // now: the clock by which a late ring tells whether it was due on another day.
+    // now: the clock by which a late ring tells whether it was due on another day, and the dialog
+    // how long ago it rang.
     RingingReminder(const Settings& settings, Devices& devices, const Clock& now);
     ~RingingReminder() override;
 
     void SetAlarm(const QString& name, const QString& text, const QString& file) override;
     void SetDue(const DateTime& due) override;
+    void SetOccurrence(const DateTime& due) override;
     void SetNotSaved(const QString& problem) override;
     void Prepare() override;
     int Run() override;
