@@ -255,6 +255,8 @@ bool CAlarmApp::RunReminder() {
     if (!dialog)
         dialog = services.makeReminder(*this, launch.ring);
     dialog->SetAlarm(ring->name, ring->text, ring->file);
+    if (ring->due.IsValid())
+        dialog->SetOccurrence(ring->due);
     // The computer was off or asleep, or the daemon did not run: the user learns it is late.
     if (ring->due.IsValid() && ring->due.AddSpan(0, 0, 1, 0) < ringStart)
         dialog->SetDue(ring->due);
