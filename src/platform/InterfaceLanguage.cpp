@@ -31,8 +31,12 @@ InterfaceLanguage::~InterfaceLanguage() {
 bool InterfaceLanguage::LoadProgram(const QString& folder, const QLocale& locale) {
     for (const QString& name : locale.uiLanguages()) {
         const QLocale wanted(name);
-        if (wanted.language() == QLocale::Russian)
+        if (wanted.language() == QLocale::Russian) {
+            // Russian holds only the texts not written in it; the windows speak it without it.
+            if (program.load(Prefix + QStringLiteral("ru"), folder))
+                language = program.language();
             return true;
+        }
         // "tindrel_pt_BR" falls back to "tindrel_pt" by itself.
         if (program.load(Prefix + wanted.name(), folder)) {
             language = program.language();

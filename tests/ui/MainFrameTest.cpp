@@ -144,12 +144,13 @@ private slots:
     }
 
     void checkBoxSwitchesOffAndOn() {
-        Start({{"always", Always, 5}});
+        Start({{"always", Always, 5}, {"other", Off, 0}});
+        Click(1, 1);
         Click(0, 0);
         QCOMPARE(service.calls, QStringList({"cancel 5"}));
         QCOMPARE(OnDisk()[0].state, quint8(Off));
         QCOMPARE(List()->topLevelItem(0)->checkState(0), Qt::Unchecked);
-        QVERIFY(List()->selectedItems().isEmpty());
+        QCOMPARE(List()->selectedItems(), {List()->topLevelItem(1)}); // the tap left it
 
         Click(0, 0);
         QCOMPARE(service.calls, QStringList({"cancel 5", "exists 5", "create", "update 100 100"}));
@@ -224,6 +225,7 @@ private slots:
 
     void editCancelledOrWithoutSelection() {
         Start({{"a", Once, 7}});
+        List()->clearSelection();
         Frame()->OnCommand(CommandEdit); // nothing selected: no editor at all
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         Click(0, 1);
@@ -268,6 +270,7 @@ private slots:
 
     void deleteWithoutSelectionDoesNothing() {
         Start({{"first", Once, 3}});
+        List()->clearSelection();
         Frame()->OnCommand(CommandDelete);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(OnDisk().Count(), 1);
@@ -296,7 +299,8 @@ private slots:
     }
 
     void holdOnTheCheckBoxTogglesThenOffersTheMenu() {
-        Start({{"a", Once, 3}});
+        Start({{"a", Once, 3}, {"b", Off, 0}});
+        Click(1, 1);
         QStringList shown;
         WhenPopup([&](QWidget* menu) {
             shown = Texts(menu);
@@ -306,7 +310,7 @@ private slots:
         QTRY_COMPARE(shown.size(), 3);
         QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, Cell(0, 0));
         QCOMPARE(service.calls, QStringList({"cancel 3"}));
-        QVERIFY(List()->selectedItems().isEmpty());
+        QCOMPARE(List()->selectedItems(), {List()->topLevelItem(1)});
     }
 
     // A failed save tells its cause once, however often it fails, and the box it brings up takes
