@@ -54,7 +54,7 @@ CAlarmDlg::CAlarmDlg(SoundPlayer& player, WaveVolume& volume)
     exchange.Index(ui.stateCombo, &state);
     exchange.ComboText(ui.soundCombo, &file);
     connect(ui.okButton, &QPushButton::clicked, this, &CAlarmDlg::accept);
-    connect(ui.cancelButton, &QPushButton::clicked, this, &ModalDialog::reject);
+    connect(ui.cancelButton, &QPushButton::clicked, this, [this] { ModalDialog::reject(); });
     connect(ui.browseButton, &QToolButton::clicked, this, &CAlarmDlg::OnBrowse);
     connect(ui.zeroButton, &QToolButton::clicked, this, &CAlarmDlg::OnZeroDate);
     connect(ui.calendarButton, &CalendarButton::DatePicked, this, &CAlarmDlg::OnDatePicked);
