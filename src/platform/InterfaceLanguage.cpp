@@ -32,9 +32,9 @@ bool InterfaceLanguage::LoadProgram(const QString& folder, const QLocale& locale
     for (const QString& name : locale.uiLanguages()) {
         const QLocale wanted(name);
         if (wanted.language() == QLocale::Russian) {
-            // Russian holds only the texts not written in it; the windows speak it without it.
-            if (program.load(Prefix + QStringLiteral("ru"), folder))
-                language = program.language();
+            // Its translation holds only the few texts not written in Russian: without it, the
+            // windows still speak Russian.
+            static_cast<void>(program.load(Prefix + QStringLiteral("ru"), folder));
             return true;
         }
         // "tindrel_pt_BR" falls back to "tindrel_pt" by itself.
