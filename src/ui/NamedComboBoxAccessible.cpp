@@ -20,11 +20,10 @@ NamedComboBoxAccessible::NamedComboBoxAccessible(NamedComboBox* box)
     : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
 void NamedComboBoxAccessible::Install() {
-    static const bool installed = [] {
+    static bool installed = false;
+    if (!installed)
         QAccessible::installFactory(Factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installed = true;
 }
 
 NamedComboBox* NamedComboBoxAccessible::Box() const {
