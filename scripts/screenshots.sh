@@ -130,11 +130,11 @@ set_language() {
     case "$1" in
     ru)
         locale=ru_RU.UTF-8 reminder_title="Напоминание !!!" main_title="Напоминания"
-        editor_title="Напоминание" settings_title="Настройки"
+        editor_title="Напоминание" settings_title="Настройки" browser_title="Открыть файл"
         ;;
     en)
         locale=en_US.UTF-8 reminder_title="Alarm !!!" main_title="Alarms"
-        editor_title="Alarm" settings_title="Settings"
+        editor_title="Alarm" settings_title="Settings" browser_title="File Open"
         ;;
     esac
 }
@@ -201,7 +201,7 @@ take() {
     # The editor opens with the focus in the name, first in the screen's order; four steps back
     # (Cancel, OK, the test button) is the "..." button.
     keys "$editor" shift+Tab shift+Tab shift+Tab shift+Tab space
-    browser=$(window "File Open")
+    browser=$(window "$browser_title")
     # The browser is laid out in pixels: its splitter band lies at y 152 to 158. Raised by 40
     # pixels, the tree shows only the last few folders of the path below, none of the machine's own.
     xdotool mousemove --window "$browser" 120 155 mousedown 1
@@ -218,14 +218,14 @@ take() {
     xdotool mousemove --window "$browser" 40 150 click 1
     shoot "$browser" file-browser.png
     keys "$browser" Escape
-    gone "File Open"
+    gone "$browser_title"
     keys "$editor" Escape
     gone "$editor_title"
 
-    # Settings is the third item of the first menu ("Опции").
+    # Settings is the fourth item of the first menu ("Опции"), after New, Edit and Delete.
     xdotool mousemove --window "$main" 20 10 click 1
     sleep 0.5
-    xdotool key --delay 50 Down Down Down Return
+    xdotool key --delay 50 Down Down Down Down Return
     settings=$(window "$settings_title")
     shoot "$settings" settings.png
     keys "$settings" Escape

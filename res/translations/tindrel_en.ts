@@ -303,6 +303,22 @@ file:</translation>
         <source>Файл не найден: прозвенит звуком по умолчанию</source>
         <translation>File not found: will ring with the default sound</translation>
     </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Закрыть напоминание, не сохраняя изменений?</source>
+        <translation>Close the alarm without saving your changes?</translation>
+    </message>
+    <message>
+        <source>Не сохранять</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>Продолжить правку</source>
+        <translation>Keep Editing</translation>
+    </message>
 </context>
 <context>
     <name>CAlarmListCtrl</name>
@@ -347,6 +363,18 @@ file:</translation>
     <message>
         <source>выключено</source>
         <translation>off</translation>
+    </message>
+    <message>
+        <source>Напоминания</source>
+        <translation>Alarms</translation>
+    </message>
+    <message>
+        <source>Список напоминаний; пробел включает и выключает выбранное</source>
+        <translation>The alarms; Space switches the selected one on or off</translation>
+    </message>
+    <message>
+        <source>NewAlarm</source>
+        <translation>NewAlarm</translation>
     </message>
 </context>
 <context>
@@ -409,6 +437,10 @@ file:</translation>
     <message>
         <source>Ошибка</source>
         <translation>Error</translation>
+    </message>
+    <message>
+        <source>Панель инструментов</source>
+        <translation>Toolbar</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,8 @@
 #include <QTreeWidget>
 
 // The file browser's list: reports every click with the left button, also one on its empty
-// area, once the click has changed the selection.
+// area, once the click has changed the selection. From the keyboard, Space on the current file
+// is such a click and Return a double click; the arrows only move.
 class CFileListCtrl : public QTreeWidget {
     Q_OBJECT
 
@@ -13,7 +14,9 @@ public:
 
 signals:
     void Clicked();
+    void Confirmed(); // Return on a file
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };

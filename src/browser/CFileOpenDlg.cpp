@@ -104,7 +104,7 @@ CFileOpenDlg::CFileOpenDlg(QWidget* parent, const QString& rootFolder, const QSt
     folderIcon = TwoStateIcon(QStringLiteral(":/browser/folder-closed.png"),
                               QStringLiteral(":/browser/folder-open.png"));
     ui.setupUi(this);
-    caption = QStringLiteral("File Open");
+    caption = windowTitle();
     BuildToolbar();
     for (int column = 0; column < int(std::size(ListColumns)); ++column)
         ui.fileList->header()->resizeSection(column, ListColumns[column].width);
@@ -118,6 +118,7 @@ CFileOpenDlg::CFileOpenDlg(QWidget* parent, const QString& rootFolder, const QSt
     connect(ui.folderTree, &QTreeWidget::itemExpanded, this, &CFileOpenDlg::OnFolderExpanded);
     connect(ui.fileList, &CFileListCtrl::Clicked, this, &CFileOpenDlg::OnFileClicked);
     connect(ui.fileList, &QTreeWidget::itemDoubleClicked, this, &CFileOpenDlg::OnFileDoubleClicked);
+    connect(ui.fileList, &CFileListCtrl::Confirmed, this, &CFileOpenDlg::OnFileDoubleClicked);
     const QFontMetrics metrics(font());
     resize(TemplateWidth * metrics.averageCharWidth() / 4,
            TemplateHeight * metrics.height() / 8 + toolbar->sizeHint().height());
@@ -147,6 +148,9 @@ void CFileOpenDlg::BuildToolbar() {
         action->setCheckable(button.command != CommandOk && button.command != CommandCancel);
         const int command = button.command;
         connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+        // A toolbar's buttons take no focus of their own; these are the only way to OK and to the
+        // views, so Tab reaches them after the tree and the list.
+        toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
     }
 }
 
@@ -288,7 +292,7 @@ void CFileOpenDlg::OnFolderSelected(QTreeWidgetItem* item) {
         FillFiles(folderPath, filePattern);
 }
 
-// Only a click chooses a file; moving the selection with the keys does not.
+// Only a click (or Space, its key) chooses a file; moving the selection with the arrows does not.
 void CFileOpenDlg::OnFileClicked() {
     QTreeWidgetItem* first = nullptr;
     for (int i = 0; i < ui.fileList->topLevelItemCount() && !first; ++i) {

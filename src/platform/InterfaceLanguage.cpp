@@ -31,8 +31,12 @@ InterfaceLanguage::~InterfaceLanguage() {
 bool InterfaceLanguage::LoadProgram(const QString& folder, const QLocale& locale) {
     for (const QString& name : locale.uiLanguages()) {
         const QLocale wanted(name);
-        if (wanted.language() == QLocale::Russian)
+        if (wanted.language() == QLocale::Russian) {
+            // Its translation holds only the few texts not written in Russian: without it, the
+            // windows still speak Russian.
+            static_cast<void>(program.load(Prefix + QStringLiteral("ru"), folder));
             return true;
+        }
         // "tindrel_pt_BR" falls back to "tindrel_pt" by itself.
         if (program.load(Prefix + wanted.name(), folder)) {
             language = program.language();

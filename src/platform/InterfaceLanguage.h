@@ -5,10 +5,10 @@
 #include <QTranslator>
 
 // The language of the windows, chosen once at start from the locale's languages in their order:
-// Russian is the language the texts are written in and needs no translation; a language with a
-// translation of the program's own gets it; any other locale gets English. Qt's own buttons and
-// dialogs follow the locale with the translations Qt ships. Dates and calendars are not touched:
-// they follow the system's locale.
+// Russian is the language the texts are written in, and its translation gives only the few texts
+// that are not; a language with a translation of the program's own gets it; any other locale gets
+// English. Qt's own buttons and dialogs follow the locale with the translations Qt ships. Dates
+// and calendars are not touched: they follow the system's locale.
 class InterfaceLanguage {
 public:
     // Translations are looked for in the "translations" folder beside the executable (a build

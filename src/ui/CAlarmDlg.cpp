@@ -15,6 +15,8 @@
 
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 
 namespace {
@@ -40,6 +42,8 @@ CAlarmDlg::CAlarmDlg(SoundPlayer& player, WaveVolume& volume)
     // The focus is in the box's edit, which a screen reader names as the box.
     ui.soundCombo->lineEdit()->setAccessibleName(ui.soundCombo->accessibleName());
     ui.soundCombo->lineEdit()->setAccessibleDescription(ui.soundCombo->accessibleDescription());
+    soundDescription = ui.soundCombo->accessibleDescription();
+    ui.soundCombo->SetNote(ui.missingSoundLabel);
     exchange.Text(ui.nameEdit, &name);
     exchange.Text(ui.textEdit, &text);
     exchange.Text(ui.dayEdit, &day, 2);
@@ -48,12 +52,16 @@ CAlarmDlg::CAlarmDlg(SoundPlayer& player, WaveVolume& volume)
     exchange.Index(ui.stateCombo, &state);
     exchange.ComboText(ui.soundCombo, &file);
     connect(ui.okButton, &QPushButton::clicked, this, &CAlarmDlg::accept);
-    connect(ui.cancelButton, &QPushButton::clicked, this, &CAlarmDlg::reject);
+    connect(ui.cancelButton, &QPushButton::clicked, this, [this] { ModalDialog::reject(); });
     connect(ui.browseButton, &QToolButton::clicked, this, &CAlarmDlg::OnBrowse);
     connect(ui.zeroButton, &QToolButton::clicked, this, &CAlarmDlg::OnZeroDate);
     connect(ui.calendarButton, &CalendarButton::DatePicked, this, &CAlarmDlg::OnDatePicked);
     connect(ui.testButton, &QPushButton::clicked, this, &CAlarmDlg::OnSoundTest);
     connect(ui.soundCombo, &QComboBox::editTextChanged, this, &CAlarmDlg::MarkMissingSound);
+    // Return in the text starts a new line; Ctrl+Return confirms from any field.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &CAlarmDlg::accept);
 }
 
 void CAlarmDlg::OnInitDialog() {
@@ -66,6 +74,9 @@ void CAlarmDlg::OnInitDialog() {
     // Typing replaces the name at once, "NewAlarm" of a new alarm included.
     ui.nameEdit->setFocus();
     ui.nameEdit->selectAll();
+    // Taken as shown, so that a text the controls put in their own way counts as unchanged.
+    if (exchange.Take())
+        shown = Fields();
 }
 
 void CAlarmDlg::FillSoundList() {
@@ -79,9 +90,16 @@ void CAlarmDlg::FillSoundList() {
     ui.soundCombo->setCurrentIndex(-1);
 }
 
-// The user learns before the ring that it will not play the file typed or chosen.
+// The user learns before the ring that it will not play the file typed or chosen; a screen
+// reader hears it with the field, which it describes meanwhile.
 void CAlarmDlg::MarkMissingSound(const QString& typed) {
-    ui.missingSoundLabel->setVisible(!SoundFolder::Exists(typed));
+    const bool missing = !SoundFolder::Exists(typed);
+    ui.missingSoundLabel->setVisible(missing);
+    const QString description =
+        missing ? QStringLiteral("%1. %2").arg(soundDescription, ui.missingSoundLabel->text())
+                : soundDescription;
+    ui.soundCombo->setAccessibleDescription(description);
+    ui.soundCombo->lineEdit()->setAccessibleDescription(description);
 }
 
 // The sound browser opens here.
@@ -158,4 +176,37 @@ void CAlarmDlg::done(int result) {
     if (ui.testButton->text() == StopCaption())
         StopTest();
     ModalDialog::done(result);
+}
+
+void CAlarmDlg::reject() {
+    if (!Changed() || AskDrop())
+        ModalDialog::reject();
+}
+
+// Only the time of day of `time` is edited.
+QStringList CAlarmDlg::Fields() const {
+    return {name,
+            text,
+            day,
+            month,
+            QStringLiteral("%1:%2:%3").arg(time.Hour()).arg(time.Minute()).arg(time.Second()),
+            QString::number(state),
+            file};
+}
+
+bool CAlarmDlg::Changed() {
+    return !exchange.Take() || Fields() != shown;
+}
+
+// Going on with the edit is the default, so that a second Escape or Return keeps the changes.
+bool CAlarmDlg::AskDrop() {
+    QMessageBox box(QMessageBox::Question, tr("Вопрос"),
+                    tr("Закрыть напоминание, не сохраняя изменений?"), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("dropChanges"));
+    QPushButton* drop = box.addButton(tr("Не сохранять"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(tr("Продолжить правку"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == drop;
 }

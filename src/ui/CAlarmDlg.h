@@ -21,6 +21,9 @@ public:
     void accept() override;
     // A dialog that ends while its test sound plays stops it and puts a raised volume back.
     void done(int result) override;
+    // Escape and the window's close button: what the user changed is dropped only once they said
+    // so. The Cancel button drops it without asking.
+    void reject() override;
 
     QString name;
     QString text;
@@ -45,8 +48,13 @@ private:
     static QString StopCaption() { return tr("Стоп"); }
     void StartTest();
     void StopTest();
+    QStringList Fields() const;
+    bool Changed();
+    bool AskDrop();
 
     Ui::CAlarmDlg ui;
+    QStringList shown;        // the fields as the controls showed them at the start
+    QString soundDescription; // the sound box's own, without the note of a missing file
     SoundPlayer& player;
     WaveVolume& volume;
 };

@@ -80,6 +80,8 @@ CAlarmListCtrl::CAlarmListCtrl(CAlarmApp& app, QWidget* parent)
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAccessibleName(tr("Напоминания"));
+    setAccessibleDescription(tr("Список напоминаний; пробел включает и выключает выбранное"));
     setHeaderLabels({QStringLiteral("*"), QCoreApplication::translate("CAlarmListCtrl", "Имя"),
                      QCoreApplication::translate("CAlarmListCtrl", "Дата и Время")});
     header()->setStretchLastSection(false);
@@ -93,7 +95,8 @@ CAlarmListCtrl::CAlarmListCtrl(CAlarmApp& app, QWidget* parent)
     FillList();
 }
 
-// The selected row stays selected; after a delete that is the next alarm, else the last. Rows
+// The selected row stays selected; after a delete that is the next alarm, else the last. With none
+// selected the first row is, so that the keys act on a list of one alarm from the start. Rows
 // are rewritten in place, which costs only what changed; a row more or less rebuilds the list,
 // whose rows are made whole before they join it: one insertion, and no signal for each cell.
 void CAlarmListCtrl::FillList() {
@@ -116,8 +119,8 @@ void CAlarmListCtrl::FillList() {
         }
         addTopLevelItems(rows);
     }
-    if (selected >= 0 && count > 0)
-        setCurrentItem(topLevelItem(std::min(selected, count - 1)));
+    if (count > 0)
+        setCurrentItem(topLevelItem(std::min(std::max(selected, 0), count - 1)));
 }
 
 void CAlarmListCtrl::SetRow(QTreeWidgetItem* item, const Alarm& alarm, const DateTime& now) {
@@ -256,7 +259,10 @@ bool CAlarmListCtrl::OnCommand(int command) {
 void CAlarmListCtrl::NewAlarm() {
     const std::unique_ptr<WaveVolume> volume = app.DevicesOf().MakeVolume();
     CAlarmDlg editor(app.DevicesOf().Player(), *volume);
-    Fill(editor, Alarm(app.ClockOf()));
+    Alarm alarm(app.ClockOf());
+    // The default name in the interface's language; a name read from the file stays as it was.
+    alarm.name = tr("NewAlarm");
+    Fill(editor, alarm);
     if (editor.exec() == OkResult)
         app.Book().Add(Taken(editor));
 }

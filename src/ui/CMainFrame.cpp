@@ -82,7 +82,7 @@ void CMainFrame::BuildMenu() {
 }
 
 void CMainFrame::BuildBar() {
-    QToolBar* bar = addToolBar(QStringLiteral("bar"));
+    QToolBar* bar = addToolBar(tr("Панель инструментов")); // what a screen reader calls it
     bar->setObjectName(QStringLiteral("bar"));
     bar->setMovable(false);
     bar->setIconSize(QSize(16, 16));

@@ -20,21 +20,22 @@ QList<MenuResources::Item> MenuResources::Menu(int menuId) {
     const QString EditText = Text(QT_TRANSLATE_NOOP("MenuResources", "Правка..."));
     const QString NewText = Text(QT_TRANSLATE_NOOP("MenuResources", "Новое..."));
     const Item separator{0, {}, {}};
+    // A desktop's menu bar is at the top: the item most used comes first, next to the bar.
     if (menuId == MainMenuId)
         return {
-            {CommandExit,
-             Text(QT_TRANSLATE_NOOP("MenuResources", "Выход")),
-             {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
-            separator,
-            {CommandAbout, Text(QT_TRANSLATE_NOOP("MenuResources", "O Tindrel...")), {}},
-            separator,
-            {CommandSettings, Text(QT_TRANSLATE_NOOP("MenuResources", "Настройки...")), {}},
-            separator,
-            {CommandDelete, DeleteText, {QKeySequence(Qt::Key_Delete)}},
-            {CommandEdit, EditText, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}},
             {CommandNew,
              NewText,
              {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)}},
+            {CommandEdit, EditText, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}},
+            {CommandDelete, DeleteText, {QKeySequence(Qt::Key_Delete)}},
+            separator,
+            {CommandSettings, Text(QT_TRANSLATE_NOOP("MenuResources", "Настройки...")), {}},
+            separator,
+            {CommandAbout, Text(QT_TRANSLATE_NOOP("MenuResources", "O Tindrel...")), {}},
+            separator,
+            {CommandExit,
+             Text(QT_TRANSLATE_NOOP("MenuResources", "Выход")),
+             {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
         };
     if (menuId == ContextMenuId)
         return {{CommandDelete, DeleteText, {}},

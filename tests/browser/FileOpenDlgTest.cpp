@@ -2,6 +2,7 @@
 #include "LocaleGuard.h"
 #include "browser/CFileOpenDlg.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,6 +56,9 @@ private slots:
     void unreadableFolderIsEmpty();
     void viewModesRefillTheListWhenItComesBack();
     void okIsEnabledOnlyByAClickOnAFile();
+    void keysChooseTheCurrentFile_data();
+    void keysChooseTheCurrentFile();
+    void tabReachesEveryButton();
     void folderChangeDropsTheChosenFile();
     void splitterDragKeepsTheGap();
     void splitterStaysInsideTheClientArea();
@@ -296,6 +300,55 @@ void FileOpenDlgTest::okIsEnabledOnlyByAClickOnAFile() {
     QVERIFY(List()->selectedItems().isEmpty());
     QVERIFY(!ok->isEnabled());
     QCOMPARE(dialog->fileName, QStringLiteral("mega.wav"));
+}
+
+// Space is the keyboard's click on the current file, Return its double click; the arrows only move.
+void FileOpenDlgTest::keysChooseTheCurrentFile_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("Space chooses") << int(Qt::Key_Space) << false;
+    QTest::newRow("Return chooses and confirms") << int(Qt::Key_Return) << true;
+}
+void FileOpenDlgTest::keysChooseTheCurrentFile() {
+    QFETCH(int, key);
+    QFETCH(bool, ended);
+    List()->setFocus();
+    List()->setCurrentItem(Listed("small.wav"), 0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(List(), Qt::Key(key));
+    QCOMPARE(dialog->fileName, QStringLiteral("small.wav"));
+    QCOMPARE(List()->selectedItems(), {Listed("small.wav")});
+    QVERIFY(Button(CFileOpenDlg::CommandOk)->isEnabled());
+    QCOMPARE(dialog->isVisible(), !ended);
+    if (ended)
+        QCOMPARE(dialog->result(), int(CFileOpenDlg::ResultOk));
+}
+
+// The toolbar holds the only way to OK and to the views: Tab goes round the tree, the list and
+// every button, and Space presses the one it is on.
+void FileOpenDlgTest::tabReachesEveryButton() {
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    List()->setFocus();
+    List()->setCurrentItem(Listed("tiny.wav"), 0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(List(), Qt::Key_Space);
+    auto* toolbar = dialog->findChild<QToolBar*>();
+    QSet<QWidget*> expected{Tree(), List()};
+    for (QAction* action : toolbar->actions()) {
+        if (!action->isSeparator())
+            expected << toolbar->widgetForAction(action);
+    }
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 2 * expected.size() && QApplication::focusWidget(); ++i) {
+        reached << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(reached, expected);
+    QWidget* ok = toolbar->widgetForAction(Button(CFileOpenDlg::CommandOk));
+    for (int i = 0; i < expected.size() && QApplication::focusWidget() != ok; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(ok, Qt::Key_Space);
+    QCOMPARE(dialog->result(), int(CFileOpenDlg::ResultOk));
+    QCOMPARE(dialog->fileName, QStringLiteral("tiny.wav"));
 }
 
 // Keeping the name would let OK return the new folder joined with a file of the old one.

@@ -2,9 +2,13 @@
 #include "ProgramWindows.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -60,6 +64,112 @@ private slots:
                      qPrintable(window->objectName() + QLatin1Char('\n') + unnamed.join('\n')));
             window->hide();
         }
+    }
+
+    // A field is named by its label, whatever it holds: Qt's own combo box gives its item instead.
+    void fieldsNamedByTheirLabels_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value"); // empty: not compared
+        QTest::newRow("name") << "alarm"
+                              << "nameEdit"
+                              << "Имя" << UserName;
+        QTest::newRow("day") << "alarm"
+                             << "dayEdit"
+                             << "Число"
+                             << "15";
+        QTest::newRow("month") << "alarm"
+                               << "monthEdit"
+                               << "Месяц"
+                               << "3";
+        QTest::newRow("state") << "alarm"
+                               << "stateCombo"
+                               << "Состояние"
+                               << "Один раз";
+        QTest::newRow("text") << "alarm"
+                              << "textEdit"
+                              << "Текст" << UserText;
+        QTest::newRow("sound") << "alarm"
+                               << "soundCombo"
+                               << "Аудиофайл"
+                               << "/nowhere/ring.wav";
+        QTest::newRow("snooze") << "reminder"
+                                << "snoozeList"
+                                << "Отложить на"
+                                << "";
+        QTest::newRow("duration") << "settings"
+                                  << "countSecEdit"
+                                  << "Продолжительность, сек."
+                                  << "";
+        QTest::newRow("folders") << "browser"
+                                 << "folderTree"
+                                 << "Папки"
+                                 << "";
+        QTest::newRow("files") << "browser"
+                               << "fileList"
+                               << "Файлы"
+                               << "";
+    }
+    void fieldsNamedByTheirLabels() {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        ProgramWindows windows;
+        windows.alarm->day = QStringLiteral("15");
+        windows.alarm->month = QStringLiteral("3");
+        windows.alarm->state = 1;
+        windows.alarm->file = QStringLiteral("/nowhere/ring.wav");
+        QWidget* shown = windows.Named(window);
+        shown->show();
+        QWidget* widget = shown->findChild<QWidget*>(field);
+        QVERIFY(widget);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        if (!value.isEmpty())
+            QCOMPARE(face->text(QAccessible::Value), value);
+        if (auto* box = qobject_cast<QComboBox*>(widget)) {
+            QCOMPARE(face->role(), QAccessible::ComboBox);
+            QVERIFY(face->childCount() >= 1); // its list, and the edit of an editable one
+            QCOMPARE(face->child(0)->object(), box->view());
+            QCOMPARE(face->indexOfChild(face->child(0)), 0);
+            if (box->isEditable()) {
+                QAccessibleInterface* edit = face->child(1);
+                QCOMPARE(edit->object(), box->lineEdit());
+                QCOMPARE(edit->text(QAccessible::Name), name); // where the focus is
+            }
+        }
+    }
+
+    // The warning that the sound file is missing describes the sound box while it shows.
+    void missingSoundWarningDescribesItsField() {
+        ProgramWindows windows;
+        windows.alarm->file = QStringLiteral("/nowhere/ring.wav");
+        windows.alarm->show();
+        auto* box = windows.alarm->findChild<QComboBox*>(QStringLiteral("soundCombo"));
+        auto* warning = windows.alarm->findChild<QLabel*>(QStringLiteral("missingSoundLabel"));
+        QVERIFY(warning->isVisible());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+        QAccessibleInterface* warned = QAccessible::queryAccessibleInterface(warning);
+        const auto controls = [&] {
+            return face->relations(QAccessible::Controlled)
+                .contains({warned, QAccessible::Controlled});
+        };
+        QVERIFY(controls());
+        for (QAccessibleInterface* field :
+             {face, QAccessible::queryAccessibleInterface(box->lineEdit())}) {
+            const QString description = field->text(QAccessible::Description);
+            QVERIFY2(description.endsWith(warning->text()), qPrintable(description));
+        }
+
+        QFile sound(windows.folder.filePath(QStringLiteral("ring.wav")));
+        QVERIFY(sound.open(QIODevice::WriteOnly) && sound.write("RIFF") == 4);
+        sound.close();
+        box->setEditText(sound.fileName());
+        QVERIFY(!warning->isVisible());
+        QVERIFY(!controls());
+        QVERIFY(!face->text(QAccessible::Description).contains(warning->text()));
     }
 
     void reminderAnnouncesItselfAsAnAlert() {

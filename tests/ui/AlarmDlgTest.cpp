@@ -540,6 +540,117 @@ private slots:
         QCOMPARE(editor.Edit("nameEdit")->text(), QStringLiteral("Tea"));
     }
 
+    // Escape and the window's close button ask before dropping a change; the answer decides.
+    // Cancel is the user's own choice to drop it.
+    void closingAsksBeforeDroppingChanges_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed"); // into the name, "Wake" when shown
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Escape, unchanged") << "escape"
+                                           << ""
+                                           << "" << false << true;
+        QTest::newRow("Escape, typed back as it was") << "escape"
+                                                      << "Wake"
+                                                      << "" << false << true;
+        QTest::newRow("Escape, changed, dropped") << "escape"
+                                                  << "Tea"
+                                                  << "drop" << true << true;
+        QTest::newRow("Escape, changed, kept") << "escape"
+                                               << "Tea"
+                                               << "keep" << true << false;
+        QTest::newRow("Escape, changed, Escape again keeps") << "escape"
+                                                             << "Tea"
+                                                             << "escape" << true << false;
+        QTest::newRow("close button, changed, kept") << "close"
+                                                     << "Tea"
+                                                     << "keep" << true << false;
+        QTest::newRow("close button, unchanged") << "close"
+                                                 << ""
+                                                 << "" << false << true;
+        QTest::newRow("Cancel, changed") << "cancel"
+                                         << "Tea"
+                                         << "" << false << true;
+    }
+    void closingAsksBeforeDroppingChanges() {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        Editor editor;
+        editor.dlg.name = QStringLiteral("Wake");
+        editor.dlg.state = 1;
+        editor.dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.dlg));
+        if (!typed.isEmpty())
+            QTest::keyClicks(editor.Edit("nameEdit"), typed);
+        bool questioned = false;
+        if (!answer.isEmpty()) {
+            WhenModal([&](QWidget* shown) {
+                auto* box = qobject_cast<QMessageBox*>(shown);
+                questioned = box && box->objectName() == QLatin1String("dropChanges");
+                if (answer == QLatin1String("escape"))
+                    QTest::keyClick(box, Qt::Key_Escape);
+                else
+                    for (QAbstractButton* button : box->buttons())
+                        if (button->text() == (answer == QLatin1String("drop")
+                                                   ? QStringLiteral("Не сохранять")
+                                                   : QStringLiteral("Продолжить правку")))
+                            button->click();
+            });
+        }
+        if (how == QLatin1String("escape"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (how == QLatin1String("close"))
+            editor.dlg.close();
+        else
+            editor.Click("cancelButton");
+        QCOMPARE(questioned, asked);
+        QCOMPARE(editor.dlg.isVisible(), !closed);
+        if (closed)
+            QCOMPARE(editor.dlg.result(), int(CancelResult));
+        else
+            QCOMPARE(editor.Edit("nameEdit")->text(), typed);
+    }
+
+    // The text takes Return as a new line, as its Part's several lines do; Ctrl+Return confirms
+    // from there as from any other field.
+    void ctrlReturnConfirms_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("text, Ctrl+Return")
+            << "textEdit" << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("text, Ctrl+Enter of the keypad")
+            << "textEdit" << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("name, Ctrl+Return")
+            << "nameEdit" << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    }
+    void ctrlReturnConfirms() {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Editor editor;
+        editor.dlg.text = QStringLiteral("one");
+        editor.dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.dlg));
+        auto* text = editor.Find<QPlainTextEdit>("textEdit");
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, QStringLiteral("two"));
+        QVERIFY(editor.dlg.isVisible());
+        QCOMPARE(text->toPlainText(), QStringLiteral("one\ntwo"));
+        QWidget* from = editor.Find<QWidget>(qPrintable(field));
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!editor.dlg.isVisible());
+        QCOMPARE(editor.dlg.result(), int(OkResult));
+        QCOMPARE(editor.dlg.text, QStringLiteral("one\ntwo"));
+    }
+
     void dropsWhatXmlCannotCarry_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("pasted"); // else committed by an input method

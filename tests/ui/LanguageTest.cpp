@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppFixture.h"
 #include "ProgramWindows.h"
+#include "WhenShown.h"
+#include "app/Commands.h"
 #include "model/DateTime.h"
 #include "platform/InterfaceLanguage.h"
 #include "platform/StoreProblem.h"
 #include "storage/AlarmFile.h"
+#include "ui/CAlarmListCtrl.h"
 #include "ui/CMainFrame.h"
 #include "ui/LateNote.h"
 #include "ui/MenuResources.h"
@@ -73,6 +76,27 @@ QStringList CyrillicIn(QWidget* window) {
     return found;
 }
 
+// The mirror under a Russian locale: texts of a window that hold a Latin letter, leaving out the
+// user's data, the program's name, file names and the project's address.
+QStringList LatinIn(QWidget* window, const QStringList& allowed) {
+    static const QRegularExpression notWords(
+        QStringLiteral("Tindrel|https?://\\S+|\\S+\\.wav\\b|(^|\\s)/\\S*"));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    QStringList found;
+    for (QWidget* widget : widgets) {
+        for (QString text : TextsOf(widget)) {
+            text.remove(UserName).remove(UserText).remove(notWords);
+            for (const QString& word : allowed)
+                text.remove(QRegularExpression(
+                    QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(word))));
+            if (text.contains(latin))
+                found << widget->objectName() + QStringLiteral(": ") + text;
+        }
+    }
+    return found;
+}
 } // namespace
 
 // The program as the locale of its environment (LANG) makes it, and the choice for other locales.
@@ -81,6 +105,9 @@ class LanguageTest : public AppFixture {
 
 private:
     std::unique_ptr<InterfaceLanguage> language;
+    const QString SavedDefault = QStringLiteral("NewAlarm"); // a new alarm's name, as saved
+    // Latin words a Russian window may show: the buttons' "OK" as written, the licence's name.
+    const QStringList Allowed{QStringLiteral("OK"), QStringLiteral("GNU"), QStringLiteral("GPL")};
 
 private slots:
     void init() {
@@ -94,15 +121,21 @@ private slots:
         for (QWidget* window : windows.All()) {
             window->show();
             const QStringList cyrillic = CyrillicIn(window);
-            if (IsRussian())
+            if (IsRussian()) {
                 QVERIFY2(!cyrillic.isEmpty(), qPrintable(window->windowTitle()));
-            else
+                const QStringList latin = LatinIn(window, Allowed);
+                QVERIFY2(latin.isEmpty(), qPrintable(latin.join('\n')));
+            } else {
                 QVERIFY2(cyrillic.isEmpty(), qPrintable(cyrillic.join('\n')));
+            }
             window->hide();
         }
         QCOMPARE(windows.alarm->windowTitle(),
                  IsRussian() ? QStringLiteral("Напоминание") : QStringLiteral("Alarm"));
-        QCOMPARE(windows.about.windowTitle(), QStringLiteral("About Tindrel"));
+        QCOMPARE(windows.about.windowTitle(), IsRussian() ? QStringLiteral("О программе Tindrel")
+                                                          : QStringLiteral("About Tindrel"));
+        QCOMPARE(windows.browser->windowTitle(),
+                 IsRussian() ? QStringLiteral("Открыть файл") : QStringLiteral("File Open"));
     }
 
     // The main window with its menu, bar, list and the box of what keeps an alarm from ringing.
@@ -112,6 +145,8 @@ private slots:
         Alarm alarm(clock);
         alarm.name = UserName;
         alarm.text = UserText;
+        table.Append(alarm);
+        alarm.name = SavedDefault;
         table.Append(alarm);
         QVERIFY(SaveFile(table));
         service.failCreate = true;
@@ -124,10 +159,24 @@ private slots:
         auto* frame = static_cast<CMainFrame*>(app.Window());
         QTRY_VERIFY(frame->findChild<QMessageBox*>(QStringLiteral("problems")));
         const QStringList cyrillic = CyrillicIn(frame);
-        if (IsRussian())
+        if (IsRussian()) {
             QVERIFY(!cyrillic.isEmpty());
-        else
+            const QStringList latin =
+                LatinIn(frame, Allowed + QStringList{service.failure, SavedDefault});
+            QVERIFY2(latin.isEmpty(), qPrintable(latin.join('\n')));
+        } else {
             QVERIFY2(cyrillic.isEmpty(), qPrintable(cyrillic.join('\n')));
+        }
+        // The name a new alarm gets is the interface's; one the file holds stays as it was.
+        QCOMPARE(frame->List()->topLevelItem(1)->text(1), SavedDefault);
+        QString newName;
+        WhenModal([&](QWidget* editor) {
+            newName = editor->findChild<QLineEdit*>(QStringLiteral("nameEdit"))->text();
+            static_cast<QDialog*>(editor)->done(0);
+        });
+        frame->findChild<QMessageBox*>(QStringLiteral("problems"))->close();
+        frame->OnCommand(CommandNew);
+        QCOMPARE(newName, IsRussian() ? QStringLiteral("Новое напоминание") : SavedDefault);
     }
 
     // Texts that are no widget's until they are needed.
@@ -141,7 +190,7 @@ private slots:
         QVERIFY2(all.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]"))) ==
                      IsRussian(),
                  qPrintable(all));
-        QVERIFY2(all.contains(IsRussian() ? QStringLiteral("O Tindrel...")
+        QVERIFY2(all.contains(IsRussian() ? QStringLiteral("\u041E Tindrel...") // a Cyrillic О
                                           : QStringLiteral("About Tindrel...")),
                  qPrintable(all));
     }
@@ -178,7 +227,7 @@ private slots:
         this->language.reset();
         const InterfaceLanguage chosen(QCoreApplication::applicationFilePath(), QLocale(locale));
         QCOMPARE(chosen.Language(), language);
-        QCOMPARE(MenuResources::Menu(MenuResources::MainMenuId).first().text, exitText);
+        QCOMPARE(MenuResources::Menu(MenuResources::MainMenuId).last().text, exitText);
     }
 
     // An installed copy finds them under its prefix, as it finds its sounds.
@@ -202,7 +251,7 @@ private slots:
         const InterfaceLanguage chosen(elsewhere.filePath(QStringLiteral("bin/tindrel")),
                                        QLocale(QStringLiteral("en_US")));
         QCOMPARE(chosen.Language(), QStringLiteral("ru"));
-        QCOMPARE(MenuResources::Menu(MenuResources::MainMenuId).first().text,
+        QCOMPARE(MenuResources::Menu(MenuResources::MainMenuId).last().text,
                  QStringLiteral("Выход"));
     }
 };

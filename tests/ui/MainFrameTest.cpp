@@ -5,12 +5,14 @@
 #include "app/Commands.h"
 #include "ui/CAlarmListCtrl.h"
 #include "ui/CMainFrame.h"
+#include "ui/MenuResources.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleHints>
@@ -130,11 +132,12 @@ private slots:
         QCOMPARE(Frame()->windowTitle(), QStringLiteral("Напоминания"));
     }
 
-    // What a screen reader says of a row, from its first cell: the whole row.
+    // What a screen reader says of the list, and of a row from its first cell: the whole row.
     void rowsReadWholeToAScreenReader() {
         Start({{"daily", Once, 1}, {"off", Off, 0}});
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
         QVERIFY(list && list->tableInterface());
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Напоминания"));
         const auto cellName = [&](int row) {
             QAccessibleInterface* cell = list->tableInterface()->cellAt(row, 0);
             return cell ? cell->text(QAccessible::Name) : QString();
@@ -144,12 +147,13 @@ private slots:
     }
 
     void checkBoxSwitchesOffAndOn() {
-        Start({{"always", Always, 5}});
+        Start({{"always", Always, 5}, {"other", Off, 0}});
+        Click(1, 1);
         Click(0, 0);
         QCOMPARE(service.calls, QStringList({"cancel 5"}));
         QCOMPARE(OnDisk()[0].state, quint8(Off));
         QCOMPARE(List()->topLevelItem(0)->checkState(0), Qt::Unchecked);
-        QVERIFY(List()->selectedItems().isEmpty());
+        QCOMPARE(List()->selectedItems(), {List()->topLevelItem(1)}); // the tap left it
 
         Click(0, 0);
         QCOMPARE(service.calls, QStringList({"cancel 5", "exists 5", "create", "update 100 100"}));
@@ -224,6 +228,7 @@ private slots:
 
     void editCancelledOrWithoutSelection() {
         Start({{"a", Once, 7}});
+        List()->clearSelection();
         Frame()->OnCommand(CommandEdit); // nothing selected: no editor at all
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         Click(0, 1);
@@ -268,6 +273,7 @@ private slots:
 
     void deleteWithoutSelectionDoesNothing() {
         Start({{"first", Once, 3}});
+        List()->clearSelection();
         Frame()->OnCommand(CommandDelete);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(OnDisk().Count(), 1);
@@ -296,7 +302,8 @@ private slots:
     }
 
     void holdOnTheCheckBoxTogglesThenOffersTheMenu() {
-        Start({{"a", Once, 3}});
+        Start({{"a", Once, 3}, {"b", Off, 0}});
+        Click(1, 1);
         QStringList shown;
         WhenPopup([&](QWidget* menu) {
             shown = Texts(menu);
@@ -306,7 +313,7 @@ private slots:
         QTRY_COMPARE(shown.size(), 3);
         QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, Cell(0, 0));
         QCOMPARE(service.calls, QStringList({"cancel 3"}));
-        QVERIFY(List()->selectedItems().isEmpty());
+        QCOMPARE(List()->selectedItems(), {List()->topLevelItem(1)});
     }
 
     // A failed save tells its cause once, however often it fails, and the box it brings up takes
@@ -401,6 +408,73 @@ private slots:
         QVERIFY(List()->findChild<QMessageBox*>(QStringLiteral("deleted")));
         QVERIFY(service.calls.isEmpty());
         QCOMPARE(OnDisk().Count(), 0);
+    }
+
+    // Right after the start, with no click: the keys act on the first alarm.
+    void keysActOnTheFirstRowFromTheStart_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("edited");
+        const QStringList all{"a", "b", "c"};
+        QTest::newRow("one, Down stays") << 1 << int(Qt::Key_Down) << "a" << QStringList{"a"} << "";
+        QTest::newRow("one, Delete") << 1 << int(Qt::Key_Delete) << "" << QStringList() << "";
+        QTest::newRow("one, Return edits")
+            << 1 << int(Qt::Key_Return) << "a" << QStringList{"a"} << "a";
+        QTest::newRow("three, Down to the second") << 3 << int(Qt::Key_Down) << "b" << all << "";
+        QTest::newRow("three, Delete the first")
+            << 3 << int(Qt::Key_Delete) << "b" << QStringList{"b", "c"} << "";
+        QTest::newRow("three, Return edits the first")
+            << 3 << int(Qt::Key_Return) << "a" << all << "a";
+    }
+    void keysActOnTheFirstRowFromTheStart() {
+        QFETCH(int, rows);
+        QFETCH(int, key);
+        QFETCH(QString, selected);
+        QFETCH(QStringList, left);
+        QFETCH(QString, edited);
+        QList<Row> alarms{{"a", Off, 0}, {"b", Off, 0}, {"c", Off, 0}};
+        Start(alarms.mid(0, rows), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), List());
+        QString editorName;
+        if (!edited.isEmpty()) {
+            WhenModal([&](QWidget* editor) {
+                editorName = editor->findChild<QLineEdit*>(QStringLiteral("nameEdit"))->text();
+                editor->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            });
+        }
+        QTest::keyClick(List(), Qt::Key(key));
+        QCOMPARE(editorName, edited);
+        QStringList onDisk;
+        for (int i = 0; i < OnDisk().Count(); ++i)
+            onDisk << OnDisk()[i].name;
+        QCOMPARE(onDisk, left);
+        const QList<QTreeWidgetItem*> chosen = List()->selectedItems();
+        QCOMPARE(chosen.isEmpty() ? QString() : chosen.first()->text(1), selected);
+    }
+
+    // The menu hangs below a bar at the top: the most used item comes first, so that opening it
+    // with the keyboard and pressing Return makes an alarm rather than ends the program.
+    void menuInTheDesktopsOrder() {
+        Start({{"a", Off, 0}});
+        QMenu* options = Frame()->menuBar()->actions().first()->menu();
+        QCOMPARE(Texts(options), QStringList({"Новое...", "Правка...", "Удалить", "",
+                                              "Настройки...", "", "O Tindrel...", "", "Выход"}));
+        QString opened;
+        WhenPopup([&](QWidget* menu) {
+            WhenModal([&](QWidget* shown) {
+                opened = QLatin1String(shown->metaObject()->className());
+                shown->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            });
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        const QString title = MenuResources::MainMenuTitle();
+        const QChar mnemonic = title.at(title.indexOf(QLatin1Char('&')) + 1).toLower();
+        QTest::sendKeyEvent(QTest::Click, Frame(), Qt::Key(QKeySequence::mnemonic(title)[0].key()),
+                            QString(mnemonic), Qt::AltModifier);
+        QTRY_COMPARE(opened, QStringLiteral("CAlarmDlg"));
+        QVERIFY(Frame()->isVisible());
     }
 
     void keysRunTheCommands() {

@@ -34,6 +34,12 @@ struct ProgramWindows {
         browser = std::make_unique<CFileOpenDlg>(nullptr, folder.path(), QStringLiteral("disk"));
     }
 
+    // "alarm", "reminder", "settings", "about" or "browser".
+    QWidget* Named(const QString& name) {
+        const QStringList names{"alarm", "reminder", "settings", "about", "browser"};
+        return All().value(int(names.indexOf(name)));
+    }
+
     QList<QWidget*> All() {
         return {alarm.get(), reminder.get(), &settings, &about, browser.get()};
     }
