@@ -224,10 +224,12 @@ Result<std::string> RegistrationFile::WriteTemporary(int folderFd, const std::st
     const std::string name = TemporaryName(registration.handle);
     FileDescriptor file(FileCalls::OpenAt(
         folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const bool created = file.IsOpen();
+    // Removed on every failure once made, also after a failed close has let the file go.
     const auto fail = [&](const char* step) {
         const std::string message =
             folderPath + "/" + name + ": " + step + ": " + std::strerror(errno);
-        if (file.IsOpen())
+        if (created)
             FileCalls::UnlinkAt(folderFd, name.c_str(), 0);
         return Result<std::string>::Failure(message);
     };

@@ -42,8 +42,10 @@ int WriteAndSync(int fd, const QByteArray& content) {
 // The rename is the change; without this a power cut may still bring the old file back.
 void SyncFolder(const QByteArray& folder) {
     const int fd = FileCalls::Open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || FileCalls::Sync(fd) != 0)
-        qCWarning(lcAtomicWrite) << "could not flush the folder" << folder << strerror(errno);
+    if (fd < 0 || FileCalls::Sync(fd) != 0) {
+        const int error = errno; // before the logging's own calls change it
+        qCWarning(lcAtomicWrite) << "could not flush the folder" << folder << strerror(error);
+    }
     if (fd >= 0)
         FileCalls::Close(fd);
 }
