@@ -242,7 +242,10 @@ QStringList Snapshot(const Home& home) {
     }
     const QDir storeFolder(QString::fromStdString(home.StoreFolder()));
     for (const QString& name : storeFolder.entryList(QDir::Files | QDir::Hidden))
-        if (!known.contains(name) && name != QLatin1String(".lock"))
+        // A rang record that could not be written leaves the ring registered as if it had not
+        // rung, as a lost one would.
+        if (!known.contains(name) && name != QLatin1String(".lock") &&
+            !name.startsWith(QLatin1String(".rang-")))
             lines << QStringLiteral("in the store: %1").arg(name);
     for (const QString& name : QDir(home.dir.path()).entryList(QDir::Files | QDir::Hidden))
         if (name != QLatin1String("alarms.xml") && name != QLatin1String(".alarms.xml.lock"))
@@ -286,41 +289,85 @@ Alarm OnceAlarm(const QString& name, const DateTime& time) {
     return alarm;
 }
 
-// One Once alarm due now, registered at its time.
-quint32 RingHome(const Home& home) {
+// One alarm due now, registered at its time.
+quint32 RingHome(const Home& home, quint8 state) {
     Program program(home, Due().AddSpan(0, 0, -1, 0));
-    if (!program.book.Add(OnceAlarm(QStringLiteral("Утро"), Due())))
+    Alarm alarm = OnceAlarm(QStringLiteral("Утро"), Due());
+    alarm.state = state;
+    if (!program.book.Add(alarm))
         return 0;
     return program.book.Alarms()[0].handle;
 }
 
-// Why a row fails, for the faults the sweep found that are still to be mended: the edit (empty
-// for the ring), and its calls as Described() names them, `number` the failed one.
-QString KnownFault(const QString& edit, const QStringList& calls, int number) {
-    const auto file = [&](int call) {
-        return calls[call - 1].mid(calls[call - 1].indexOf(' ') + 1);
-    };
-    const QString failed = file(number);
-    if (edit.isEmpty() && (failed == QLatin1String("(open of alarms.xml)") ||
-                           failed == QLatin1String("(read of alarms.xml)")))
+// The failed call of a row without its number, "(<kind> of <file>)", and the number of the first
+// call from `from` on that is `call`; 0 when none is.
+QString CallOf(const QStringList& calls, int number) {
+    return calls[number - 1].mid(calls[number - 1].indexOf(' ') + 1);
+}
+
+int First(const QStringList& calls, const QString& call, int from = 1) {
+    for (int number = from; number <= calls.size(); ++number)
+        if (CallOf(calls, number) == call)
+            return number;
+    return 0;
+}
+
+// Why a row of a ring fails, for the faults the sweep found that are still to be mended.
+QString KnownRingFault(quint8 state, bool prepared, const QStringList& calls, int number) {
+    const QString failed = CallOf(calls, number);
+    if (failed == QLatin1String("(open of alarms.xml)") ||
+        failed == QLatin1String("(read of alarms.xml)"))
         return QStringLiteral("A passing read error makes a false \"unreadable\" copy");
+    if (state != Always)
+        return {}; // the Off saved by the first reminder keeps a second from ringing
+    const int locked = First(calls, QStringLiteral("(lock of .alarms.xml.lock)"));
+    if (number == locked - 1 || number == locked)
+        return QStringLiteral(
+            "Two reminders for one occurrence when the alarm file's lock is held: "
+            "one injected failure of opening or locking that lock file did "
+            "the same");
+    // The claim of a started ring, from its lock of the store to its rename; a prepared one
+    // that fails leaves the start to the daemon.
+    const int claim = First(calls, QStringLiteral("(open of store)"), locked);
+    const int claimed = First(calls, QStringLiteral("(rename of <handle>.ring)"), claim);
+    if (!prepared && number >= claim && number <= claimed)
+        return QStringLiteral("A claim that fails rings all the same and leaves the start "
+                              "unclaimed, which the daemon starts again once the reminder ended: "
+                              "two reminders for one occurrence of an Always alarm");
+    return {};
+}
+
+// Why a row of an edit fails, for the faults the sweep found that are still to be mended.
+QString KnownEditFault(const QString& edit, const QStringList& calls, int number) {
     if (edit != QLatin1String("switched off"))
         return {};
-    // The cancel: its lock of the store and its removal of the registration.
-    int first = 0;
-    int removal = 0;
-    for (int call = 1; call <= calls.size() && removal == 0; ++call) {
-        if (first == 0 && file(call) == QLatin1String("(open of store)"))
-            first = call;
-        if (file(call) == QLatin1String("(unlink of <handle>)"))
-            removal = call;
-    }
-    const bool look = failed.endsWith(QLatin1String("of <handle>)")) && number != removal;
-    if (number < first || number > removal || look) // the look's failure stops nothing
+    // The cancel: its lock of the store and its removal of the registration; the look before the
+    // removal stops nothing.
+    const int first = First(calls, QStringLiteral("(open of store)"));
+    const int removal = First(calls, QStringLiteral("(unlink of <handle>)"), first);
+    const bool look = CallOf(calls, number).endsWith(QLatin1String("of <handle>)"));
+    if (number < first || number > removal || (look && number != removal))
         return {};
     return QStringLiteral("An edit whose store write fails once is not retried by the open window: "
                           "the cancel of an alarm switched off is left until the next start, and "
                           "its registration starts a reminder that rings nothing");
+}
+
+// The rows of one ring, a row for each of its calls.
+void AddRingRows(quint8 state, bool prepared) {
+    Home home;
+    const quint32 handle = RingHome(home, state);
+    QVERIFY(handle != 0);
+    const QStringList calls = InProcess([&] {
+        return CountedCalls([&] {
+            Program program(home, Due());
+            Ring(program, handle, prepared);
+        });
+    });
+    for (int call = 1; call <= calls.size(); ++call)
+        QTest::addRow("%s, %s, call %s", state == Once ? "Once" : "Always",
+                      prepared ? "prepared" : "started", qPrintable(calls[call - 1]))
+            << state << prepared << call << KnownRingFault(state, prepared, calls, call);
 }
 
 // The edits of the sweep, each one intent of the book in the main window.
@@ -365,32 +412,22 @@ class FaultSweepTest : public QObject {
 
 private slots:
     void failedCallInARing_data() {
+        QTest::addColumn<quint8>("state");
         QTest::addColumn<bool>("prepared");
         QTest::addColumn<int>("call");
         QTest::addColumn<QString>("fault"); // a known one: why the row fails
-        for (const bool prepared : {true, false}) {
-            Home home;
-            const quint32 handle = RingHome(home);
-            QVERIFY(handle != 0);
-            const QStringList report = InProcess([&] {
-                return CountedCalls([&] {
-                    Program program(home, Due());
-                    Ring(program, handle, prepared);
-                });
-            });
-            for (int call = 1; call <= report.size(); ++call)
-                QTest::addRow("%s, call %s", prepared ? "prepared" : "started",
-                              qPrintable(report[call - 1]))
-                    << prepared << call << KnownFault(QString(), report, call);
-        }
+        for (const quint8 state : {quint8(Once), quint8(Always)})
+            for (const bool prepared : {true, false})
+                AddRingRows(state, prepared);
     }
 
     void failedCallInARing() {
+        QFETCH(quint8, state);
         QFETCH(bool, prepared);
         QFETCH(int, call);
         QFETCH(QString, fault);
         Home reference;
-        const quint32 referenceHandle = RingHome(reference);
+        const quint32 referenceHandle = RingHome(reference, state);
         const QStringList rangOnce = InProcess([&] {
             Program program(reference, Due());
             return QStringList{Ring(program, referenceHandle, prepared) ? "rang" : ""};
@@ -398,7 +435,7 @@ private slots:
         QCOMPARE(rangOnce.count(QStringLiteral("rang")), 1);
 
         Home home;
-        const quint32 handle = RingHome(home);
+        const quint32 handle = RingHome(home, state);
         QVERIFY(handle != 0);
         const QStringList report = InProcess([&] {
             Program program(home, Due());
@@ -409,10 +446,14 @@ private slots:
         });
         QVERIFY2(report.contains(QStringLiteral("failed")), qPrintable(report.join(", ")));
         const int rings = report.count(QStringLiteral("rang")) + Settle(home, handle);
+        const bool twice =
+            fault.startsWith(QLatin1String("Two")) || fault.startsWith(QLatin1String("A claim"));
+        if (twice)
+            QEXPECT_FAIL("", qPrintable(fault), Continue);
         QVERIFY2(rings == 1,
                  qPrintable(QStringLiteral("call %1: %2 rings").arg(report.last()).arg(rings)));
         const QStringList left = Snapshot(home);
-        if (!fault.isEmpty())
+        if (!fault.isEmpty() && !twice)
             QEXPECT_FAIL("", qPrintable(fault), Continue);
         QVERIFY2(
             left == Snapshot(reference),
@@ -433,7 +474,7 @@ private slots:
             });
             for (int call = 1; call <= calls.size(); ++call)
                 QTest::addRow("%s, call %s", qPrintable(edit), qPrintable(calls[call - 1]))
-                    << edit << call << KnownFault(edit, calls, call);
+                    << edit << call << KnownEditFault(edit, calls, call);
         }
     }
 
