@@ -2,16 +2,18 @@
 #include "FileFaults.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 std::atomic<bool> FileFaults::active{false};
 
 namespace {
-constexpr const char* KindNames[] = {"open", "read", "write",    "sync", "close", "rename",
+constexpr const char* KindNames[] = {"open",   "read", "write",    "sync", "close", "rename",
                                      "unlink", "lock", "truncate", "mode", "any"};
 
 struct State {
@@ -32,6 +34,15 @@ std::string LastComponent(const char* path) {
     return slash ? slash + 1 : path;
 }
 
+// An empty pattern matches every file; "*<end>" every name that ends so.
+bool Matches(const std::string& pattern, const std::string& name) {
+    if (pattern.empty() || pattern == name)
+        return true;
+    const std::size_t end = pattern.size() - 1;
+    return pattern[0] == '*' && name.size() >= end &&
+           name.compare(name.size() - end, end, pattern, 1, end) == 0;
+}
+
 bool KindFromName(const std::string& text, FileFaults::Kind& kind) {
     for (std::size_t i = 0; i < sizeof KindNames / sizeof *KindNames; ++i)
         if (text == KindNames[i]) {
@@ -41,7 +52,7 @@ bool KindFromName(const std::string& text, FileFaults::Kind& kind) {
     return false;
 }
 
-// "<program>:<kind>:<N>[:<file name>]"; anything else arms nothing.
+// "<program>:<kind>:<N>[:<file name>[:<path>]]"; anything else arms nothing.
 void ArmFromEnvironment() {
     const char* value = std::getenv(FileFaults::Variable);
     if (!value || !*value)
@@ -56,14 +67,18 @@ void ArmFromEnvironment() {
     }
     FileFaults::Arming arming;
     char* end = nullptr;
-    if (fields.size() < 3 || fields.size() > 4 || fields[0] != program_invocation_short_name ||
+    if (fields.size() < 3 || fields.size() > 5 || fields[0] != program_invocation_short_name ||
         !KindFromName(fields[1], arming.kind))
         return;
     arming.fail = std::strtoul(fields[2].c_str(), &end, 10);
     if (*end || arming.fail == 0)
         return;
-    if (fields.size() == 4)
+    if (fields.size() >= 4)
         arming.name = fields[3];
+    arming.told = true;
+    // Removing the file is what makes one process of many the one that fails.
+    if (fields.size() == 5 && ::unlink(fields[4].c_str()) != 0)
+        return;
     FileFaults::Arm(arming);
 }
 
@@ -120,13 +135,15 @@ bool FileFaults::Fails(Kind kind, const char* name, int fd) {
     else if (const auto known = state.names.find(fd); known != state.names.end())
         file = known->second;
     const Arming& arming = state.arming;
-    if ((arming.kind != Kind::Any && arming.kind != kind) ||
-        (!arming.name.empty() && arming.name != file))
+    if ((arming.kind != Kind::Any && arming.kind != kind) || !Matches(arming.name, file))
         return false;
     state.calls.push_back({kind, file});
     if (state.failed || state.calls.size() != arming.fail)
         return false;
     state.failed = true;
+    if (arming.told)
+        std::fprintf(stderr, "test fault: call %zu (%s of %s) fails\n", state.calls.size(),
+                     KindName(kind), file.c_str());
     return true;
 }
 

@@ -11,9 +11,12 @@
 // once, with the errno a full disk or a failing device gives that kind of call. A process armed
 // by nothing pays one branch per call.
 //
-// Real processes are armed by TINDREL_TEST_FAULT="<program>:<kind>:<N>[:<file name>]", read once
-// when set: only the program of that name (as it was started, "tindrel" say) fails its Nth call
-// of that kind ("any" for every kind), on that file name when one is given. Only tests set it.
+// Real processes are armed by TINDREL_TEST_FAULT="<program>:<kind>:<N>[:<file name>[:<path>]]",
+// read once when set: only the program of that name (as it was started, "tindrel" say) fails
+// its Nth call of that kind ("any" for every kind), on files of that name when one is given
+// ("*.ring": every name that ends so). With a path, only the first such process to remove that
+// file (the test made it) is armed, so that a ring started again after the fault runs whole.
+// Only tests set it.
 class FileFaults {
 public:
     static constexpr const char* Variable = "TINDREL_TEST_FAULT";
@@ -24,7 +27,8 @@ public:
     struct Arming {
         std::size_t fail = 0;
         Kind kind = Kind::Any;
-        std::string name; // the file's last path component; empty: any file
+        std::string name;  // the file's last path component, or "*<end>"; empty: any file
+        bool told = false; // the failure is said on standard error, for a test's logs
     };
     // One counted call.
     struct Call {

@@ -270,6 +270,12 @@ QString Described(std::size_t call) {
     return text.left(number) + file;
 }
 
+void FailCall(std::size_t number) {
+    FileFaults::Arming arming;
+    arming.fail = number;
+    FileFaults::Arm(arming);
+}
+
 // Each call that `sequence` makes, Described().
 QStringList CountedCalls(const std::function<void()>& sequence) {
     FileFaults::Arm({});
@@ -439,7 +445,7 @@ private slots:
         QVERIFY(handle != 0);
         const QStringList report = InProcess([&] {
             Program program(home, Due());
-            FileFaults::Arm({std::size_t(call), FileFaults::Kind::Any, std::string()});
+            FailCall(std::size_t(call));
             const bool rang = Ring(program, handle, prepared);
             return QStringList{rang ? "rang" : "", FileFaults::Failed() ? "failed" : "",
                                Described(std::size_t(call))};
@@ -498,7 +504,7 @@ private slots:
         const QStringList report = InProcess([&] {
             Program program(home, Due());
             program.book.Load();
-            FileFaults::Arm({std::size_t(call), FileFaults::Kind::Any, std::string()});
+            FailCall(std::size_t(call));
             const bool saved = EditNamed(edit)(program.book);
             return QStringList{saved ? "saved" : "not saved",
                                program.book.HasRegistrationsToRetry() ? "retried" : "not retried",
