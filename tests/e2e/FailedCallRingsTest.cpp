@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramHome.h"
 #include "ToolOutput.h"
-#include "WaitUntil.h"
 #include "XdoTool.h"
 #include "model/SystemClock.h"
 #include "registrations/FileFaults.h"
@@ -19,6 +18,12 @@ bool NotificationServerAnswers() {
     return ToolOutput(QStringLiteral("dunstctl"),
                       {QStringLiteral("count"), QStringLiteral("displayed")})
         .has_value();
+}
+// Neither a registration nor a ring record is left of the alarm.
+bool StoreEmpty(ProgramHome& home, quint32 handle) {
+    const auto ring = home.Store().ReadRing(handle);
+    const auto names = home.Store().Names();
+    return ring.Ok() && !ring.Value() && names.Ok() && names.Value().empty();
 }
 } // namespace
 
@@ -78,20 +83,20 @@ private slots:
         QVERIFY2(home.Logs().contains(QLatin1String("test fault: call")), qPrintable(home.Logs()));
 
         // Never again, also when the daemon starts what the fault left once more, and the main
-        // window applies a choice kept in the ring record.
-        const QDeadlineTimer quiet(RestartMs);
-        while (!quiet.hasExpired()) {
+        // window applies a choice kept in the ring record: no reminder window until the store is
+        // empty, nor for the daemon's restart time after.
+        const QDeadlineTimer limit(WaitMs);
+        QDeadlineTimer quiet(RestartMs);
+        while (!(StoreEmpty(home, handle) && quiet.hasExpired())) {
+            QVERIFY2(!limit.hasExpired(), qPrintable(home.Logs()));
             QVERIFY2(home.ReminderWindows().isEmpty(), qPrintable(home.Logs()));
+            if (!StoreEmpty(home, handle))
+                quiet.setRemainingTime(RestartMs);
             QTest::qWait(200);
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(!home.Store().ReadRing(handle).Value(), qPrintable(home.Logs()),
-                                  WaitMs);
         const std::optional<Alarm> saved = home.SavedAlarm();
         QVERIFY(saved);
         QCOMPARE(saved->state, quint8(Off));
-        const auto names = home.Store().Names();
-        QVERIFY2(names.Ok(), names.Message().c_str());
-        QVERIFY2(names.Value().empty(), qPrintable(home.Logs()));
     }
 };
 
