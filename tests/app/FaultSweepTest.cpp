@@ -13,6 +13,8 @@
 #include "storage/XmlDocument.h"
 
 #include <QDir>
+#include <QMap>
+#include <QPair>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -359,6 +361,24 @@ QString KnownEditFault(const QString& edit, const QStringList& calls, int number
                           "its registration starts a reminder that rings nothing");
 }
 
+// What a ring without a fault leaves, the same for every row of it; empty when it did not ring
+// once.
+const QStringList& RingDone(quint8 state, bool prepared) {
+    static QMap<QPair<quint8, bool>, QStringList> done;
+    const QPair<quint8, bool> key(state, prepared);
+    if (!done.contains(key)) {
+        Home home;
+        const quint32 handle = RingHome(home, state);
+        const QStringList rang = InProcess([&] {
+            Program program(home, Due());
+            return QStringList{Ring(program, handle, prepared) ? "rang" : ""};
+        });
+        done[key] =
+            handle != 0 && rang.count(QStringLiteral("rang")) == 1 ? Snapshot(home) : QStringList();
+    }
+    return done[key];
+}
+
 // The rows of one ring, a row for each of its calls.
 void AddRingRows(quint8 state, bool prepared) {
     Home home;
@@ -403,6 +423,25 @@ bool EditHome(const Home& home) {
            program.book.Add(off);
 }
 
+// What an edit without a fault leaves, the same for every row of it (none: the home before
+// it); empty when the home could not be made.
+const QStringList& EditDone(const QString& edit) {
+    static QMap<QString, QStringList> done;
+    if (!done.contains(edit)) {
+        Home home;
+        const bool made = EditHome(home);
+        if (made && !edit.isEmpty())
+            InProcess([&] {
+                Program program(home, Due());
+                program.book.Load();
+                EditNamed(edit)(program.book);
+                return QStringList();
+            });
+        done[edit] = made ? Snapshot(home) : QStringList();
+    }
+    return done[edit];
+}
+
 const QStringList Edits{QStringLiteral("new time"), QStringLiteral("switched off"),
                         QStringLiteral("switched on"), QStringLiteral("added")};
 } // namespace
@@ -432,14 +471,8 @@ private slots:
         QFETCH(bool, prepared);
         QFETCH(int, call);
         QFETCH(QString, fault);
-        Home reference;
-        const quint32 referenceHandle = RingHome(reference, state);
-        const QStringList rangOnce = InProcess([&] {
-            Program program(reference, Due());
-            return QStringList{Ring(program, referenceHandle, prepared) ? "rang" : ""};
-        });
-        QCOMPARE(rangOnce.count(QStringLiteral("rang")), 1);
-
+        const QStringList& expected = RingDone(state, prepared);
+        QVERIFY(!expected.isEmpty());
         Home home;
         const quint32 handle = RingHome(home, state);
         QVERIFY(handle != 0);
@@ -462,7 +495,7 @@ private slots:
         if (!fault.isEmpty() && !twice)
             QEXPECT_FAIL("", qPrintable(fault), Continue);
         QVERIFY2(
-            left == Snapshot(reference),
+            left == expected,
             qPrintable(QStringLiteral("call %1 left: %2").arg(report.last(), left.join("; "))));
     }
 
@@ -488,17 +521,9 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(int, call);
         QFETCH(QString, fault);
-        Home before;
-        QVERIFY(EditHome(before));
-        Home after;
-        QVERIFY(EditHome(after));
-        InProcess([&] {
-            Program program(after, Due());
-            program.book.Load();
-            EditNamed(edit)(program.book);
-            return QStringList();
-        });
-
+        const QStringList& before = EditDone(QString());
+        const QStringList& after = EditDone(edit);
+        QVERIFY(!before.isEmpty() && !after.isEmpty());
         Home home;
         QVERIFY(EditHome(home));
         const QStringList report = InProcess([&] {
@@ -516,8 +541,7 @@ private slots:
         const bool saved = report.contains(QStringLiteral("saved"));
         if (!fault.isEmpty())
             QEXPECT_FAIL("", qPrintable(fault), Continue);
-        QVERIFY2(left == Snapshot(saved ? after : before) ||
-                     report.contains(QStringLiteral("retried")),
+        QVERIFY2(left == (saved ? after : before) || report.contains(QStringLiteral("retried")),
                  qPrintable(where + "left, and not tried again: " + left.join("; ")));
         // The next start registers every alarm as the file holds it.
         InProcess([&] {
@@ -526,8 +550,7 @@ private slots:
             return QStringList();
         });
         const QStringList settled = Snapshot(home);
-        QVERIFY2(settled == Snapshot(saved ? after : before),
-                 qPrintable(where + settled.join("; ")));
+        QVERIFY2(settled == (saved ? after : before), qPrintable(where + settled.join("; ")));
     }
 };
 
