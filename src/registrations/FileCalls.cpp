@@ -93,8 +93,7 @@ int FileCalls::RenameAt(int fromFd, const char* from, int toFd, const char* to) 
     return Failing(Kind::Rename, to) ? -1 : ::renameat(fromFd, from, toFd, to);
 }
 
-int FileCalls::RenameAt2(int fromFd, const char* from, int toFd, const char* to,
-                         unsigned flags) {
+int FileCalls::RenameAt2(int fromFd, const char* from, int toFd, const char* to, unsigned flags) {
     return Failing(Kind::Rename, to) ? -1 : ::renameat2(fromFd, from, toFd, to, flags);
 }
 
