@@ -16,6 +16,12 @@ constexpr int WaitMs = ProgramHome::WaitMs;
 // Longer than the daemon waits before it starts again a ring whose reminder ended unanswered.
 constexpr int RestartMs = 8000;
 
+// Whether the ring record holds the number of the reminder's notification.
+bool Noted(ProgramHome& home, quint32 handle) {
+    const auto ring = home.Store().ReadRing(handle);
+    return ring.Ok() && ring.Value() && ring.Value()->notification != 0;
+}
+
 // Why a row fails, for the faults still to be mended.
 QString KnownFault(const char* step, quint8 state) {
     if (state != Always)
@@ -70,8 +76,8 @@ private slots:
         QTest::addColumn<QString>("fault"); // <kind>:<N>:<file name>, in the first reminder
         QTest::addColumn<quint8>("state");
         QTest::addColumn<QString>("known"); // why the row fails, for a fault still to be mended
-        // The ring record is written by the claim, then with the notification's number, then
-        // answered.
+        // The ring record is written by the claim (twice), then with the notification's number,
+        // which the user's answer waits for in that row, then answered.
         const QList<QPair<const char*, const char*>> steps{
             {"the alarm file's lock", "lock:1:.alarms.xml.lock"},
             {"the claim", "rename:1:*.ring"},
@@ -113,6 +119,8 @@ private slots:
         const QString dialog = home.WaitForReminder(handle);
         QVERIFY2(!dialog.isEmpty(), qPrintable(home.Logs()));
         const qint64 first = home.StartedPids(handle).first();
+        if (fault.startsWith(QLatin1String("rename:4:")))
+            QTRY_VERIFY2_WITH_TIMEOUT(Noted(home, handle), qPrintable(home.Logs()), WaitMs);
         QVERIFY(ProgramHome::Dismiss(first, dialog));
         QTRY_VERIFY2_WITH_TIMEOUT(!ProgramHome::Runs(first, home.Tindrel()),
                                   qPrintable(home.Logs()), WaitMs);
