@@ -2,6 +2,7 @@
 #include "FileLock.h"
 
 #include "registrations/BoundedLock.h"
+#include "registrations/FileCalls.h"
 #include "registrations/FileDescriptor.h"
 
 #include <QFile>
@@ -9,8 +10,8 @@
 #include <fcntl.h>
 
 FileLock::FileLock(const QString& path) {
-    FileDescriptor file(::open(QFile::encodeName(path).constData(),
-                               O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor file(FileCalls::Open(QFile::encodeName(path).constData(),
+                                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     error = file.IsOpen() ? BoundedLock::Take(file) : errno;
     if (error == 0)
         fd = file.Release();
@@ -18,5 +19,5 @@ FileLock::FileLock(const QString& path) {
 
 FileLock::~FileLock() {
     if (fd >= 0)
-        ::close(fd);
+        FileCalls::Close(fd);
 }

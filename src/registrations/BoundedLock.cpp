@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BoundedLock.h"
 
+#include "FileCalls.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -25,11 +27,11 @@ int WaitWithin(int fd, std::chrono::milliseconds bound) {
     auto waiting = std::make_shared<Waiting>();
     std::thread([fd, waiting] {
         int error = 0;
-        while (::flock(fd, LOCK_EX) != 0 && (error = errno) == EINTR)
+        while (FileCalls::Lock(fd, LOCK_EX) != 0 && (error = errno) == EINTR)
             error = 0;
         std::lock_guard<std::mutex> hold(waiting->mutex);
         if (waiting->abandoned) {
-            ::close(fd);
+            FileCalls::Close(fd);
             return;
         }
         waiting->error = error;
@@ -55,7 +57,7 @@ std::chrono::milliseconds BoundedLock::Bound() {
 int BoundedLock::Take(FileDescriptor& file, std::chrono::milliseconds bound) {
     if (!file.IsOpen())
         return EBADF;
-    if (::flock(file.Get(), LOCK_EX | LOCK_NB) == 0)
+    if (FileCalls::Lock(file.Get(), LOCK_EX | LOCK_NB) == 0)
         return 0;
     if (errno != EWOULDBLOCK)
         return errno;

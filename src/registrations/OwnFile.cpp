@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OwnFile.h"
 
+#include "FileCalls.h"
 #include "FileDescriptor.h"
 #include "OwnerCheck.h"
 
@@ -11,13 +12,20 @@
 #include <unistd.h>
 
 namespace {
-std::string ReadText(int fd, std::size_t maxSize) {
-    std::string text;
+// Answers false on a read error, with errno set: a part of the file is not the file.
+bool ReadText(int fd, std::size_t maxSize, std::string& text) {
     char buffer[4096];
-    ssize_t count;
-    while (text.size() <= maxSize && (count = ::read(fd, buffer, sizeof buffer)) > 0)
+    while (text.size() <= maxSize) {
+        const ssize_t count = FileCalls::Read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
         text.append(buffer, std::size_t(count));
-    return text;
+    }
+    return true;
 }
 } // namespace
 
@@ -25,8 +33,8 @@ Result<std::optional<std::string>> OwnFile::Read(int folderFd, const std::string
                                                  const std::string& name, std::size_t maxSize) {
     using Answer = Result<std::optional<std::string>>;
     const std::string path = folderPath + "/" + name;
-    const FileDescriptor file(::openat(folderFd, name.c_str(),
-                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor file(FileCalls::OpenAt(
+        folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen())
         return errno == ENOENT ? Answer::Success(std::nullopt)
                                : Answer::Failure(path + ": " + std::strerror(errno));
@@ -37,5 +45,8 @@ Result<std::optional<std::string>> OwnFile::Read(int folderFd, const std::string
         !S_ISREG(status.st_mode) ? std::string("not a regular file") : OwnerCheck::Problem(status);
     if (!problem.empty())
         return Answer::Failure(path + ": refused: " + problem);
-    return Answer::Success(ReadText(file.Get(), maxSize));
+    std::string text;
+    if (!ReadText(file.Get(), maxSize, text))
+        return Answer::Failure(path + ": " + std::strerror(errno));
+    return Answer::Success(text);
 }

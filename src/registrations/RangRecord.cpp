@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RangRecord.h"
 
+#include "FileCalls.h"
 #include "FileDescriptor.h"
 #include "OwnFile.h"
 #include "OwnerCheck.h"
@@ -46,9 +47,9 @@ Result<Done> Failed(const std::string& path, const char* step) {
 }
 
 Result<Done> WriteAll(int fd, const std::string& text, const std::string& path) {
-    if (::pwrite(fd, text.data(), text.size(), 0) != ssize_t(text.size()))
+    if (FileCalls::PWrite(fd, text.data(), text.size(), 0) != ssize_t(text.size()))
         return Failed(path, "cannot write");
-    if (::ftruncate(fd, off_t(text.size())) != 0)
+    if (FileCalls::Truncate(fd, off_t(text.size())) != 0)
         return Failed(path, "cannot truncate");
     return Result<Done>::Success({});
 }
@@ -57,7 +58,8 @@ Result<Done> WriteAll(int fd, const std::string& text, const std::string& path) 
 Result<Done> Overwrite(int folderFd, const std::string& folderPath, const std::string& name,
                        const std::string& text) {
     const std::string path = folderPath + "/" + name;
-    FileDescriptor file(::openat(folderFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor file(
+        FileCalls::OpenAt(folderFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.IsOpen())
         return Failed(path, "cannot open");
     struct stat status {};
@@ -67,27 +69,28 @@ Result<Done> Overwrite(int folderFd, const std::string& folderPath, const std::s
     const Result<Done> written = WriteAll(file.Get(), text, path);
     if (!written.Ok())
         return written;
-    return ::close(file.Release()) == 0 ? written : Failed(path, "cannot close");
+    return FileCalls::Close(file.Release()) == 0 ? written : Failed(path, "cannot close");
 }
 
 Result<Done> Replace(int folderFd, const std::string& folderPath, const std::string& name,
                      const std::string& text) {
     const std::string temporary = TemporaryPrefix + name.substr(std::strlen(".rang-"));
     const std::string path = folderPath + "/" + temporary;
-    FileDescriptor file(::openat(folderFd, temporary.c_str(),
-                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor file(FileCalls::OpenAt(
+        folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     Result<Done> written =
         file.IsOpen() ? Result<Done>::Success({}) : Failed(path, "cannot create");
-    if (written.Ok() && ::fchmod(file.Get(), 0600) != 0)
+    if (written.Ok() && FileCalls::ChangeMode(file.Get(), 0600) != 0)
         written = Failed(path, "cannot set its mode");
     if (written.Ok())
         written = WriteAll(file.Get(), text, path);
-    if (written.Ok() && ::close(file.Release()) != 0)
+    if (written.Ok() && FileCalls::Close(file.Release()) != 0)
         written = Failed(path, "cannot close");
-    if (written.Ok() && ::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
+    if (written.Ok() &&
+        FileCalls::RenameAt(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         written = Failed(folderPath + "/" + name, "cannot rename");
     if (!written.Ok())
-        ::unlinkat(folderFd, temporary.c_str(), 0);
+        FileCalls::UnlinkAt(folderFd, temporary.c_str(), 0);
     return written;
 }
 } // namespace
@@ -130,7 +133,7 @@ Result<bool> RangRecord::Remove(int folderFd, const std::string& folderPath, std
         return Result<bool>::Failure(read.Message() + "; left as it is");
     if (!read.Value())
         return Result<bool>::Success(false);
-    if (::unlinkat(folderFd, Name(handle).c_str(), 0) == 0)
+    if (FileCalls::UnlinkAt(folderFd, Name(handle).c_str(), 0) == 0)
         return Result<bool>::Success(true);
     if (errno == ENOENT)
         return Result<bool>::Success(false);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegistrationFile.h"
 
+#include "FileCalls.h"
 #include "FileDescriptor.h"
 #include "OwnerCheck.h"
 #include "RegistrationCodec.h"
@@ -39,7 +40,7 @@ bool ReadCapped(int fd, std::size_t size, std::string& text) {
     char buffer[8192];
     while (text.size() <= RegistrationCodec::MaxFileSize) {
         const std::size_t wanted = text.size() < size ? size - text.size() + 1 : sizeof buffer;
-        const ssize_t count = ::read(fd, buffer, std::min(wanted, sizeof buffer));
+        const ssize_t count = FileCalls::Read(fd, buffer, std::min(wanted, sizeof buffer));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
@@ -57,13 +58,13 @@ bool ReadCapped(int fd, std::size_t size, std::string& text) {
 // start of a large store. Only the owner may ask for it; anyone else's file is refused later.
 int OpenForReading(int folderFd, const std::string& name) {
     const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int fd = ::openat(folderFd, name.c_str(), flags | O_NOATIME);
-    return fd >= 0 || errno != EPERM ? fd : ::openat(folderFd, name.c_str(), flags);
+    const int fd = FileCalls::OpenAt(folderFd, name.c_str(), flags | O_NOATIME);
+    return fd >= 0 || errno != EPERM ? fd : FileCalls::OpenAt(folderFd, name.c_str(), flags);
 }
 
 bool WriteAll(int fd, const std::string& text) {
     for (std::size_t done = 0; done < text.size();) {
-        const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
+        const ssize_t count = FileCalls::Write(fd, text.data() + done, text.size() - done);
         if (count < 0 && errno == EINTR)
             continue;
         if (count == 0)
@@ -85,7 +86,7 @@ bool Holds(int fd, const struct stat& status, const std::string& text) {
     if (std::size_t(status.st_size) != text.size())
         return false;
     std::string read(text.size() + 1, '\0');
-    const ssize_t count = ::pread(fd, read.data(), read.size(), 0);
+    const ssize_t count = FileCalls::PRead(fd, read.data(), read.size(), 0);
     return count == ssize_t(text.size()) && read.compare(0, text.size(), text) == 0;
 }
 
@@ -105,8 +106,8 @@ Result<Done> RegistrationFile::Overwrite(int folderFd, const std::string& folder
                                          const Registration& registration,
                                          const std::string& name) {
     const std::string path = folderPath + "/" + name;
-    FileDescriptor file(::openat(folderFd, name.c_str(),
-                                 O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(FileCalls::OpenAt(
+        folderFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     const auto fail = [&](const char* step) {
         return Result<Done>::Failure(path + ": " + step + ": " + std::strerror(errno));
     };
@@ -119,11 +120,11 @@ Result<Done> RegistrationFile::Overwrite(int folderFd, const std::string& folder
     const std::string text = RegistrationCodec::Encode(registration);
     if (!WriteAll(file.Get(), text))
         return fail("cannot write");
-    if (::ftruncate(file.Get(), off_t(text.size())) != 0)
+    if (FileCalls::Truncate(file.Get(), off_t(text.size())) != 0)
         return fail("cannot cut");
-    if (::fsync(file.Get()) != 0)
+    if (FileCalls::Sync(file.Get()) != 0)
         return fail("cannot flush");
-    if (::close(file.Release()) != 0)
+    if (FileCalls::Close(file.Release()) != 0)
         return fail("cannot close");
     return Result<Done>::Success(Done{});
 }
@@ -144,8 +145,8 @@ Result<Done> RegistrationFile::Amend(int folderFd, const std::string& folderPath
         return Result<Done>::Success(Done{});
     if (first / PageSize != (end - 1) / PageSize)
         return Result<Done>::Failure(path + "the change spans two pages of the file");
-    FileDescriptor file(
-        ::openat(folderFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(FileCalls::OpenAt(folderFd, name.c_str(),
+                                          O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0)
         return Result<Done>::Failure(path + std::strerror(errno));
@@ -154,10 +155,11 @@ Result<Done> RegistrationFile::Amend(int folderFd, const std::string& folderPath
         return Result<Done>::Failure(path + refusal);
     if (!Holds(file.Get(), status, before))
         return Result<Done>::Failure(path + "it changed since it was read");
-    const ssize_t written = ::pwrite(file.Get(), after.data() + first, end - first, off_t(first));
+    const ssize_t written =
+        FileCalls::PWrite(file.Get(), after.data() + first, end - first, off_t(first));
     if (written != ssize_t(end - first))
         return Result<Done>::Failure(path + (written < 0 ? std::strerror(errno) : "short write"));
-    if (::close(file.Release()) != 0)
+    if (FileCalls::Close(file.Release()) != 0)
         return Result<Done>::Failure(path + std::strerror(errno));
     return Result<Done>::Success(Done{});
 }
@@ -165,10 +167,10 @@ Result<Done> RegistrationFile::Amend(int folderFd, const std::string& folderPath
 Result<Done> RegistrationFile::Flush(int folderFd, const std::string& folderPath,
                                      const std::string& name) {
     const FileDescriptor file(
-        ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileCalls::OpenAt(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.IsOpen() && errno == ENOENT)
         return Result<Done>::Success(Done{});
-    if (!file.IsOpen() || ::fsync(file.Get()) != 0)
+    if (!file.IsOpen() || FileCalls::Sync(file.Get()) != 0)
         return Result<Done>::Failure(folderPath + "/" + name +
                                      ": cannot flush: " + std::strerror(errno));
     return Result<Done>::Success(Done{});
@@ -220,26 +222,28 @@ ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
 Result<std::string> RegistrationFile::WriteTemporary(int folderFd, const std::string& folderPath,
                                                      const Registration& registration, bool flush) {
     const std::string name = TemporaryName(registration.handle);
-    FileDescriptor file(::openat(folderFd, name.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor file(FileCalls::OpenAt(
+        folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const bool created = file.IsOpen();
+    // Removed on every failure once made, also after a failed close has let the file go.
     const auto fail = [&](const char* step) {
         const std::string message =
             folderPath + "/" + name + ": " + step + ": " + std::strerror(errno);
-        if (file.IsOpen())
-            ::unlinkat(folderFd, name.c_str(), 0);
+        if (created)
+            FileCalls::UnlinkAt(folderFd, name.c_str(), 0);
         return Result<std::string>::Failure(message);
     };
     if (!file.IsOpen())
         return fail("cannot create");
     // The umask may have left less than 0600; the reader refuses anything looser.
-    if (::fchmod(file.Get(), 0600) != 0)
+    if (FileCalls::ChangeMode(file.Get(), 0600) != 0)
         return fail("cannot set its mode");
     if (!WriteAll(file.Get(), RegistrationCodec::Encode(registration)))
         return fail("cannot write");
-    if (flush && ::fsync(file.Get()) != 0)
+    if (flush && FileCalls::Sync(file.Get()) != 0)
         return fail("cannot flush");
     // Some file systems report a failed write-back only here.
-    if (::close(file.Release()) != 0)
+    if (FileCalls::Close(file.Release()) != 0)
         return fail("cannot close");
     return Result<std::string>::Success(name);
 }

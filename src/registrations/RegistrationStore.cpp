@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegistrationStore.h"
 
+#include "FileCalls.h"
 #include "NextDeadline.h"
 #include "RealTime.h"
 #include "RegistrationCodec.h"
@@ -267,7 +268,7 @@ Result<bool> PlaceLocked(int folderFd, const std::string& folder, const Registra
         return unchanged->Ok() ? Result<bool>::Success(false)
                                : Result<bool>::Failure(unchanged->Message());
     const std::string name = RegistrationCodec::HandleName(update.handle);
-    if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
+    if (FileCalls::RenameAt(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         return Result<bool>::Failure(StoreSteps::ErrnoText(folder + "/" + name));
     return Result<bool>::Success(true);
 }
@@ -366,10 +367,10 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
     if (!temporary.Ok())
         return Answer::Failure(temporary.Message());
     const std::string name = RegistrationCodec::HandleName(handle.Value());
-    if (::renameat2(folderFd, temporary.Value().c_str(), folderFd, name.c_str(),
-                    RENAME_NOREPLACE) != 0) {
+    if (FileCalls::RenameAt2(folderFd, temporary.Value().c_str(), folderFd, name.c_str(),
+                             RENAME_NOREPLACE) != 0) {
         const std::string message = StoreSteps::ErrnoText(folder + "/" + name);
-        ::unlinkat(folderFd, temporary.Value().c_str(), 0);
+        FileCalls::UnlinkAt(folderFd, temporary.Value().c_str(), 0);
         return Answer::Failure(message);
     }
     if (!now)
@@ -377,7 +378,7 @@ Result<std::uint32_t> RegistrationStore::Create(const RegistrationTrigger& trigg
     // Not kept when it may vanish in a power cut: the caller would hold a handle that is gone.
     const Result<Done> synced = StoreSteps::SyncFolder(folderFd, folder);
     if (!synced.Ok()) {
-        ::unlinkat(folderFd, name.c_str(), 0);
+        FileCalls::UnlinkAt(folderFd, name.c_str(), 0);
         return Answer::Failure(synced.Message());
     }
     return handle;
@@ -431,7 +432,7 @@ void RegistrationStore::PlaceWritten(
                                         ? Result<bool>::Failure(lock.Message())
                                         : PlaceLocked(folderFd, folder, updates[index], temporary);
         if (!placed.Ok() || !placed.Value())
-            ::unlinkat(folderFd, temporary.c_str(), 0);
+            FileCalls::UnlinkAt(folderFd, temporary.c_str(), 0);
         if (!placed.Ok())
             answers[index] = Result<Done>::Failure(placed.Message());
         renamed = renamed || (placed.Ok() && placed.Value());
@@ -568,7 +569,7 @@ Result<std::optional<Registration>> RegistrationStore::TakeStarted(int folderFd,
         return Answer::Failure(kept);
     const std::uint32_t left = LeftBy(RegistrationFile::Read(folderFd, folder, ringName));
     const std::string name = RegistrationCodec::HandleName(started.handle);
-    if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
+    if (FileCalls::RenameAt(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
         return Answer::Failure(StoreSteps::ErrnoText(folder + "/" + name));
     Registration ring = TakenBy(started, taker);
     ring.notification = left; // the earlier occurrence's, for this claimer to close
@@ -819,7 +820,7 @@ Result<bool> RegistrationStore::MarkMissed(std::uint32_t handle, const std::stri
             if (!kept.empty())
                 return Result<bool>::Failure(kept);
             const std::string name = RegistrationCodec::HandleName(handle);
-            if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
+            if (FileCalls::RenameAt(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
                 return Result<bool>::Failure(StoreSteps::ErrnoText(folder + "/" + name));
             Registration missed = AsRing(found);
             missed.missed = why;
@@ -871,7 +872,7 @@ Result<std::vector<std::string>> RegistrationStore::RemoveStaleTemporaries(std::
         struct stat status {};
         if (RegistrationFile::IsTemporaryName(entry->d_name) &&
             ::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            status.st_mtime < before && ::unlinkat(folderFd, entry->d_name, 0) == 0)
+            status.st_mtime < before && FileCalls::UnlinkAt(folderFd, entry->d_name, 0) == 0)
             removed.emplace_back(entry->d_name);
     }
     ::closedir(listing);

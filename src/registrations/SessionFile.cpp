@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SessionFile.h"
 
+#include "FileCalls.h"
 #include "FileDescriptor.h"
 #include "OwnFile.h"
 #include "OwnerCheck.h"
@@ -86,23 +87,23 @@ Result<bool> SessionFile::Write(int folderFd, const std::string& folderPath,
     if (current.Ok() && current.Value() == variables)
         return Result<bool>::Success(false);
     const std::string text = Encode(variables);
-    FileDescriptor file(
-        ::openat(folderFd, Temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor file(FileCalls::OpenAt(
+        folderFd, Temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     const auto fail = [&](const char* step) {
         const std::string message =
             folderPath + "/" + Temporary + ": " + step + ": " + std::strerror(errno);
-        ::unlinkat(folderFd, Temporary, 0);
+        FileCalls::UnlinkAt(folderFd, Temporary, 0);
         return Result<bool>::Failure(message);
     };
     if (!file.IsOpen())
         return fail("cannot create");
-    if (::fchmod(file.Get(), 0600) != 0)
+    if (FileCalls::ChangeMode(file.Get(), 0600) != 0)
         return fail("cannot set its mode");
-    if (::write(file.Get(), text.data(), text.size()) != ssize_t(text.size()))
+    if (FileCalls::Write(file.Get(), text.data(), text.size()) != ssize_t(text.size()))
         return fail("cannot write");
-    if (::close(file.Release()) != 0)
+    if (FileCalls::Close(file.Release()) != 0)
         return fail("cannot close");
-    if (::renameat(folderFd, Temporary, folderFd, Name) != 0)
+    if (FileCalls::RenameAt(folderFd, Temporary, folderFd, Name) != 0)
         return fail("cannot rename");
     return Result<bool>::Success(true);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreFolder.h"
 
+#include "FileCalls.h"
 #include "OwnerCheck.h"
 
 #include <cerrno>
@@ -27,7 +28,7 @@ std::string HomeFolder() {
 bool MakeFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+        if (FileCalls::MakeFolder(prefix.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
         if (slash == std::string::npos)
             return true;
@@ -36,7 +37,8 @@ bool MakeFolders(const std::string& path) {
 
 // Never through a symbolic link: the checks must see the folder itself.
 FileDescriptor OpenFolder(const std::string& path) {
-    return FileDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return FileDescriptor(
+        FileCalls::Open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // Why the folder could not be opened; with O_DIRECTORY a symbolic link shows as ENOTDIR.

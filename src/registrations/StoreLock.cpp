@@ -2,6 +2,7 @@
 #include "StoreLock.h"
 
 #include "BoundedLock.h"
+#include "FileCalls.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,7 +23,7 @@ std::string Seconds(std::chrono::milliseconds duration) {
 Result<StoreLock> StoreLock::Take(int folderFd, const std::string& folderPath) {
     StoreLock lock;
     lock.file = FileDescriptor(
-        ::openat(folderFd, ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        FileCalls::OpenAt(folderFd, ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     const int error = lock.file.IsOpen() ? BoundedLock::Take(lock.file) : errno;
     if (error == ETIMEDOUT)
         return Result<StoreLock>::Failure(folderPath + "/.lock: " + GaveUpText + " after " +
@@ -39,7 +40,7 @@ bool StoreLock::GaveUp(const std::string& message) {
 
 std::uint32_t StoreLock::LastHandle() const {
     char text[16] = {};
-    if (::pread(file.Get(), text, sizeof text - 1, 0) <= 0)
+    if (FileCalls::PRead(file.Get(), text, sizeof text - 1, 0) <= 0)
         return 0;
     unsigned long value = 0;
     int length = 0;
@@ -53,5 +54,5 @@ bool StoreLock::SetLastHandle(std::uint32_t handle) {
     // Fixed width, so the text is overwritten in place and never needs truncating.
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%010u\n", handle);
-    return ::pwrite(file.Get(), text, std::size_t(length), 0) == length;
+    return FileCalls::PWrite(file.Get(), text, std::size_t(length), 0) == length;
 }

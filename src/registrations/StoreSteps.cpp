@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreSteps.h"
 
+#include "FileCalls.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,7 +14,7 @@ std::string StoreSteps::ErrnoText(const std::string& what) {
 }
 
 Result<Done> StoreSteps::SyncFolder(int folderFd, const std::string& folder) {
-    if (::fsync(folderFd) != 0)
+    if (FileCalls::Sync(folderFd) != 0)
         return Result<Done>::Failure(ErrnoText(
             folder + ": cannot flush the folder (the change may not survive a power cut)"));
     return Result<Done>::Success(Done{});
@@ -36,9 +38,9 @@ Result<Done> StoreSteps::ReplaceAs(int folderFd, const std::string& folder,
         RegistrationFile::WriteTemporary(folderFd, folder, record, false);
     if (!temporary.Ok())
         return Result<Done>::Failure(temporary.Message());
-    if (::renameat(folderFd, temporary.Value().c_str(), folderFd, name.c_str()) != 0) {
+    if (FileCalls::RenameAt(folderFd, temporary.Value().c_str(), folderFd, name.c_str()) != 0) {
         const std::string message = ErrnoText(folder + "/" + name);
-        ::unlinkat(folderFd, temporary.Value().c_str(), 0);
+        FileCalls::UnlinkAt(folderFd, temporary.Value().c_str(), 0);
         return Result<Done>::Failure(message);
     }
     return Result<Done>::Success(Done{});
@@ -72,7 +74,7 @@ Result<bool> StoreSteps::RemoveName(int folderFd, const std::string& folder,
     const std::string kept = LeftAlone(folderFd, folder, name);
     if (!kept.empty())
         return Result<bool>::Failure(kept);
-    if (::unlinkat(folderFd, name.c_str(), 0) == 0)
+    if (FileCalls::UnlinkAt(folderFd, name.c_str(), 0) == 0)
         return Result<bool>::Success(true);
     if (errno == ENOENT)
         return Result<bool>::Success(false);

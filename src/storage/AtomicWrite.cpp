@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AtomicWrite.h"
 
+#include "registrations/FileCalls.h"
+
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <cerrno>
@@ -17,7 +19,7 @@ int WriteAll(int fd, const QByteArray& content) {
     const char* next = content.constData();
     qint64 left = content.size();
     while (left > 0) {
-        const ssize_t written = write(fd, next, size_t(left));
+        const ssize_t written = FileCalls::Write(fd, next, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) // a zero-byte write would loop for ever; the disk took nothing
@@ -32,18 +34,20 @@ int WriteAndSync(int fd, const QByteArray& content) {
     if (const int error = WriteAll(fd, content))
         return error;
     // Delayed allocation may report a full disk only here.
-    if (fsync(fd) != 0)
+    if (FileCalls::Sync(fd) != 0)
         return errno;
     return 0;
 }
 
 // The rename is the change; without this a power cut may still bring the old file back.
 void SyncFolder(const QByteArray& folder) {
-    const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || fsync(fd) != 0)
-        qCWarning(lcAtomicWrite) << "could not flush the folder" << folder << strerror(errno);
+    const int fd = FileCalls::Open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || FileCalls::Sync(fd) != 0) {
+        const int error = errno; // before the logging's own calls change it
+        qCWarning(lcAtomicWrite) << "could not flush the folder" << folder << strerror(error);
+    }
     if (fd >= 0)
-        close(fd);
+        FileCalls::Close(fd);
 }
 
 // Only a regular file of this user is replaced: a save must never put a file in the place of a
@@ -85,16 +89,16 @@ int WriteFileAtomically(const QString& path, const QByteArray& content) {
     if (const int error = Target(QFile::encodeName(path), name))
         return error;
     QByteArray temporary = name + ".new-XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
+    const int fd = FileCalls::MakeTemporary(temporary.data(), O_CLOEXEC); // mode 0600
     if (fd < 0)
         return errno;
     int error = WriteAndSync(fd, content);
-    if (close(fd) != 0 && error == 0)
+    if (FileCalls::Close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && rename(temporary.constData(), name.constData()) != 0)
+    if (error == 0 && FileCalls::Rename(temporary.constData(), name.constData()) != 0)
         error = errno;
     if (error != 0) {
-        unlink(temporary.constData());
+        FileCalls::Unlink(temporary.constData());
         return error;
     }
     SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath()));

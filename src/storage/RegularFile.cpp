@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegularFile.h"
 
+#include "registrations/FileCalls.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -13,7 +15,8 @@ std::optional<QByteArray> ReadUpTo(int fd, qint64 expected, qint64 maxSize, int&
     QByteArray content(qsizetype(qMin(expected, maxSize) + 1), Qt::Uninitialized);
     qint64 filled = 0;
     while (filled < content.size()) {
-        const ssize_t got = read(fd, content.data() + filled, size_t(content.size() - filled));
+        const ssize_t got =
+            FileCalls::Read(fd, content.data() + filled, size_t(content.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -55,12 +58,13 @@ std::optional<QByteArray> ReadOpened(int fd, qint64 maxSize, int& error) {
 std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxSize, int* error) {
     int failure = 0;
     std::optional<QByteArray> content;
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        FileCalls::Open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         failure = errno;
     } else {
         content = ReadOpened(fd, maxSize, failure);
-        close(fd);
+        FileCalls::Close(fd);
     }
     if (error)
         *error = failure;
