@@ -19,16 +19,11 @@
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <sys/syscall.h>
-#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
-constexpr unsigned StoreMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
-                               IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
-                               IN_DONT_FOLLOW;
-
 // An unclaimed registration is started again this long after its program exited, until its
 // program was started this many times; then it is dropped. Tests shorten the delay.
 std::int64_t RestartDelay() {
@@ -93,8 +88,7 @@ int SchedulerLoop::Run() {
     Rescan();
     while (!exitStatus) {
         Evaluate();
-        std::vector<pollfd> sources = {
-            {timer.Fd().Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
+        std::vector<pollfd> sources = {{wait.Fd(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
         for (const auto& [handle, taker] : takers)
             sources.push_back({taker.process.Get(), POLLIN, 0});
         const std::size_t firstPrepared = sources.size();
@@ -105,17 +99,15 @@ int SchedulerLoop::Run() {
             Log::Line(std::string("cannot wait for events: ") + std::strerror(errno));
             return 1;
         }
-        // The cases: timer fired or clock set (the timer), store changed or time zone changed
-        // (inotify), signal (a child exited, stop, hang-up), a reminder that took a ring ended
-        // (its pidfd). Each handler only takes note; Evaluate() at the top of the loop starts
+        // The cases: timer fired, clock set, store changed or time zone changed (the wall-clock
+        // wait), signal (a child exited, stop, hang-up), a reminder that took a ring ended (its
+        // pidfd). Each handler only takes note; Evaluate() at the top of the loop starts
         // whatever is due.
         if (sources[0].revents)
-            OnTimer();
+            OnWallClock();
         if (sources[1].revents)
-            OnFileEvents();
-        if (sources[2].revents)
             OnSignals();
-        for (std::size_t i = 3; i < sources.size(); ++i)
+        for (std::size_t i = 2; i < sources.size(); ++i)
             if (sources[i].revents)
                 i < firstPrepared ? OnTakerEnded(sources[i].fd) : OnPreparedEnded(sources[i].fd);
     }
@@ -129,16 +121,20 @@ bool SchedulerLoop::Open() {
     const sigset_t handled = HandledSignals();
     sigprocmask(SIG_BLOCK, &handled, nullptr);
     signals = FileDescriptor(signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC));
-    timer = WakeTimer::Create();
-    inotify = FileDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (!signals.IsOpen() || !timer.Fd().IsOpen() || !inotify.IsOpen()) {
+    if (!signals.IsOpen()) {
         Log::Line(std::string("cannot set up: ") + std::strerror(errno));
         return false;
     }
+    timer = WakeTimer::Create();
+    Result<WallClockWait> opened = WallClockWait::Open(timer.TakeFd());
+    if (!opened.Ok()) {
+        Log::Line("cannot set up: " + opened.Message());
+        return false;
+    }
+    wait = std::move(opened.Value());
     if (!timer.Wakes())
         Log::Line("cannot wake the computer from sleep: " + timer.WhyNot() +
                   "; start times that fall in a sleep start when the computer wakes");
-    zoneWatch = ZoneWatch(inotify.Get());
     ArmZoneWatch();
     return OpenStore();
 }
@@ -159,12 +155,10 @@ bool SchedulerLoop::OpenStore() {
     if (!DaemonLock::WriteNote(instanceLock.Get(),
                                "wakes the computer from sleep: " + timer.Answer()))
         Log::Line(store.Folder() + "/.daemon: " + std::strerror(errno));
-    storeWatch = inotify_add_watch(inotify.Get(), store.Folder().c_str(), StoreMask);
-    if (storeWatch < 0) {
-        Log::Line("cannot watch " + store.Folder() + ": " + std::strerror(errno));
-        return false;
-    }
-    return true;
+    const Result<Done> watched = wait.WatchStore(store.Folder());
+    if (!watched.Ok())
+        Log::Line(watched.Message());
+    return watched.Ok();
 }
 
 void SchedulerLoop::RemoveStaleTemporaries() {
@@ -190,7 +184,7 @@ void SchedulerLoop::Rescan() {
     Log::Line("serving " + store.Folder() + ": " + std::to_string(starts.Size()) +
               " registrations waiting, " + std::to_string(restarts.size()) +
               " not yet claimed; time zone rules from " +
-              (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
+              (wait.ZoneRulesFile().empty() ? std::string("TZ") : wait.ZoneRulesFile()));
 }
 
 void SchedulerLoop::Load(const std::string& name, bool announce, bool listedRegular) {
@@ -582,12 +576,7 @@ bool SchedulerLoop::Running(std::uint32_t handle, bool ring) const {
 void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
     if (timerHolds && instant == armed)
         return;
-    itimerspec when{};
-    if (instant)
-        when.it_value.tv_sec = std::time_t(*instant);
-    // Cancelled when the clock is set, so that a new "now" is looked at at once.
-    if (timerfd_settime(timer.Fd().Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when,
-                        nullptr) != 0)
+    if (!wait.Arm(instant))
         Log::Line(std::string("cannot set the timer: ") + std::strerror(errno));
     armed = instant;
     timerHolds = true;
@@ -596,44 +585,35 @@ void SchedulerLoop::Arm(std::optional<std::int64_t> instant) {
                       : std::string("nothing to wait for"));
 }
 
-void SchedulerLoop::OnTimer() {
-    std::uint64_t expirations = 0;
-    timerHolds = false;
-    if (::read(timer.Fd().Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+void SchedulerLoop::OnWallClock() {
+    const WallClockWait::Events events = wait.Take();
+    if (!events.failure.empty())
+        Log::Line(events.failure);
+    for (const std::string& problem : events.problems)
+        Log::Line(problem);
+    // A timer that could not be read is armed again too.
+    if (events.TimerEnded() || !events.failure.empty())
+        timerHolds = false;
+    if (events.clockSet) {
         starts.PlaceAll(zone, Now());
         Log::Line("clock set; start times compared with the new time");
     }
-}
-
-void SchedulerLoop::OnFileEvents() {
-    alignas(inotify_event) char buffer[16384];
-    bool reopen = false;
-    bool rescan = false;
-    bool zoneChanged = false;
-    ssize_t length;
-    while ((length = ::read(inotify.Get(), buffer, sizeof buffer)) > 0) {
-        for (char* at = buffer; at < buffer + length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            at += sizeof(inotify_event) + event->len;
-            if (event->mask & IN_Q_OVERFLOW)
-                rescan = true;
-            else if (event->wd == storeWatch)
-                OnStoreEvent(*event, reopen, rescan);
-            else if (zoneWatch.Concerns(*event))
-                zoneChanged = true;
-        }
-    }
-    if (zoneChanged) {
-        SystemTimeZone::Reload();
-        ArmZoneWatch();
+    if (events.zoneChanged) {
         timerHolds = false;
         starts.PlaceAll(zone, Now());
-        Log::Line("time zone changed (" + zoneWatch.RulesFile() +
+        Log::Line("time zone changed (" + wait.ZoneRulesFile() +
                   "); start times placed in the new zone");
     }
+    OnStoreEvents(events.store);
+}
+
+void SchedulerLoop::OnStoreEvents(const std::vector<WallClockWait::StoreEvent>& events) {
+    bool reopen = false;
+    bool rescan = false;
+    for (const WallClockWait::StoreEvent& event : events)
+        OnStoreEvent(event, reopen, rescan);
     if (reopen) {
         Log::Line(store.Folder() + " was moved or removed; opening it again");
-        inotify_rm_watch(inotify.Get(), storeWatch);
         instanceLock.Reset();
         if (!OpenStore())
             Stop(1);
@@ -662,18 +642,21 @@ void SchedulerLoop::OnSessionHandedOver() {
         ringRestarts[handle] = Now();
 }
 
-void SchedulerLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan) {
-    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+void SchedulerLoop::OnStoreEvent(const WallClockWait::StoreEvent& event, bool& reopen,
+                                 bool& rescan) {
+    if (event.mask & IN_Q_OVERFLOW) {
+        rescan = true;
+    } else if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
         reopen = true;
-    } else if (event.len == 0 && (event.mask & IN_ATTRIB)) {
+    } else if (event.name.empty() && (event.mask & IN_ATTRIB)) {
         const Result<Done> checked = StoreFolder::Check(folder.Get(), store.Folder());
         if (!checked.Ok()) {
             Log::Line("refused " + checked.Message() + "; stopping");
             Stop(1);
         }
-    } else if (event.len > 0 && std::string(event.name) == ".session") {
+    } else if (event.name == ".session") {
         sessionChanged = (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0 || sessionChanged;
-    } else if (event.len > 0 && !reopen && !rescan) {
+    } else if (!event.name.empty() && !reopen && !rescan) {
         Load(event.name, true);
     }
 }
@@ -827,6 +810,6 @@ void SchedulerLoop::OnPreparedEnded(int processFd) {
 }
 
 void SchedulerLoop::ArmZoneWatch() {
-    for (const std::string& problem : zoneWatch.Arm())
+    for (const std::string& problem : wait.WatchZone())
         Log::Line(problem);
 }

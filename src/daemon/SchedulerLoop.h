@@ -7,8 +7,8 @@
 #include "registrations/RegistrationStore.h"
 #include "registrations/StartIndex.h"
 #include "registrations/SystemTimeZone.h"
+#include "registrations/WallClockWait.h"
 #include "registrations/WallTime.h"
-#include "registrations/ZoneWatch.h"
 
 #include <cstdint>
 #include <map>
@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The daemon's one thread. It keeps the store's start times in memory, sleeps until the
 // earliest one or an event, starts what is due, and sleeps again; it never wakes on a schedule
@@ -64,9 +65,9 @@ private:
     void LogMissed(std::uint32_t handle, const std::string& line);
     bool Running(std::uint32_t handle, bool ring) const;
     void Arm(std::optional<std::int64_t> instant);
-    void OnTimer();
-    void OnFileEvents();
-    void OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan);
+    void OnWallClock();
+    void OnStoreEvents(const std::vector<WallClockWait::StoreEvent>& events);
+    void OnStoreEvent(const WallClockWait::StoreEvent& event, bool& reopen, bool& rescan);
     void OnSignals();
     void ReapChildren();
     void Stop(int status);
@@ -107,11 +108,9 @@ private:
     std::string storeBusy; // why the store's lock did not come in this round; empty when it did
     FileDescriptor folder;
     FileDescriptor instanceLock;
-    WakeTimer timer;
-    FileDescriptor inotify;
+    WakeTimer timer; // what it answers; its timer is the wait's
+    WallClockWait wait;
     FileDescriptor signals;
-    int storeWatch = -1;
-    ZoneWatch zoneWatch{-1};
     // The wake-up the timer holds and that was logged, when timerHolds: until the timer fires,
     // the clock is set or the zone changes, an unchanged one is not set again.
     std::optional<std::int64_t> armed;
