@@ -92,6 +92,8 @@ private slots:
         QVERIFY(RealTimeSeconds() >= instant);
         QVERIFY(!events.clockSet && !events.zoneChanged && events.failure.empty());
         // Read once: a poll loop would spin on a wake that stays readable.
+        pollfd source{wait.Fd(), POLLIN, 0};
+        QCOMPARE(::poll(&source, 1, 0), 0);
         QVERIFY(!wait.Take().TimerEnded());
     }
 
