@@ -72,6 +72,13 @@ std::string Describe(const Registration& registration) {
            Log::Quoted(registration.trigger.application) + " " +
            Log::Quoted(registration.trigger.arguments);
 }
+// A handler before it may have closed a pidfd that was readable and opened another, of a process
+// that runs, under its number: what counts is whether the process the number names now ended.
+bool StillEnded(pollfd source) {
+    source.revents = 0;
+    return ::poll(&source, 1, 0) == 1 && (source.revents & POLLIN);
+}
+
 // Readable once the process ended, so that its end is an event of the loop.
 FileDescriptor ProcessFd(pid_t pid) {
     return FileDescriptor(int(::syscall(SYS_pidfd_open, pid, 0)));
@@ -108,7 +115,7 @@ int SchedulerLoop::Run() {
         if (sources[1].revents)
             OnSignals();
         for (std::size_t i = 2; i < sources.size(); ++i)
-            if (sources[i].revents)
+            if (sources[i].revents && StillEnded(sources[i]))
                 i < firstPrepared ? OnTakerEnded(sources[i].fd) : OnPreparedEnded(sources[i].fd);
     }
     return *exitStatus;
