@@ -19,16 +19,11 @@
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <sys/syscall.h>
-#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
-constexpr unsigned StoreMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
-                               IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
-                               IN_DONT_FOLLOW;
-
 // An unclaimed registration is started again this long after its program exited, until its
 // program was started this many times; then it is dropped. Tests shorten the delay.
 std::int64_t RestartDelay() {
@@ -77,6 +72,13 @@ std::string Describe(const Registration& registration) {
            Log::Quoted(registration.trigger.application) + " " +
            Log::Quoted(registration.trigger.arguments);
 }
+// A handler before it may have closed a pidfd that was readable and opened another, of a process
+// that runs, under its number: what counts is whether the process the number names now ended.
+bool StillEnded(pollfd source) {
+    source.revents = 0;
+    return ::poll(&source, 1, 0) == 1 && (source.revents & POLLIN);
+}
+
 // Readable once the process ended, so that its end is an event of the loop.
 FileDescriptor ProcessFd(pid_t pid) {
     return FileDescriptor(int(::syscall(SYS_pidfd_open, pid, 0)));
@@ -133,8 +135,7 @@ int DaemonLoop::Run() {
     Rescan();
     while (!exitStatus) {
         Evaluate();
-        std::vector<pollfd> sources = {
-            {timer.Fd().Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
+        std::vector<pollfd> sources = {{wait.Fd(), POLLIN, 0}, {signals.Get(), POLLIN, 0}};
         tracked.AddTakerSources(sources);
         const std::size_t firstPrepared = sources.size();
         tracked.AddPreparedSources(sources);
@@ -144,18 +145,16 @@ int DaemonLoop::Run() {
             Log::Line(std::string("cannot wait for events: ") + std::strerror(errno));
             return 1;
         }
-        // The cases: timer fired or clock set (the timer), store changed or time zone changed
-        // (inotify), signal (a child exited, stop, hang-up), a reminder that took a ring ended
-        // (its pidfd). Each handler only takes note; Evaluate() at the top of the loop starts
+        // The cases: timer fired, clock set, store changed or time zone changed (the wall-clock
+        // wait), signal (a child exited, stop, hang-up), a reminder that took a ring ended (its
+        // pidfd). Each handler only takes note; Evaluate() at the top of the loop starts
         // whatever is due.
         if (sources[0].revents)
-            OnTimer();
+            OnWallClock();
         if (sources[1].revents)
-            OnFileEvents();
-        if (sources[2].revents)
             OnSignals();
-        for (std::size_t i = 3; i < sources.size(); ++i)
-            if (sources[i].revents)
+        for (std::size_t i = 2; i < sources.size(); ++i)
+            if (sources[i].revents && StillEnded(sources[i]))
                 i < firstPrepared ? OnTakerEnded(sources[i].fd) : OnPreparedEnded(sources[i].fd);
     }
     return *exitStatus;
@@ -168,16 +167,20 @@ bool DaemonLoop::Open() {
     const sigset_t handled = HandledSignals();
     sigprocmask(SIG_BLOCK, &handled, nullptr);
     signals = FileDescriptor(signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC));
-    timer = WakeTimer::Create();
-    inotify = FileDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (!signals.IsOpen() || !timer.Fd().IsOpen() || !inotify.IsOpen()) {
+    if (!signals.IsOpen()) {
         Log::Line(std::string("cannot set up: ") + std::strerror(errno));
         return false;
     }
+    timer = WakeTimer::Create();
+    Result<WallClockWait> opened = WallClockWait::Open(timer.TakeFd());
+    if (!opened.Ok()) {
+        Log::Line("cannot set up: " + opened.Message());
+        return false;
+    }
+    wait = std::move(opened.Value());
     if (!timer.Wakes())
         Log::Line("cannot wake the computer from sleep: " + timer.WhyNot() +
                   "; start times that fall in a sleep start when the computer wakes");
-    zoneWatch = ZoneWatch(inotify.Get());
     ArmZoneWatch();
     return OpenStore();
 }
@@ -198,12 +201,10 @@ bool DaemonLoop::OpenStore() {
     if (!DaemonLock::WriteNote(instanceLock.Get(),
                                "wakes the computer from sleep: " + timer.Answer()))
         Log::Line(store.Folder() + "/.daemon: " + std::strerror(errno));
-    storeWatch = inotify_add_watch(inotify.Get(), store.Folder().c_str(), StoreMask);
-    if (storeWatch < 0) {
-        Log::Line("cannot watch " + store.Folder() + ": " + std::strerror(errno));
-        return false;
-    }
-    return true;
+    const Result<Done> watched = wait.WatchStore(store.Folder());
+    if (!watched.Ok())
+        Log::Line(watched.Message());
+    return watched.Ok();
 }
 
 void DaemonLoop::RemoveStaleTemporaries() {
@@ -231,7 +232,7 @@ void DaemonLoop::Rescan() {
               std::to_string(
                   tracked.Count([](const TrackedRing& record) { return bool(record.restartAt); })) +
               " not yet claimed; time zone rules from " +
-              (zoneWatch.RulesFile().empty() ? std::string("TZ") : zoneWatch.RulesFile()));
+              (wait.ZoneRulesFile().empty() ? std::string("TZ") : wait.ZoneRulesFile()));
 }
 
 void DaemonLoop::Load(const std::string& name, bool announce, bool listedRegular) {
@@ -660,12 +661,7 @@ bool DaemonLoop::Running(std::uint32_t handle, bool ring) const {
 void DaemonLoop::Arm(std::optional<std::int64_t> instant) {
     if (timerHolds && instant == armed)
         return;
-    itimerspec when{};
-    if (instant)
-        when.it_value.tv_sec = std::time_t(*instant);
-    // Cancelled when the clock is set, so that a new "now" is looked at at once.
-    if (timerfd_settime(timer.Fd().Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when,
-                        nullptr) != 0)
+    if (!wait.Arm(instant))
         Log::Line(std::string("cannot set the timer: ") + std::strerror(errno));
     armed = instant;
     timerHolds = true;
@@ -674,44 +670,35 @@ void DaemonLoop::Arm(std::optional<std::int64_t> instant) {
                       : std::string("nothing to wait for"));
 }
 
-void DaemonLoop::OnTimer() {
-    std::uint64_t expirations = 0;
-    timerHolds = false;
-    if (::read(timer.Fd().Get(), &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+void DaemonLoop::OnWallClock() {
+    const WallClockWait::Events events = wait.Take();
+    if (!events.failure.empty())
+        Log::Line(events.failure);
+    for (const std::string& problem : events.problems)
+        Log::Line(problem);
+    // A timer that could not be read is armed again too.
+    if (events.TimerEnded() || !events.failure.empty())
+        timerHolds = false;
+    if (events.clockSet) {
         starts.PlaceAll(zone, Now());
         Log::Line("clock set; start times compared with the new time");
     }
-}
-
-void DaemonLoop::OnFileEvents() {
-    alignas(inotify_event) char buffer[16384];
-    bool reopen = false;
-    bool rescan = false;
-    bool zoneChanged = false;
-    ssize_t length;
-    while ((length = ::read(inotify.Get(), buffer, sizeof buffer)) > 0) {
-        for (char* at = buffer; at < buffer + length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            at += sizeof(inotify_event) + event->len;
-            if (event->mask & IN_Q_OVERFLOW)
-                rescan = true;
-            else if (event->wd == storeWatch)
-                OnStoreEvent(*event, reopen, rescan);
-            else if (zoneWatch.Concerns(*event))
-                zoneChanged = true;
-        }
-    }
-    if (zoneChanged) {
-        SystemTimeZone::Reload();
-        ArmZoneWatch();
+    if (events.zoneChanged) {
         timerHolds = false;
         starts.PlaceAll(zone, Now());
-        Log::Line("time zone changed (" + zoneWatch.RulesFile() +
+        Log::Line("time zone changed (" + wait.ZoneRulesFile() +
                   "); start times placed in the new zone");
     }
+    OnStoreEvents(events.store);
+}
+
+void DaemonLoop::OnStoreEvents(const std::vector<WallClockWait::StoreEvent>& events) {
+    bool reopen = false;
+    bool rescan = false;
+    for (const WallClockWait::StoreEvent& event : events)
+        OnStoreEvent(event, reopen, rescan);
     if (reopen) {
         Log::Line(store.Folder() + " was moved or removed; opening it again");
-        inotify_rm_watch(inotify.Get(), storeWatch);
         instanceLock.Reset();
         if (!OpenStore())
             Stop(1);
@@ -744,18 +731,21 @@ void DaemonLoop::OnSessionHandedOver() {
             entry.second.ringRestartAt = Now();
 }
 
-void DaemonLoop::OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan) {
-    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+void DaemonLoop::OnStoreEvent(const WallClockWait::StoreEvent& event, bool& reopen,
+                                 bool& rescan) {
+    if (event.mask & IN_Q_OVERFLOW) {
+        rescan = true;
+    } else if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
         reopen = true;
-    } else if (event.len == 0 && (event.mask & IN_ATTRIB)) {
+    } else if (event.name.empty() && (event.mask & IN_ATTRIB)) {
         const Result<Done> checked = StoreFolder::Check(folder.Get(), store.Folder());
         if (!checked.Ok()) {
             Log::Line("refused " + checked.Message() + "; stopping");
             Stop(1);
         }
-    } else if (event.len > 0 && std::string(event.name) == ".session") {
+    } else if (event.name == ".session") {
         sessionChanged = (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0 || sessionChanged;
-    } else if (event.len > 0 && !reopen && !rescan) {
+    } else if (!event.name.empty() && !reopen && !rescan) {
         Load(event.name, true);
     }
 }
@@ -913,6 +903,6 @@ void DaemonLoop::OnPreparedEnded(int processFd) {
 }
 
 void DaemonLoop::ArmZoneWatch() {
-    for (const std::string& problem : zoneWatch.Arm())
+    for (const std::string& problem : wait.WatchZone())
         Log::Line(problem);
 }

@@ -8,8 +8,8 @@
 #include "registrations/RegistrationStore.h"
 #include "registrations/StartIndex.h"
 #include "registrations/SystemTimeZone.h"
+#include "registrations/WallClockWait.h"
 #include "registrations/WallTime.h"
-#include "registrations/ZoneWatch.h"
 
 #include <cstdint>
 #include <optional>
@@ -67,9 +67,9 @@ private:
     void LogMissed(std::uint32_t handle, const std::string& line);
     bool Running(std::uint32_t handle, bool ring) const;
     void Arm(std::optional<std::int64_t> instant);
-    void OnTimer();
-    void OnFileEvents();
-    void OnStoreEvent(const inotify_event& event, bool& reopen, bool& rescan);
+    void OnWallClock();
+    void OnStoreEvents(const std::vector<WallClockWait::StoreEvent>& events);
+    void OnStoreEvent(const WallClockWait::StoreEvent& event, bool& reopen, bool& rescan);
     void OnSignals();
     void ReapChildren();
     void Stop(int status);
@@ -83,11 +83,9 @@ private:
     std::string storeBusy; // why the store's lock did not come in this round; empty when it did
     FileDescriptor folder;
     FileDescriptor instanceLock;
-    WakeTimer timer;
-    FileDescriptor inotify;
+    WakeTimer timer; // what it answers; its timer is the wait's
+    WallClockWait wait;
     FileDescriptor signals;
-    int storeWatch = -1;
-    ZoneWatch zoneWatch{-1};
     // The wake-up the timer holds and that was logged, when timerHolds: until the timer fires,
     // the clock is set or the zone changes, an unchanged one is not set again.
     std::optional<std::int64_t> armed;

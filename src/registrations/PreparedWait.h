@@ -6,12 +6,11 @@
 #include <cstdint>
 
 // The wait of a program the daemon started before its registration's time: until the start time
-// comes, on an absolute timer of the real-time clock that a clock set cancels, and with the
-// store's folder and the time zone's files watched, so that a clock set or a zone change places
-// the start time again at once. It ends early when the registration is changed, cancelled, or
-// started by the daemon meanwhile (its mark no longer names this process), and when it cannot
-// wait at all: the daemon then starts the program at the time. Blocks; standard library and
-// POSIX only.
+// comes, on a WallClockWait of the real-time clock with the store's folder watched, so that a clock
+// set or a zone change places the start time again at once. It ends early when the registration is
+// changed, cancelled, or started by the daemon meanwhile (its mark no longer names this process),
+// and when it cannot wait at all: the daemon then starts the program at the time. Blocks; standard
+// library and POSIX only.
 class PreparedWait {
 public:
     // `preparedFor`: the start instant the daemon placed the registration at (seconds since the
