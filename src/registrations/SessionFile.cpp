@@ -16,7 +16,6 @@ const char* const Name = ".session";
 const char* const Temporary = ".session.new";
 const std::string FormerHeader = "tindrel-session 1\n";
 const std::string Header = "tindrel-session 2\n";
-constexpr std::size_t MaxSize = 16 * 1024;
 
 std::string Encode(const SessionFile::Variables& variables, const LoginIdentity& writer) {
     std::string text = Header + "boot " + writer.boot + "\n";

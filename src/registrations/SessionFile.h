@@ -4,6 +4,7 @@
 #include "LoginIdentity.h"
 #include "Result.h"
 
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ public:
         std::optional<LoginIdentity> writer; // none in a file of format 1
         timespec written{};                  // when the file was last changed
     };
+
+    // A larger file is not read.
+    static constexpr std::size_t MaxSize = 16 * 1024;
 
     // The names handed over, in the order they are written.
     static const std::vector<std::string>& Names();
