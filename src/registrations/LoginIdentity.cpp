@@ -73,7 +73,8 @@ bool SocketAt(const std::string& path, LoginIdentity::Socket& socket) {
     struct stat status {};
     if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode))
         return false;
-    socket = {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino), path};
+    socket = {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+              std::int64_t(status.st_ctim.tv_sec), std::int64_t(status.st_ctim.tv_nsec), path};
     return true;
 }
 } // namespace

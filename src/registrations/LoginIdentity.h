@@ -8,8 +8,9 @@
 
 // What tells the login session that handed its display over from a later one that took the same
 // display number: the boot, the logind session (where there is one) and the display servers'
-// sockets, each by its inode. A fact is recorded only where the writer could see it hold, so
-// that each one can be checked again later; a desktop without logind is told by its sockets.
+// sockets, each by its inode and change time. A fact is recorded only where the writer could see it
+// hold, so that each one can be checked again later; a desktop without logind is told by its
+// sockets.
 class LoginIdentity {
 public:
     // Where the facts are looked up; tests point them into a folder of their own.
@@ -18,12 +19,18 @@ public:
         std::string sessions = "/run/systemd/sessions";
         std::string x11Sockets = "/tmp/.X11-unix";
     };
+    // A file system reuses a removed socket's inode for the next one made: its change time,
+    // set when the server made it, tells them apart.
     struct Socket {
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
+        std::int64_t changedSeconds = 0;
+        std::int64_t changedNanoseconds = 0;
         std::string path;
         bool operator==(const Socket& other) const {
-            return device == other.device && inode == other.inode && path == other.path;
+            return device == other.device && inode == other.inode &&
+                   changedSeconds == other.changedSeconds &&
+                   changedNanoseconds == other.changedNanoseconds && path == other.path;
         }
     };
     static const Places& System();

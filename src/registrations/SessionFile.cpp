@@ -23,7 +23,8 @@ std::string Encode(const SessionFile::Variables& variables, const LoginIdentity&
         text += "login " + writer.session + "\n";
     for (const LoginIdentity::Socket& socket : writer.sockets)
         text += "server " + std::to_string(socket.device) + " " + std::to_string(socket.inode) +
-                " " + socket.path + "\n";
+                " " + std::to_string(socket.changedSeconds) + " " +
+                std::to_string(socket.changedNanoseconds) + " " + socket.path + "\n";
     for (const auto& [name, value] : variables)
         text += name + "=" + value + "\n";
     return text;
@@ -51,8 +52,14 @@ bool TakeNumber(const std::string& text, std::size_t& at, std::uint64_t& number)
 
 bool ParseSocket(const std::string& value, LoginIdentity::Socket& socket) {
     std::size_t at = 0;
-    if (!TakeNumber(value, at, socket.device) || !TakeNumber(value, at, socket.inode))
+    std::uint64_t seconds = 0;
+    std::uint64_t nanoseconds = 0;
+    if (!TakeNumber(value, at, socket.device) || !TakeNumber(value, at, socket.inode) ||
+        !TakeNumber(value, at, seconds) || !TakeNumber(value, at, nanoseconds) ||
+        seconds > std::uint64_t(INT64_MAX) || nanoseconds >= 1000000000)
         return false;
+    socket.changedSeconds = std::int64_t(seconds);
+    socket.changedNanoseconds = std::int64_t(nanoseconds);
     socket.path = value.substr(at);
     return !socket.path.empty() && socket.path.front() == '/';
 }

@@ -18,10 +18,10 @@
 // the programs it starts while that login lives.
 //
 // After the line "tindrel-session 2": facts of the writer's identity as "word value" lines
-// ("boot <id>", "login <session id>", "server <device> <inode> <socket path>"; a word this
-// release does not know is passed over, for later ones to add facts) and one "NAME=value" line
-// per variable. Format 1 held the variables only; it is still read, without an identity. Read
-// with the checks of a registration file.
+// ("boot <id>", "login <session id>", "server <device> <inode> <change seconds> <nanoseconds>
+// <socket path>"; a word this release does not know is passed over, for later ones to add facts)
+// and one "NAME=value" line per variable. Format 1 held the variables only; it is still read,
+// without an identity. Read with the checks of a registration file.
 class SessionFile {
 public:
     using Variables = LoginIdentity::Variables;

@@ -229,23 +229,29 @@ private slots:
                                   << true << 2 << false << 0;
         QTest::newRow("format 1 takes no facts")
             << QByteArray("tindrel-session 1\nboot 1\nDISPLAY=:0\n") << false << 0 << false << 0;
-        QTest::newRow("format 2") << QByteArray("tindrel-session 2\nboot 1f\nlogin c7\n"
-                                                "server 64 123 /tmp/.X11-unix/X0\n"
-                                                "server 64 124 /run/user/1/wayland 0\n"
-                                                "DISPLAY=:0\nWAYLAND_DISPLAY=wayland 0\n")
-                                  << true << 2 << true << 2;
+        QTest::newRow("format 2")
+            << QByteArray("tindrel-session 2\nboot 1f\nlogin c7\n"
+                          "server 64 123 1767225600 5 /tmp/.X11-unix/X0\n"
+                          "server 64 124 1767225600 999999999 /run/user/1/wayland 0\n"
+                          "DISPLAY=:0\nWAYLAND_DISPLAY=wayland 0\n")
+            << true << 2 << true << 2;
         QTest::newRow("a later fact passed over")
             << QByteArray("tindrel-session 2\nboot 1f\nseat seat0\nDISPLAY=:0\n") << true << 1
             << true << 0;
         QTest::newRow("nothing handed over")
             << QByteArray("tindrel-session 2\nboot 1f\n") << true << 0 << true << 0;
         QTest::newRow("relative socket")
-            << QByteArray("tindrel-session 2\nserver 1 2 X0\n") << false << 0 << false << 0;
+            << QByteArray("tindrel-session 2\nserver 1 2 3 4 X0\n") << false << 0 << false << 0;
         QTest::newRow("socket without inode")
             << QByteArray("tindrel-session 2\nserver 1 /tmp/X0\n") << false << 0 << false << 0;
-        QTest::newRow("inode past 64 bits")
-            << QByteArray("tindrel-session 2\nserver 1 18446744073709551616 /X0\n") << false << 0
+        QTest::newRow("socket without change time")
+            << QByteArray("tindrel-session 2\nserver 1 2 /tmp/X0\n") << false << 0 << false << 0;
+        QTest::newRow("nanoseconds past a second")
+            << QByteArray("tindrel-session 2\nserver 1 2 3 1000000000 /tmp/X0\n") << false << 0
             << false << 0;
+        QTest::newRow("inode past 64 bits")
+            << QByteArray("tindrel-session 2\nserver 1 18446744073709551616 3 4 /X0\n") << false
+            << 0 << false << 0;
         QTest::newRow("two boots")
             << QByteArray("tindrel-session 2\nboot 1\nboot 2\n") << false << 0 << false << 0;
         QTest::newRow("boot without value")
