@@ -5,56 +5,14 @@
 // daemon that has none of its own.
 #include "SchedulerProcess.h"
 #include "SchedulerSandbox.h"
+#include "XvfbServer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <memory>
 
 namespace {
-QString SocketOf(int display) {
-    return QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-}
-
-// A display number no server uses now, nor left a lock for.
-int FreeDisplay(int after) {
-    for (int number = after + 1; number < 1000; ++number)
-        if (!QFile::exists(SocketOf(number)) &&
-            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            return number;
-    return -1;
-}
-
-// An Xvfb server on one display number, stopped with the test.
-class XServer {
-public:
-    explicit XServer(int display) : display(display) {
-        process.setProgram(QStringLiteral("Xvfb"));
-        process.setArguments({QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("320x240x24")});
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    }
-    ~XServer() { Stop(); }
-    bool Start() {
-        process.start();
-        return process.waitForStarted() &&
-               QTest::qWaitFor([this] { return QFile::exists(SocketOf(display)); }, 30000);
-    }
-    void Stop() {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        process.waitForFinished(30000);
-    }
-    QString Name() const { return QStringLiteral(":%1").arg(display); }
-
-private:
-    int display;
-    QProcess process;
-};
-
 // The program a registration starts: notes the display it got, then claims as the program does.
 QString WriteReminder(const SchedulerSandbox& sandbox) {
     const QString path = sandbox.Path(QStringLiteral("reminder.sh"));
@@ -93,9 +51,9 @@ private slots:
         QFETCH(bool, ownDisplay);
         QFETCH(QString, expected);
         SchedulerSandbox sandbox;
-        const int oldNumber = FreeDisplay(60);
-        auto oldServer = std::make_unique<XServer>(oldNumber);
-        QVERIFY(oldServer->Start());
+        std::unique_ptr<XvfbServer> oldServer = XvfbServer::StartFree(60);
+        QVERIFY(oldServer);
+        const int oldNumber = oldServer->Number();
         const QString oldDisplay = oldServer->Name();
 
         // The old login's daemon and program; the program hands over its display, with no
@@ -117,14 +75,14 @@ private slots:
         QVERIFY2(handed.Ok() && handed.Value(), handed.Message().c_str());
         if (numberRetaken) {
             oldServer.reset();
-            oldServer = std::make_unique<XServer>(oldNumber);
+            oldServer = std::make_unique<XvfbServer>(oldNumber);
             QVERIFY(oldServer->Start()); // another server, on the number the file names
         }
-        XServer newServer(FreeDisplay(oldNumber));
-        QVERIFY(newServer.Start());
+        const std::unique_ptr<XvfbServer> newServer = XvfbServer::StartFree(oldNumber);
+        QVERIFY(newServer);
 
         if (ownDisplay)
-            environment.insert(QStringLiteral("DISPLAY"), newServer.Name());
+            environment.insert(QStringLiteral("DISPLAY"), newServer->Name());
         else
             environment.remove(QStringLiteral("DISPLAY"));
         SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog(),
@@ -138,7 +96,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
         QCOMPARE(daemon.Stop(), 0);
 
-        const QString want = expected == QLatin1String("new")   ? newServer.Name()
+        const QString want = expected == QLatin1String("new")   ? newServer->Name()
                              : expected == QLatin1String("old") ? oldDisplay
                                                                 : QStringLiteral("unset");
         QCOMPARE(Lines(displays), QStringList{want});
