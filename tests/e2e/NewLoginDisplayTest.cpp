@@ -3,6 +3,7 @@
 #include "XdoTool.h"
 #include "XvfbServer.h"
 #include "model/SystemClock.h"
+#include "registrations/StoreFolder.h"
 
 #include <QFile>
 #include <QTest>
@@ -62,14 +63,16 @@ private slots:
         std::unique_ptr<XvfbServer> oldServer = XvfbServer::StartFree(120);
         QVERIFY(oldServer);
         const QString oldDisplay = oldServer->Name();
-        // What the old login's program handed over; it has no logind session here.
+        // What the old login's program handed over, into the store its daemon made; it has no
+        // logind session here.
+        QVERIFY(StoreFolder::Open(home.StoreFolder().toStdString(), true).Ok());
         const QByteArray sessionId = qgetenv("XDG_SESSION_ID");
         qunsetenv("XDG_SESSION_ID");
         const Result<bool> handed =
             home.Store().HandOverSession({{"DISPLAY", oldDisplay.toStdString()}});
         if (!sessionId.isEmpty())
             qputenv("XDG_SESSION_ID", sessionId);
-        QVERIFY2(handed.Ok(), handed.Message().c_str());
+        QVERIFY2(handed.Ok() && handed.Value(), handed.Message().c_str());
 
         std::unique_ptr<XvfbServer> newServer;
         QProcessEnvironment environment = home.Environment();
