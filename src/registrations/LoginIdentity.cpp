@@ -71,7 +71,9 @@ std::string WaylandSocket(const std::string& display, const char* runtimeDir) {
 
 bool SocketAt(const std::string& path, LoginIdentity::Socket& socket) {
     struct stat status {};
-    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode))
+    // A path with a line break would end the line that records it.
+    if (path.empty() || path.find('\n') != std::string::npos ||
+        ::stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode))
         return false;
     socket = {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
               std::int64_t(status.st_ctim.tv_sec), std::int64_t(status.st_ctim.tv_nsec), path};
