@@ -430,12 +430,7 @@ void DaemonLoop::Follow(std::uint32_t handle, const Result<RegistrationStore::Ma
 }
 
 void DaemonLoop::Launch(const Registration& registration, bool ring) {
-    // Read before each start: the session may have handed over its display since.
-    const Result<SessionFile::Variables> session = store.Session();
-    if (!session.Ok())
-        Log::Line(session.Message());
-    const Result<pid_t> started =
-        Launcher::Start(registration, session.Ok() ? session.Value() : SessionFile::Variables{});
+    const Result<pid_t> started = Launcher::Start(registration, SessionForStart());
     TrackedRing& record = tracked.Of(registration.handle);
     if (!started.Ok()) {
         Log::Line(Describe(registration) + ": " + started.Message());
@@ -729,6 +724,21 @@ void DaemonLoop::OnSessionHandedOver() {
     for (auto& entry : tracked)
         if (missed(entry.second))
             entry.second.ringRestartAt = Now();
+    SessionForStart();
+}
+
+// Read before each start: the session may have handed over its display since, or its login may
+// have ended.
+SessionFile::Variables DaemonLoop::SessionForStart() {
+    const Result<SessionFile::Handed> handed = store.HandedSession();
+    if (!handed.Ok()) {
+        Log::Line(handed.Message());
+        return {};
+    }
+    SessionChoice::Choice choice = SessionChoice::For(handed.Value(), loopStart, ownDisplay);
+    if (choice.why != sessionWhy)
+        Log::Line(sessionWhy = choice.why);
+    return std::move(choice.variables);
 }
 
 void DaemonLoop::OnStoreEvent(const WallClockWait::StoreEvent& event, bool& reopen,
@@ -850,9 +860,7 @@ void DaemonLoop::Prepare(std::uint32_t handle, std::int64_t instant) {
     if (!read.Ok() || !read.Value() || read.Value()->started || !prepared.Prepares(*read.Value()))
         return;
     const Registration& registration = *read.Value();
-    const Result<SessionFile::Variables> session = store.Session();
-    const Result<pid_t> started = Launcher::Start(
-        registration, session.Ok() ? session.Value() : SessionFile::Variables{}, instant);
+    const Result<pid_t> started = Launcher::Start(registration, SessionForStart(), instant);
     if (!started.Ok()) {
         Log::Line(Describe(registration) + ": cannot prepare: " + started.Message() +
                   "; it starts at its time");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PreparedStarts.h"
+#include "SessionChoice.h"
 #include "TrackedRings.h"
 #include "WakeTimer.h"
 #include "registrations/FileDescriptor.h"
@@ -63,6 +64,7 @@ private:
     void StartRing(std::uint32_t handle);
     Registration WithCurrentProgram(Registration ring);
     void OnSessionHandedOver();
+    SessionFile::Variables SessionForStart();
     void RingUnclaimed(const Registration& ring);
     void LogMissed(std::uint32_t handle, const std::string& line);
     bool Running(std::uint32_t handle, bool ring) const;
@@ -80,7 +82,11 @@ private:
     TrackedRings tracked; // what is known of each handle
     PreparedStarts prepared;
     bool sessionChanged = false;
-    std::string storeBusy; // why the store's lock did not come in this round; empty when it did
+    // Against which a handed-over session counts as newer; on the clock of file times.
+    const timespec loopStart = SessionChoice::Now();
+    const bool ownDisplay = SessionChoice::OwnDisplay();
+    std::string sessionWhy; // the choice last logged
+    std::string storeBusy;  // why the store's lock did not come in this round; empty when it did
     FileDescriptor folder;
     FileDescriptor instanceLock;
     WakeTimer timer; // what it answers; its timer is the wait's

@@ -81,9 +81,11 @@ A ring's life
   when the daemon starts, 5 s later (3 times at most) and when a program of
   the session hands over its display (the store's .session file: DISPLAY,
   WAYLAND_DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS, given to every
-  program started), and a main window may take it over to ring it. Meanwhile the alarm is registered
-  again under the same handle. A cancel removes the ring record too, as
-  long as no reminder has taken it. A choice the program could not save in
+  program started while the login that wrote it lives; a display the daemon
+  was started with, as at a login with --replace, wins over one handed over
+  before), and a main window may take it over to ring it. Meanwhile the
+  alarm is registered again under the same handle. A cancel removes the ring
+  record too, as long as no reminder has taken it. A choice the program could not save in
   its alarm file is kept in the ring record ("choice waiting to be saved"):
   that ring is never started again, and the next program that can save
   applies it.
@@ -208,7 +210,9 @@ const char* Usage::Russian() {
   запуске демона, через 5 с (не больше 3 раз) и когда программа сеанса
   передаёт демону свой дисплей (файл хранилища .session: DISPLAY,
   WAYLAND_DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS, их получает каждая
-  запущенная программа), а главное окно может взять его себе, чтобы
+  запущенная программа, пока жив сеанс входа, записавший файл; дисплей, с
+  которым запущен сам демон, как при входе с --replace, важнее переданного
+  до его запуска), а главное окно может взять его себе, чтобы
   прозвенеть. Тем временем напоминание снова зарегистрировано под тем же
   описателем. Отмена удаляет и запись звонка, пока её не взяло напоминание.
   Выбор, который программа не смогла сохранить в файле напоминаний, остаётся

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 const char* const DataFiles[] = {"alarms.xml", "settings.xml"};
@@ -18,7 +17,7 @@ bool HasDataFile(const QString& folder) {
 
 // The user's data folder holds the alarm texts: private from the start.
 QString UserDataFolder() {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString base = DataPaths::XdgHome("XDG_DATA_HOME", QStringLiteral(".local/share"));
     const QString data = base + QStringLiteral("/tindrel/");
     if (!QFileInfo(data).isDir() && QDir().mkpath(base))
         QDir().mkdir(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -35,6 +34,21 @@ QString ShippedFolder(const QString& executablePath, const QString& name) {
            QLatin1Char('/');
 }
 } // namespace
+
+QString DataPaths::XdgHome(const char* variable, const QString& underHome) {
+    const QString value = qEnvironmentVariable(variable);
+    if (value.startsWith(QLatin1Char('/')))
+        return value;
+    return QDir::homePath() + QLatin1Char('/') + underHome;
+}
+
+QStringList DataPaths::XdgDirs(const char* variable, const QStringList& defaults) {
+    QStringList dirs;
+    for (const QString& dir : qEnvironmentVariable(variable).split(QLatin1Char(':')))
+        if (dir.startsWith(QLatin1Char('/')))
+            dirs << dir;
+    return dirs.isEmpty() ? defaults : dirs;
+}
 
 QString DataPaths::FolderOf(const QString& executablePath) {
     return executablePath.left(executablePath.lastIndexOf(QLatin1Char('/')) + 1);

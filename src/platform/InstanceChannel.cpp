@@ -33,7 +33,7 @@ bool PeerIsThisUser(const QLocalSocket& socket) {
 // another user could make our folder's name first and keep us from ever having a channel.
 QString InstanceChannel::DefaultFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
+    if (runtime.startsWith(QLatin1Char('/'))) // a relative one is invalid by the XDG rules
         return runtime + QStringLiteral("/tindrel/");
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (!state.startsWith(QLatin1Char('/'))) // a relative one is invalid by the XDG rules

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 Q_LOGGING_CATEGORY(lcAutostart, "tindrel.platform.autostart")
@@ -92,10 +91,8 @@ LoginAutostart::Result RemoveOwn(const QString& path, const QByteArray& present)
 
 LoginAutostart::Places LoginAutostart::Places::Current() {
     Places places;
-    places.configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
-    places.configDirs = dirs.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")}
-                                       : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    places.configHome = DataPaths::XdgHome("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    places.configDirs = DataPaths::XdgDirs("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")});
     places.unitFolders = {places.configHome + QStringLiteral("/systemd/user"),
                           QStringLiteral("/etc/systemd/user")};
     return places;

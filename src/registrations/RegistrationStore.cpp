@@ -898,11 +898,18 @@ Result<bool> RegistrationStore::HandOverSession(const SessionFile::Variables& va
     });
 }
 
-Result<SessionFile::Variables> RegistrationStore::Session() const {
+Result<SessionFile::Handed> RegistrationStore::HandedSession() const {
     Result<FileDescriptor> opened = StoreFolder::Open(folder, false);
     if (!opened.Ok())
-        return Result<SessionFile::Variables>::Failure(opened.Message());
+        return Result<SessionFile::Handed>::Failure(opened.Message());
     if (!opened.Value().IsOpen())
-        return Result<SessionFile::Variables>::Success({});
+        return Result<SessionFile::Handed>::Success({});
     return SessionFile::Read(opened.Value().Get(), folder);
+}
+
+Result<SessionFile::Variables> RegistrationStore::Session() const {
+    const Result<SessionFile::Handed> handed = HandedSession();
+    if (!handed.Ok())
+        return Result<SessionFile::Variables>::Failure(handed.Message());
+    return Result<SessionFile::Variables>::Success(handed.Value().variables);
 }

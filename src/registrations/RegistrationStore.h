@@ -186,6 +186,8 @@ public:
     // came; answers whether they changed.
     Result<bool> HandOverSession(const SessionFile::Variables& variables);
     Result<SessionFile::Variables> Session() const;
+    // The same with the identity of the login that wrote them, for the daemon to judge.
+    Result<SessionFile::Handed> HandedSession() const;
     // Removes the hidden temporary files that a writer killed midway left, those last changed
     // before `before` (seconds since the epoch); answers their names.
     Result<std::vector<std::string>> RemoveStaleTemporaries(std::int64_t before);

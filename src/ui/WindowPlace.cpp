@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowPlace.h"
 
+#include "platform/DataPaths.h"
+
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QWidget>
 
 namespace {
@@ -24,7 +25,7 @@ void WindowPlace::Keep(QWidget* window) {
 }
 
 QString WindowPlace::FilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+    return DataPaths::XdgHome("XDG_CONFIG_HOME", QStringLiteral(".config")) +
            QStringLiteral("/tindrel/window.conf");
 }
 

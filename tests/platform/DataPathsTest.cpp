@@ -95,6 +95,18 @@ private slots:
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // Invalid by the Base Directory rules: the default under the home folder is used instead.
+    void relativeDataHomeIsIgnored() {
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_DATA_HOME", "share");
+        const QString data = DataPaths::DataFolder(QStringLiteral("/nonexistent/bin/tindrel"));
+        qputenv("HOME", savedHome);
+        QCOMPARE(data, home.path() + QStringLiteral("/.local/share/tindrel/"));
+        QVERIFY(QFileInfo(data).isDir());
+    }
+
     void existingDataFolderKeepsItsMode() {
         const QString data = dataHome.path() + QStringLiteral("/tindrel");
         QVERIFY(QDir().mkpath(data));

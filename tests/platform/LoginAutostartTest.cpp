@@ -47,6 +47,52 @@ class LoginAutostartTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Relative values are invalid by the Base Directory rules: ignored as the store ignores them,
+    // so that the entry is written where the session's autostart reads it.
+    void currentPlacesIgnoreRelativeXdgPaths_data() {
+        QTest::addColumn<QByteArray>("configHome"); // "-": unset
+        QTest::addColumn<QByteArray>("configDirs"); // "-": unset
+        QTest::addColumn<QString>("expectedHome");  // "~" is the home folder
+        QTest::addColumn<QStringList>("expectedDirs");
+        const QStringList system{QStringLiteral("/etc/xdg")};
+        QTest::newRow("unset") << QByteArray("-") << QByteArray("-") << "~/.config" << system;
+        QTest::newRow("empty") << QByteArray("") << QByteArray("") << "~/.config" << system;
+        QTest::newRow("absolute") << QByteArray("/cfg") << QByteArray("/a:/b") << "/cfg"
+                                  << QStringList{"/a", "/b"};
+        QTest::newRow("relative") << QByteArray("cfg") << QByteArray("xdg") << "~/.config"
+                                  << system;
+        QTest::newRow("dot-relative")
+            << QByteArray("./cfg") << QByteArray("../xdg") << "~/.config" << system;
+        QTest::newRow("tilde is not expanded")
+            << QByteArray("~/cfg") << QByteArray("~/xdg") << "~/.config" << system;
+        QTest::newRow("relative entries dropped, absolute kept")
+            << QByteArray("/cfg") << QByteArray("xdg::/a:rel/b:/b:") << "/cfg"
+            << QStringList{"/a", "/b"};
+    }
+    void currentPlacesIgnoreRelativeXdgPaths() {
+        QFETCH(QByteArray, configHome);
+        QFETCH(QByteArray, configDirs);
+        QFETCH(QString, expectedHome);
+        QFETCH(QStringList, expectedDirs);
+        QTemporaryDir home;
+        const QByteArray saved[] = {qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME"),
+                                    qgetenv("XDG_CONFIG_DIRS")};
+        const bool had[] = {qEnvironmentVariableIsSet("HOME"),
+                            qEnvironmentVariableIsSet("XDG_CONFIG_HOME"),
+                            qEnvironmentVariableIsSet("XDG_CONFIG_DIRS")};
+        const char* const names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+        const QByteArray values[] = {QFile::encodeName(home.path()), configHome, configDirs};
+        for (int i = 0; i < 3; ++i)
+            values[i] == "-" ? qunsetenv(names[i]) : qputenv(names[i], values[i]);
+        const LoginAutostart::Places places = LoginAutostart::Places::Current();
+        for (int i = 0; i < 3; ++i)
+            had[i] ? qputenv(names[i], saved[i]) : qunsetenv(names[i]);
+        expectedHome.replace(QLatin1Char('~'), home.path());
+        QCOMPARE(places.configHome, expectedHome);
+        QCOMPARE(places.configDirs, expectedDirs);
+        QCOMPARE(places.unitFolders.value(0), expectedHome + QStringLiteral("/systemd/user"));
+    }
+
     void writtenOncePointingAtTheSchedulerBeside() {
         AutostartFixture copy;
         const auto first = LoginAutostart::Ensure(copy.executable, copy.places);
