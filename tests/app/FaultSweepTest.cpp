@@ -4,7 +4,7 @@
 #include "app/AlarmBook.h"
 #include "app/AlarmEdit.h"
 #include "model/SystemClock.h"
-#include "platform/StoreNotificationService.h"
+#include "platform/StoreRegistrations.h"
 #include "registrations/FileFaults.h"
 #include "registrations/RealTime.h"
 #include "registrations/RegistrationCodec.h"
@@ -83,7 +83,7 @@ struct Program {
     }
 
     PinnedClock clock;
-    StoreNotificationService service;
+    StoreRegistrations service;
     RegistrationStore store;
     XmlDocument document;
     AlarmBook book;
