@@ -51,6 +51,43 @@ void SleepUntil(std::int64_t seconds, long nanoseconds) {
     while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) != 0) {
     }
 }
+
+// The real-time clock, in nanoseconds since the epoch, as the recorder reads it.
+std::int64_t NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+std::int64_t StartedNs(const RecordedStart& record) {
+    return record.seconds * 1000000000 + record.nanoseconds;
+}
+
+QStringList Claims(const std::vector<RecordedStart>& records) {
+    QStringList claims;
+    for (const RecordedStart& record : records)
+        claims << QString::fromStdString(record.claim);
+    return claims;
+}
+
+// What a failure of one handle needs to be told: its starts, when its update returned, and the
+// daemon's lines about it.
+QString Story(std::uint32_t handle, const std::vector<RecordedStart>& olds,
+              const std::vector<RecordedStart>& news, std::int64_t returned, const QString& log) {
+    QString story =
+        QStringLiteral("registration %1; update returned at %2 ns").arg(handle).arg(returned);
+    for (const auto& [name, records] : {std::pair{"old", &olds}, std::pair{"new", &news}})
+        for (const RecordedStart& record : *records)
+            story += QStringLiteral("\n%1 started at %2 ns (pid %3): %4")
+                         .arg(QLatin1String(name))
+                         .arg(StartedNs(record))
+                         .arg(record.pid)
+                         .arg(QString::fromStdString(record.claim));
+    for (const QString& line : log.split(QLatin1Char('\n')))
+        if (line.contains(QString::number(handle)))
+            story += QLatin1Char('\n') + line;
+    return story;
+}
 } // namespace
 
 class SchedulerDaemonTest : public QObject {
@@ -66,7 +103,7 @@ private slots:
     void secondDaemonExitsAndEachStartsOnce();
     void replacingTakesOverFromTheRunningDaemon();
     void twoHundredInTheSameSecond();
-    void changeInTheDueSecondHasOneOutcome();
+    void changeInTheDueSecondStartsEachOccurrenceOnce();
     void zoneFileReplacedMovesStartTimes();
     void listPrintsTheRegistrations();
     void startLostInACrashIsMadeAgain();
@@ -265,7 +302,12 @@ void SchedulerDaemonTest::twoHundredInTheSameSecond() {
     QVERIFY(sandbox.Store().Names().Value().empty());
 }
 
-void SchedulerDaemonTest::changeInTheDueSecondHasOneOutcome() {
+// An update in the due second meets its registration waiting, started or claimed. Before the
+// start it wins; after the start and before the claim it leaves the started registration as it
+// is; after the claim, while the ring record stands, it registers the alarm's next occurrence
+// under the handle, as the program does while a ring rings, and that occurrence starts too.
+// Each occurrence starts once either way.
+void SchedulerDaemonTest::changeInTheDueSecondStartsEachOccurrenceOnce() {
     SchedulerSandbox sandbox;
     SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
@@ -280,51 +322,72 @@ void SchedulerDaemonTest::changeInTheDueSecondHasOneOutcome() {
     // The changes straddle the start time: some come before the daemon takes a registration,
     // some after.
     SleepUntil(due - 1, 990000000);
-    std::map<std::uint32_t, bool> updated;   // handle: the update took
-    std::map<std::uint32_t, bool> cancelled; // handle: the cancel removed it
+    std::map<std::uint32_t, bool> updated;          // handle: the update took
+    std::map<std::uint32_t, std::int64_t> returned; // handle: when its update returned (ns)
+    std::map<std::uint32_t, bool> cancelled;        // handle: the cancel removed it
     for (int i = 0; i < Count; ++i) {
         const std::uint32_t handle = handles[std::size_t(i)];
-        if (i % 2 == 0)
+        if (i % 2 == 0) {
             updated[handle] =
                 sandbox.Store()
                     .Update(handle, {TINDREL_RECORDER_PATH, "new " + std::to_string(i),
                                      SchedulerSandbox::UtcWallTime(due + 2)})
                     .Ok();
-        else
+            returned[handle] = NowNs();
+        } else {
             cancelled[handle] = sandbox.Store().Cancel(handle).Value();
+        }
     }
-    // Every updated one starts once, old or new; the store empties as the programs claim.
-    const auto updatedStarts = [&] {
-        std::size_t count = 0;
+    // Every updated one starts, old or new; the store empties as the programs claim.
+    const auto updatedStarted = [&] {
+        std::set<std::uint32_t> started;
         for (const RecordedStart& record : sandbox.Records())
-            count += updated.count(std::uint32_t(std::stoul(record.registration)));
-        return count;
+            if (updated.count(std::uint32_t(std::stoul(record.registration))))
+                started.insert(std::uint32_t(std::stoul(record.registration)));
+        return started.size();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(updatedStarts(), updated.size(), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(updatedStarted(), updated.size(), SchedulerProcess::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(sandbox.Store().Names().Value().empty(), SchedulerProcess::WaitMs);
     daemon.Stop();
 
-    std::map<std::string, std::vector<std::string>> claims; // by arguments
+    std::map<std::string, std::vector<RecordedStart>> starts; // by arguments
     for (const RecordedStart& record : sandbox.Records())
-        claims[record.arguments[0]].push_back(record.claim);
+        starts[record.arguments[0]].push_back(record);
+    const QString log = daemon.Log();
+    int bothStarted = 0;
     for (int i = 0; i < Count; ++i) {
         const std::uint32_t handle = handles[std::size_t(i)];
-        const std::vector<std::string>& olds = claims["old " + std::to_string(i)];
-        const std::vector<std::string>& news = claims["new " + std::to_string(i)];
-        if (i % 2 == 0) {
-            // An update that came after the start left the started registration as it was.
-            QCOMPARE(olds.size() + news.size(), std::size_t(1));
-            QCOMPARE((olds.empty() ? news : olds)[0], std::string("claimed"));
-            // One that failed came after its program had claimed it.
-            if (!updated[handle])
-                QCOMPARE(olds.size(), std::size_t(1));
-        } else if (cancelled[handle]) {
-            // Cancelled before the start, or after it and before its program claimed it.
-            QVERIFY(olds.empty() || olds == std::vector<std::string>{"none"});
-        } else {
-            QCOMPARE(olds, std::vector<std::string>{"claimed"});
+        const std::vector<RecordedStart>& olds = starts["old " + std::to_string(i)];
+        const std::vector<RecordedStart>& news = starts["new " + std::to_string(i)];
+        const QString story = Story(handle, olds, news, returned[handle], log);
+        if (i % 2 == 1) {
+            // Cancelled before the start, or after it and before its program claimed it; or
+            // after the claim, which leaves the ring to its reminder.
+            QVERIFY2(news.empty(), qPrintable(story));
+            if (cancelled[handle])
+                QVERIFY2(olds.empty() || Claims(olds) == QStringList{"none"}, qPrintable(story));
+            else
+                QVERIFY2(Claims(olds) == QStringList{"claimed"}, qPrintable(story));
+            continue;
+        }
+        QVERIFY2(olds.size() <= 1 && news.size() <= 1 && !(olds.empty() && news.empty()),
+                 qPrintable(story));
+        for (const std::vector<RecordedStart>* occurrence : {&olds, &news})
+            QVERIFY2(occurrence->empty() || Claims(*occurrence) == QStringList{"claimed"},
+                     qPrintable(story));
+        // One that failed came after its ring was done.
+        if (!updated[handle])
+            QVERIFY2(olds.size() == 1 && news.empty(), qPrintable(story));
+        // Both: the new occurrence was registered after the old one's claim, so its update
+        // returned after the old one's program had started.
+        if (!olds.empty() && !news.empty()) {
+            QVERIFY2(StartedNs(olds[0]) < returned[handle], qPrintable(story));
+            QVERIFY2(news[0].seconds >= due + 2, qPrintable(story));
+            ++bothStarted;
         }
     }
+    qInfo("%d of %d updates came after the claim: both occurrences started", bothStarted,
+          Count / 2);
 }
 
 void SchedulerDaemonTest::zoneFileReplacedMovesStartTimes() {
