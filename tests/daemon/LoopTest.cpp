@@ -5,6 +5,7 @@
 #include "registrations/RegistrationCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 #include <csignal>
 #include <ctime>
@@ -68,6 +69,35 @@ QStringList Claims(const std::vector<RecordedStart>& records) {
     for (const RecordedStart& record : records)
         claims << QString::fromStdString(record.claim);
     return claims;
+}
+
+// The seed of the random moments a test picks: TINDREL_TEST_SEED where set, to run a failure's
+// moments again, else a new one.
+unsigned Seed() {
+    bool pinned = false;
+    const unsigned seed = qEnvironmentVariable("TINDREL_TEST_SEED").toUInt(&pinned);
+    return pinned ? seed : std::random_device()();
+}
+
+// The lines of the daemons' logs about a registration and the programs started for it.
+QString LinesAbout(const QStringList& logs, std::uint32_t handle,
+                   const std::vector<RecordedStart>& records) {
+    QStringList names{QStringLiteral("registration %1").arg(handle)};
+    for (const RecordedStart& record : records)
+        names << QStringLiteral("pid %1 ").arg(record.pid)
+              << QStringLiteral("recorder %1").arg(record.pid);
+    QString lines;
+    for (const QString& path : logs) {
+        QFile log(path);
+        if (!log.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')))
+            if (std::any_of(names.begin(), names.end(),
+                            [&line](const QString& name) { return line.contains(name); }))
+                lines +=
+                    QLatin1Char('\n') + QFileInfo(path).fileName() + QStringLiteral(": ") + line;
+    }
+    return lines;
 }
 
 // What a failure of one handle needs to be told: its starts, when its update returned, and the
@@ -596,44 +626,51 @@ void SchedulerDaemonTest::killedAtRandomMomentsLosesNoStart() {
             {TINDREL_RECORDER_PATH, "due", SchedulerSandbox::UtcWallTime(first + i % 8)}));
     QCOMPARE(handles.size(), std::size_t(Overdue + Spread));
 
-    const unsigned seed = std::random_device()();
-    qInfo("seed %u", seed);
+    const unsigned seed = Seed();
+    const QString again =
+        QStringLiteral("seed %1 (TINDREL_TEST_SEED=%1 sleeps as this run did)").arg(seed);
+    qInfo("%s", qPrintable(again));
     std::mt19937 random(seed);
     int killedWhileStarting = 0;
+    QStringList logs;
     for (int trial = 0; trial < Trials; ++trial) {
-        SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(),
-                                sandbox.NewLog());
+        logs << sandbox.NewLog();
+        SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), logs.last());
         daemon.Launch();
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
         daemon.Kill();
         killedWhileStarting += daemon.CountInLog(QStringLiteral("started ")) > 0;
     }
     qInfo("%d of %d daemons were killed after starting something", killedWhileStarting, Trials);
-    SchedulerProcess last(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    logs << sandbox.NewLog();
+    SchedulerProcess last(SchedulerSandbox::Daemon(), sandbox.Environment(), logs.last());
     QVERIFY(last.Start());
     // Programs of killed daemons may still be writing down their claims.
-    const auto claims = [&] {
-        std::map<std::uint32_t, std::vector<std::string>> answers; // by handle
+    const auto startsByHandle = [&] {
+        std::map<std::uint32_t, std::vector<RecordedStart>> starts;
         for (const RecordedStart& record : sandbox.Records())
-            answers[std::uint32_t(std::stoul(record.registration))].push_back(record.claim);
-        return answers;
+            starts[std::uint32_t(std::stoul(record.registration))].push_back(record);
+        return starts;
     };
     const auto claimedCount = [&] {
         std::size_t count = 0;
-        for (const auto& entry : claims())
-            count += std::count(entry.second.begin(), entry.second.end(), "claimed") > 0;
+        for (const auto& entry : startsByHandle())
+            count += Claims(entry.second).contains(QStringLiteral("claimed"));
         return count;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(claimedCount(), handles.size(), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(claimedCount() == handles.size(), qPrintable(again), 60000);
     QCOMPARE(last.Stop(), 0);
     QVERIFY(sandbox.Store().Names().Value().empty());
 
-    const std::map<std::uint32_t, std::vector<std::string>> answersByHandle = claims();
-    QCOMPARE(answersByHandle.size(), handles.size());
-    for (const auto& [handle, answers] : answersByHandle) {
-        QVERIFY(handles.count(handle));
-        QCOMPARE(std::count(answers.begin(), answers.end(), std::string("claimed")), 1);
-        QCOMPARE(std::count(answers.begin(), answers.end(), std::string("failed")), 0);
+    const std::map<std::uint32_t, std::vector<RecordedStart>> starts = startsByHandle();
+    QCOMPARE(starts.size(), handles.size());
+    for (const auto& [handle, records] : starts) {
+        const QStringList claims = Claims(records);
+        const QString story = again + QStringLiteral("\nregistration %1: ").arg(handle) +
+                              claims.join(QStringLiteral(", ")) + LinesAbout(logs, handle, records);
+        QVERIFY2(handles.count(handle), qPrintable(story));
+        QVERIFY2(claims.count(QStringLiteral("claimed")) == 1, qPrintable(story));
+        QVERIFY2(claims.count(QStringLiteral("failed")) == 0, qPrintable(story));
     }
 }
 
