@@ -79,13 +79,15 @@ unsigned Seed() {
     return pinned ? seed : std::random_device()();
 }
 
-// The lines of the daemons' logs about a registration and the programs started for it.
+// The lines of the daemons' logs about a registration and the programs started for it, their
+// sanitizer reports among them.
 QString LinesAbout(const QStringList& logs, std::uint32_t handle,
                    const std::vector<RecordedStart>& records) {
     QStringList names{QStringLiteral("registration %1").arg(handle)};
     for (const RecordedStart& record : records)
         names << QStringLiteral("pid %1 ").arg(record.pid)
-              << QStringLiteral("recorder %1").arg(record.pid);
+              << QStringLiteral("recorder %1").arg(record.pid)
+              << QStringLiteral("==%1==").arg(record.pid);
     QString lines;
     for (const QString& path : logs) {
         QFile log(path);
