@@ -668,11 +668,12 @@ void SchedulerDaemonTest::killedAtRandomMomentsLosesNoStart() {
     QCOMPARE(starts.size(), handles.size());
     for (const auto& [handle, records] : starts) {
         const QStringList claims = Claims(records);
-        const QString story = again + QStringLiteral("\nregistration %1: ").arg(handle) +
-                              claims.join(QStringLiteral(", ")) + LinesAbout(logs, handle, records);
-        QVERIFY2(handles.count(handle), qPrintable(story));
-        QVERIFY2(claims.count(QStringLiteral("claimed")) == 1, qPrintable(story));
-        QVERIFY2(claims.count(QStringLiteral("failed")) == 0, qPrintable(story));
+        if (handles.count(handle) && claims.count(QStringLiteral("claimed")) == 1 &&
+            claims.count(QStringLiteral("failed")) == 0)
+            continue;
+        QFAIL(qPrintable(
+            again + QStringLiteral("\nregistration %1 not claimed exactly once: ").arg(handle) +
+            claims.join(QStringLiteral(", ")) + LinesAbout(logs, handle, records)));
     }
 }
 
