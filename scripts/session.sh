@@ -37,23 +37,32 @@ tindrel_session_wait_for() {
     return 1
 }
 
+# Whether a file holds a whole line yet.
+tindrel_session_has_line() {
+    [ "$(wc -l <"$1")" -gt 0 ]
+}
+
 tindrel_session_start_dbus() {
     command -v dbus-daemon >/dev/null 2>&1 || {
         tindrel_session_say "dbus-daemon not found; no session bus"
         return 1
     }
-    local out
-    out=$(dbus-daemon --session --fork --address="unix:path=$tindrel_session_dir/bus" \
-        --print-address=1 --print-pid=1 2>"$tindrel_session_dir/dbus.log") || {
-        tindrel_session_say "dbus-daemon did not start; no session bus"
+    # Not forked away: a child of the sourcing shell, it is ended with that shell's other
+    # children also where no EXIT trap runs (CTest ending a test that took too long).
+    local address_file="$tindrel_session_dir/bus-address"
+    : >"$address_file"
+    dbus-daemon --session --nofork --address="unix:path=$tindrel_session_dir/bus" \
+        --print-address=3 3>"$address_file" 2>"$tindrel_session_dir/dbus.log" </dev/null &
+    local pid=$!
+    tindrel_session_keep_pid "$pid" || true
+    tindrel_session_wait_for tindrel_session_has_line "$address_file" || {
+        tindrel_session_say "dbus-daemon did not start (see $tindrel_session_dir/dbus.log); no session bus"
+        kill "$pid" 2>/dev/null || true
         return 1
     }
-    local address pid
-    address=$(printf '%s\n' "$out" | sed -n 1p)
-    pid=$(printf '%s\n' "$out" | sed -n 2p)
-    tindrel_session_keep_pid "$pid" || true
-    export DBUS_SESSION_BUS_ADDRESS="$address"
-    tindrel_session_say "D-Bus session bus at $address"
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$address_file")
+    export DBUS_SESSION_BUS_ADDRESS
+    tindrel_session_say "D-Bus session bus at $DBUS_SESSION_BUS_ADDRESS"
 }
 
 # No startup script (-n): only a null sink and an anonymous socket, so no cookie in any HOME

@@ -20,8 +20,8 @@ TINDREL_DEB=$(scripts/package.sh)
 export TINDREL_DEB
 
 # The two builds' suites run at once, each in a session of its own (its own bus, sound server
-# and display), since the end-to-end tests within one suite take turns on their session; each
-# line says which suite it comes from.
+# and display), which the tests of the widgets and the platform share; each end-to-end test
+# starts one more for itself (in-session.sh). Each line says which suite it comes from.
 jobs=$(nproc)
 run_suite() {
     # shellcheck source=session.sh

@@ -5,6 +5,7 @@
 #include "registrations/RegistrationCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 #include <csignal>
 #include <ctime>
@@ -51,6 +52,74 @@ void SleepUntil(std::int64_t seconds, long nanoseconds) {
     while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) != 0) {
     }
 }
+
+// The real-time clock, in nanoseconds since the epoch, as the recorder reads it.
+std::int64_t NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+std::int64_t StartedNs(const RecordedStart& record) {
+    return record.seconds * 1000000000 + record.nanoseconds;
+}
+
+QStringList Claims(const std::vector<RecordedStart>& records) {
+    QStringList claims;
+    for (const RecordedStart& record : records)
+        claims << QString::fromStdString(record.claim);
+    return claims;
+}
+
+// The seed of the random moments a test picks: TINDREL_TEST_SEED where set, to run a failure's
+// moments again, else a new one.
+unsigned Seed() {
+    bool pinned = false;
+    const unsigned seed = qEnvironmentVariable("TINDREL_TEST_SEED").toUInt(&pinned);
+    return pinned ? seed : std::random_device()();
+}
+
+// The lines of the daemons' logs about a registration and the programs started for it, their
+// sanitizer reports among them.
+QString LinesAbout(const QStringList& logs, std::uint32_t handle,
+                   const std::vector<RecordedStart>& records) {
+    QStringList names{QStringLiteral("registration %1").arg(handle)};
+    for (const RecordedStart& record : records)
+        names << QStringLiteral("pid %1 ").arg(record.pid)
+              << QStringLiteral("recorder %1").arg(record.pid)
+              << QStringLiteral("==%1==").arg(record.pid);
+    QString lines;
+    for (const QString& path : logs) {
+        QFile log(path);
+        if (!log.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')))
+            if (std::any_of(names.begin(), names.end(),
+                            [&line](const QString& name) { return line.contains(name); }))
+                lines +=
+                    QLatin1Char('\n') + QFileInfo(path).fileName() + QStringLiteral(": ") + line;
+    }
+    return lines;
+}
+
+// What a failure of one handle needs to be told: its starts, when its update returned, and the
+// daemon's lines about it.
+QString Story(std::uint32_t handle, const std::vector<RecordedStart>& olds,
+              const std::vector<RecordedStart>& news, std::int64_t returned, const QString& log) {
+    QString story =
+        QStringLiteral("registration %1; update returned at %2 ns").arg(handle).arg(returned);
+    for (const auto& [name, records] : {std::pair{"old", &olds}, std::pair{"new", &news}})
+        for (const RecordedStart& record : *records)
+            story += QStringLiteral("\n%1 started at %2 ns (pid %3): %4")
+                         .arg(QLatin1String(name))
+                         .arg(StartedNs(record))
+                         .arg(record.pid)
+                         .arg(QString::fromStdString(record.claim));
+    for (const QString& line : log.split(QLatin1Char('\n')))
+        if (line.contains(QString::number(handle)))
+            story += QLatin1Char('\n') + line;
+    return story;
+}
 } // namespace
 
 class SchedulerDaemonTest : public QObject {
@@ -66,7 +135,7 @@ private slots:
     void secondDaemonExitsAndEachStartsOnce();
     void replacingTakesOverFromTheRunningDaemon();
     void twoHundredInTheSameSecond();
-    void changeInTheDueSecondHasOneOutcome();
+    void changeInTheDueSecondStartsEachOccurrenceOnce();
     void zoneFileReplacedMovesStartTimes();
     void listPrintsTheRegistrations();
     void startLostInACrashIsMadeAgain();
@@ -265,7 +334,12 @@ void SchedulerDaemonTest::twoHundredInTheSameSecond() {
     QVERIFY(sandbox.Store().Names().Value().empty());
 }
 
-void SchedulerDaemonTest::changeInTheDueSecondHasOneOutcome() {
+// An update in the due second meets its registration waiting, started or claimed. Before the
+// start it wins; after the start and before the claim it leaves the started registration as it
+// is; after the claim, while the ring record stands, it registers the alarm's next occurrence
+// under the handle, as the program does while a ring rings, and that occurrence starts too.
+// Each occurrence starts once either way.
+void SchedulerDaemonTest::changeInTheDueSecondStartsEachOccurrenceOnce() {
     SchedulerSandbox sandbox;
     SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
@@ -280,51 +354,72 @@ void SchedulerDaemonTest::changeInTheDueSecondHasOneOutcome() {
     // The changes straddle the start time: some come before the daemon takes a registration,
     // some after.
     SleepUntil(due - 1, 990000000);
-    std::map<std::uint32_t, bool> updated;   // handle: the update took
-    std::map<std::uint32_t, bool> cancelled; // handle: the cancel removed it
+    std::map<std::uint32_t, bool> updated;          // handle: the update took
+    std::map<std::uint32_t, std::int64_t> returned; // handle: when its update returned (ns)
+    std::map<std::uint32_t, bool> cancelled;        // handle: the cancel removed it
     for (int i = 0; i < Count; ++i) {
         const std::uint32_t handle = handles[std::size_t(i)];
-        if (i % 2 == 0)
+        if (i % 2 == 0) {
             updated[handle] =
                 sandbox.Store()
                     .Update(handle, {TINDREL_RECORDER_PATH, "new " + std::to_string(i),
                                      SchedulerSandbox::UtcWallTime(due + 2)})
                     .Ok();
-        else
+            returned[handle] = NowNs();
+        } else {
             cancelled[handle] = sandbox.Store().Cancel(handle).Value();
+        }
     }
-    // Every updated one starts once, old or new; the store empties as the programs claim.
-    const auto updatedStarts = [&] {
-        std::size_t count = 0;
+    // Every updated one starts, old or new; the store empties as the programs claim.
+    const auto updatedStarted = [&] {
+        std::set<std::uint32_t> started;
         for (const RecordedStart& record : sandbox.Records())
-            count += updated.count(std::uint32_t(std::stoul(record.registration)));
-        return count;
+            if (updated.count(std::uint32_t(std::stoul(record.registration))))
+                started.insert(std::uint32_t(std::stoul(record.registration)));
+        return started.size();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(updatedStarts(), updated.size(), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(updatedStarted(), updated.size(), SchedulerProcess::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(sandbox.Store().Names().Value().empty(), SchedulerProcess::WaitMs);
     daemon.Stop();
 
-    std::map<std::string, std::vector<std::string>> claims; // by arguments
+    std::map<std::string, std::vector<RecordedStart>> starts; // by arguments
     for (const RecordedStart& record : sandbox.Records())
-        claims[record.arguments[0]].push_back(record.claim);
+        starts[record.arguments[0]].push_back(record);
+    const QString log = daemon.Log();
+    int bothStarted = 0;
     for (int i = 0; i < Count; ++i) {
         const std::uint32_t handle = handles[std::size_t(i)];
-        const std::vector<std::string>& olds = claims["old " + std::to_string(i)];
-        const std::vector<std::string>& news = claims["new " + std::to_string(i)];
-        if (i % 2 == 0) {
-            // An update that came after the start left the started registration as it was.
-            QCOMPARE(olds.size() + news.size(), std::size_t(1));
-            QCOMPARE((olds.empty() ? news : olds)[0], std::string("claimed"));
-            // One that failed came after its program had claimed it.
-            if (!updated[handle])
-                QCOMPARE(olds.size(), std::size_t(1));
-        } else if (cancelled[handle]) {
-            // Cancelled before the start, or after it and before its program claimed it.
-            QVERIFY(olds.empty() || olds == std::vector<std::string>{"none"});
-        } else {
-            QCOMPARE(olds, std::vector<std::string>{"claimed"});
+        const std::vector<RecordedStart>& olds = starts["old " + std::to_string(i)];
+        const std::vector<RecordedStart>& news = starts["new " + std::to_string(i)];
+        const QString story = Story(handle, olds, news, returned[handle], log);
+        if (i % 2 == 1) {
+            // Cancelled before the start, or after it and before its program claimed it; or
+            // after the claim, which leaves the ring to its reminder.
+            QVERIFY2(news.empty(), qPrintable(story));
+            if (cancelled[handle])
+                QVERIFY2(olds.empty() || Claims(olds) == QStringList{"none"}, qPrintable(story));
+            else
+                QVERIFY2(Claims(olds) == QStringList{"claimed"}, qPrintable(story));
+            continue;
+        }
+        QVERIFY2(olds.size() <= 1 && news.size() <= 1 && !(olds.empty() && news.empty()),
+                 qPrintable(story));
+        for (const std::vector<RecordedStart>* occurrence : {&olds, &news})
+            QVERIFY2(occurrence->empty() || Claims(*occurrence) == QStringList{"claimed"},
+                     qPrintable(story));
+        // One that failed came after its ring was done.
+        if (!updated[handle])
+            QVERIFY2(olds.size() == 1 && news.empty(), qPrintable(story));
+        // Both: the new occurrence was registered after the old one's claim, so its update
+        // returned after the old one's program had started.
+        if (!olds.empty() && !news.empty()) {
+            QVERIFY2(StartedNs(olds[0]) < returned[handle], qPrintable(story));
+            QVERIFY2(news[0].seconds >= due + 2, qPrintable(story));
+            ++bothStarted;
         }
     }
+    qInfo("%d of %d updates came after the claim: both occurrences started", bothStarted,
+          Count / 2);
 }
 
 void SchedulerDaemonTest::zoneFileReplacedMovesStartTimes() {
@@ -533,44 +628,52 @@ void SchedulerDaemonTest::killedAtRandomMomentsLosesNoStart() {
             {TINDREL_RECORDER_PATH, "due", SchedulerSandbox::UtcWallTime(first + i % 8)}));
     QCOMPARE(handles.size(), std::size_t(Overdue + Spread));
 
-    const unsigned seed = std::random_device()();
-    qInfo("seed %u", seed);
+    const unsigned seed = Seed();
+    const QString again =
+        QStringLiteral("seed %1 (TINDREL_TEST_SEED=%1 sleeps as this run did)").arg(seed);
+    qInfo("%s", qPrintable(again));
     std::mt19937 random(seed);
     int killedWhileStarting = 0;
+    QStringList logs;
     for (int trial = 0; trial < Trials; ++trial) {
-        SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(),
-                                sandbox.NewLog());
+        logs << sandbox.NewLog();
+        SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), logs.last());
         daemon.Launch();
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
         daemon.Kill();
         killedWhileStarting += daemon.CountInLog(QStringLiteral("started ")) > 0;
     }
     qInfo("%d of %d daemons were killed after starting something", killedWhileStarting, Trials);
-    SchedulerProcess last(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    logs << sandbox.NewLog();
+    SchedulerProcess last(SchedulerSandbox::Daemon(), sandbox.Environment(), logs.last());
     QVERIFY(last.Start());
     // Programs of killed daemons may still be writing down their claims.
-    const auto claims = [&] {
-        std::map<std::uint32_t, std::vector<std::string>> answers; // by handle
+    const auto startsByHandle = [&] {
+        std::map<std::uint32_t, std::vector<RecordedStart>> starts;
         for (const RecordedStart& record : sandbox.Records())
-            answers[std::uint32_t(std::stoul(record.registration))].push_back(record.claim);
-        return answers;
+            starts[std::uint32_t(std::stoul(record.registration))].push_back(record);
+        return starts;
     };
     const auto claimedCount = [&] {
         std::size_t count = 0;
-        for (const auto& entry : claims())
-            count += std::count(entry.second.begin(), entry.second.end(), "claimed") > 0;
+        for (const auto& entry : startsByHandle())
+            count += Claims(entry.second).contains(QStringLiteral("claimed"));
         return count;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(claimedCount(), handles.size(), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(claimedCount() == handles.size(), qPrintable(again), 60000);
     QCOMPARE(last.Stop(), 0);
     QVERIFY(sandbox.Store().Names().Value().empty());
 
-    const std::map<std::uint32_t, std::vector<std::string>> answersByHandle = claims();
-    QCOMPARE(answersByHandle.size(), handles.size());
-    for (const auto& [handle, answers] : answersByHandle) {
-        QVERIFY(handles.count(handle));
-        QCOMPARE(std::count(answers.begin(), answers.end(), std::string("claimed")), 1);
-        QCOMPARE(std::count(answers.begin(), answers.end(), std::string("failed")), 0);
+    const std::map<std::uint32_t, std::vector<RecordedStart>> starts = startsByHandle();
+    QCOMPARE(starts.size(), handles.size());
+    for (const auto& [handle, records] : starts) {
+        const QStringList claims = Claims(records);
+        if (handles.count(handle) && claims.count(QStringLiteral("claimed")) == 1 &&
+            claims.count(QStringLiteral("failed")) == 0)
+            continue;
+        QFAIL(qPrintable(
+            again + QStringLiteral("\nregistration %1 not claimed exactly once: ").arg(handle) +
+            claims.join(QStringLiteral(", ")) + LinesAbout(logs, handle, records)));
     }
 }
 
