@@ -217,8 +217,9 @@ struct Figures {
     std::vector<double> warmMapped, warmSound;
     std::vector<double> peakMiB;
     std::vector<double> watchLag;
-    int resident = 0; // the most reminders found running before a ring's start
-    int starts = 0;   // the most programs started for one ring
+    long unplaced = 0; // by the sound watch, since it started
+    int resident = 0;  // the most reminders found running before a ring's start
+    int starts = 0;    // the most programs started for one ring
 
     void Add(const Ring& ring, const LimitChain::Round& limit, const WarmFloor::Round& warm) {
         peakMiB.push_back(ring.peakMiB);
@@ -277,8 +278,10 @@ void PrintMedians(const Figures& f) {
         "uncork its filled stream: mapped %.1f ms, first sound %.1f ms\n",
         rings, Median(f.warmMapped), Median(f.warmSound));
     std::printf("sound watch: each sample placed at the instant the sink played it; the ring's "
-                "first sample reached the watch %.1f ms after (median), %.1f ms at most\n\n",
-                Median(f.watchLag), *std::max_element(f.watchLag.begin(), f.watchLag.end()));
+                "first sample reached the watch %.1f ms after (median), %.1f ms at most; "
+                "fragments it could not place: %ld\n\n",
+                Median(f.watchLag), *std::max_element(f.watchLag.begin(), f.watchLag.end()),
+                f.unplaced);
     std::printf("%-22s %11s %11s %7s %11s %7s\n", "medians", "Tindrel", "cold limit", "ratio",
                 "warm floor", "ratio");
     PrintRatios("due -> Once saved Off", f.save, f.limitSave, {});
@@ -373,6 +376,7 @@ bool MeasureRings(int rings, int leadSeconds) {
         PrintRow(i, *ring, *limit, *floor);
         figures.Add(*ring, *limit, *floor);
     }
+    figures.unplaced = home.sound.Unplaced();
     PrintMedians(figures);
     return true;
 }

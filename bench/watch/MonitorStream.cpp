@@ -3,10 +3,23 @@
 
 #include "EpochClock.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 // 2 ms: the server hands a fragment over as soon as it holds this much, so that what the sink
 // played reaches the watch within a few milliseconds.
 constexpr uint32_t FragmentBytes = MonitorStream::Rate / 500 * MonitorStream::Channels * 2;
+constexpr qint64 FrameCountUs(size_t frames) {
+    return qint64(frames) * 1000000 / MonitorStream::Rate;
+}
+// A fragment whose last frame would have been played longer ago than this is placed wrong: each
+// reaches this process within a few milliseconds of its play.
+constexpr qint64 PlausibleAgeUs = 20000;
+// Placed fragments in a row, 50 ms of sound, before the stream's timing is trusted.
+constexpr int SettledFragments = 25;
+constexpr int SettleMs = 10000;
+constexpr int SettlePollMs = 10;
 } // namespace
 
 MonitorStream::MonitorStream(Sink sink) : sink(std::move(sink)) {}
@@ -33,7 +46,11 @@ bool MonitorStream::Open() {
     pa_threaded_mainloop_lock(loop);
     const bool open = Connect() && Record();
     pa_threaded_mainloop_unlock(loop);
-    return open;
+    return open && AwaitSettled();
+}
+
+long MonitorStream::Unplaced() const {
+    return unplaced;
 }
 
 void MonitorStream::Signal(void* loop) {
@@ -68,8 +85,7 @@ bool MonitorStream::Record() {
     pa_stream_set_read_callback(stream, OnReadable, this);
     const pa_buffer_attr buffer{uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1),
                                 FragmentBytes};
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                         PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_record(stream, "@DEFAULT_MONITOR@", &buffer, flags) < 0)
         return false;
     for (;;) {
@@ -82,22 +98,53 @@ bool MonitorStream::Record() {
     }
 }
 
-// Until the server's first timing answer no fragment can be placed in time; those are dropped.
+// For its first half second or so the stream places fragments hundreds of milliseconds too
+// early (its timing accounts for a sink latency that is no longer the sink's); only once it
+// places them where they can be is it used, and what went before is not counted.
+bool MonitorStream::AwaitSettled() {
+    for (int waited = 0; waited < SettleMs; waited += SettlePollMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(SettlePollMs));
+        pa_threaded_mainloop_lock(loop);
+        const bool settled = placedInRow >= SettledFragments;
+        if (settled)
+            unplaced = 0;
+        pa_threaded_mainloop_unlock(loop);
+        if (settled)
+            return true;
+    }
+    return false;
+}
+
+// Until the server's first timing answer no fragment can be placed in time; those are dropped,
+// as are those placed where they cannot be, and counted.
 void MonitorStream::Read() {
     while (pa_stream_readable_size(stream) > 0) {
         const qint64 now = EpochUs();
-        pa_usec_t age = 0;
-        int negative = 0;
-        const bool timed = pa_stream_get_latency(stream, &age, &negative) == 0;
+        const std::optional<qint64> first = FirstFrameUs();
         const void* data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0)
             return;
-        if (data && timed) {
-            const qint64 first = now - (negative ? -qint64(age) : qint64(age));
-            sink(static_cast<const int16_t*>(data), bytes / (Channels * sizeof(int16_t)), first,
-                 now);
-        }
+        const size_t frames = bytes / (Channels * sizeof(int16_t));
+        const bool placed = first && now - (*first + FrameCountUs(frames)) <= PlausibleAgeUs;
+        placedInRow = placed ? placedInRow + 1 : 0;
+        if (!placed)
+            ++unplaced;
+        else if (data && placedInRow >= SettledFragments)
+            sink(static_cast<const int16_t*>(data), frames, *first, now);
         pa_stream_drop(stream);
     }
+}
+
+// The timing answer's own age is counted here, not by libpulse's interpolation: its smoothing
+// keeps the stream's time from going back, so it follows a change of the sink's latency only
+// over a second or more, and meanwhile places samples far too early.
+std::optional<qint64> MonitorStream::FirstFrameUs() const {
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    pa_usec_t age = 0;
+    int negative = 0;
+    if (!timing || pa_stream_get_latency(stream, &age, &negative) != 0)
+        return std::nullopt;
+    const qint64 answered = qint64(timing->timestamp.tv_sec) * 1000000 + timing->timestamp.tv_usec;
+    return answered - (negative ? -qint64(age) : qint64(age));
 }

@@ -2,20 +2,25 @@
 #pragma once
 
 #include <QtGlobal>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <pulse/pulseaudio.h>
 
 // The default sink's monitor as a libpulse record stream of 16-bit stereo at 44100 Hz in short
 // fragments, on a threaded main loop. Each fragment is handed over with the wall-clock instant
 // at which the sink played its first frame; frame k of it played k / 44100 s later.
 //
-// How that instant is known: the stream interpolates the server's timing, and for a record
-// stream pa_stream_get_latency is the age of the frame at the read index, the first one that
-// pa_stream_peek returns next; for a monitor the server takes the sink's own latency off it, so
-// the age is counted from the moment the sink plays the frame, not from when it mixed it ahead.
-// The instant is then the wall clock at the peek less that age, whenever the fragment arrives.
+// How that instant is known: the server answers a timing query every so often (automatic
+// timing updates), stamped with the wall-clock time at which it was current. For a record stream
+// pa_stream_get_latency, without interpolation, is then the age at that time of the frame at the
+// read index, the first one pa_stream_peek returns next (libpulse moves the read index on with
+// each drop); for a monitor the server takes the sink's own latency off it, so the age counts
+// from the moment the sink plays the frame, not from when it mixed it ahead. The instant is the
+// answer's time less that age, however late the fragment arrives.
+
 class MonitorStream {
 public:
     static constexpr int Rate = 44100;
@@ -29,8 +34,10 @@ public:
     MonitorStream(const MonitorStream&) = delete;
     MonitorStream& operator=(const MonitorStream&) = delete;
 
-    // False when the server refuses any step.
+    // False when the server refuses any step, or its timing does not settle.
     bool Open();
+    // Fragments dropped since Open because they could not be placed in time.
+    long Unplaced() const;
 
 private:
     static void Signal(void* loop);
@@ -39,10 +46,14 @@ private:
     static void OnReadable(pa_stream* stream, size_t bytes, void* self);
     bool Connect();
     bool Record();
+    bool AwaitSettled();
     void Read();
+    std::optional<qint64> FirstFrameUs() const;
 
     const Sink sink;
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
+    int placedInRow = 0;           // on the loop's thread
+    std::atomic<long> unplaced{0}; // written there, read anywhere
 };
