@@ -58,7 +58,7 @@ built_bin=""
 build() {
     local sha=$1 targets=$2 tree="$work/${1:0:12}"
     if [ ! -d "$tree" ]; then
-        git -C "$root" worktree add --detach "$tree" "$sha" >/dev/null
+        git -C "$root" worktree add --quiet --detach "$tree" "$sha"
         worktrees+=("$tree")
         (cd "$tree" && cmake --preset release >"$tree.configure.log" 2>&1) || {
             echo "bench-compare: configuring ${sha:0:12} failed, see $tree.configure.log" >&2
