@@ -125,7 +125,8 @@ awk -v a="${sha_a:0:12}" -v b="${sha_b:0:12}" '
         }
     }
     END {
-        printf "%-16s %13s %13s %13s %13s %13s\n", "", "saved", "mapped", "sound", "w.mapped", "w.sound"
+        printf "%-16s %13s %13s %13s %13s %13s\n", "", "saved", "mapped", "sound", "w.mapped",
+            "w.sound"
         split("A B", sides, " ")
         for (s = 1; s <= 2; ++s) {
             side = sides[s]

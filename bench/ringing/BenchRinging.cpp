@@ -217,9 +217,9 @@ struct Figures {
     std::vector<double> warmMapped, warmSound;
     std::vector<double> peakMiB;
     std::vector<double> watchLag;
-    long unplaced = 0; // by the sound watch, since it started
-    int resident = 0;  // the most reminders found running before a ring's start
-    int starts = 0;    // the most programs started for one ring
+    long late = 0;    // by the sound watch, since it started
+    int resident = 0; // the most reminders found running before a ring's start
+    int starts = 0;   // the most programs started for one ring
 
     void Add(const Ring& ring, const LimitChain::Round& limit, const WarmFloor::Round& warm) {
         peakMiB.push_back(ring.peakMiB);
@@ -279,9 +279,9 @@ void PrintMedians(const Figures& f) {
         rings, Median(f.warmMapped), Median(f.warmSound));
     std::printf("sound watch: each sample placed at the instant the sink played it; the ring's "
                 "first sample reached the watch %.1f ms after (median), %.1f ms at most; "
-                "fragments it could not place: %ld\n\n",
+                "fragments it read over 20 ms late: %ld\n\n",
                 Median(f.watchLag), *std::max_element(f.watchLag.begin(), f.watchLag.end()),
-                f.unplaced);
+                f.late);
     std::printf("%-22s %11s %11s %7s %11s %7s\n", "medians", "Tindrel", "cold limit", "ratio",
                 "warm floor", "ratio");
     PrintRatios("due -> Once saved Off", f.save, f.limitSave, {});
@@ -376,7 +376,7 @@ bool MeasureRings(int rings, int leadSeconds) {
         PrintRow(i, *ring, *limit, *floor);
         figures.Add(*ring, *limit, *floor);
     }
-    figures.unplaced = home.sound.Unplaced();
+    figures.late = home.sound.Late();
     PrintMedians(figures);
     return true;
 }

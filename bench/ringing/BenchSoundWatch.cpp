@@ -113,6 +113,6 @@ int main(int argc, char* argv[]) {
                 rounds, Median(differences),
                 *std::max_element(magnitudes.begin(), magnitudes.end()), Median(lags),
                 *std::max_element(lags.begin(), lags.end()));
-    std::printf("fragments the watch could not place: %ld\n", watch.Unplaced());
+    std::printf("fragments the watch read over 20 ms late: %ld\n", watch.Late());
     return 0;
 }

@@ -13,10 +13,11 @@ constexpr uint32_t FragmentBytes = MonitorStream::Rate / 500 * MonitorStream::Ch
 constexpr qint64 FrameCountUs(size_t frames) {
     return qint64(frames) * 1000000 / MonitorStream::Rate;
 }
-// A fragment whose last frame would have been played longer ago than this is placed wrong: each
-// reaches this process within a few milliseconds of its play.
+// Each fragment reaches this process within a few milliseconds of its play, unless the process
+// is kept from running: one whose last frame would have been played longer ago than this is
+// placed wrong, or read late.
 constexpr qint64 PlausibleAgeUs = 20000;
-// Placed fragments in a row, 50 ms of sound, before the stream's timing is trusted.
+// Fragments in a row placed within that, 50 ms of sound, before the stream's timing is trusted.
 constexpr int SettledFragments = 25;
 constexpr int SettleMs = 10000;
 constexpr int SettlePollMs = 10;
@@ -49,8 +50,8 @@ bool MonitorStream::Open() {
     return open && AwaitSettled();
 }
 
-long MonitorStream::Unplaced() const {
-    return unplaced;
+long MonitorStream::Late() const {
+    return late;
 }
 
 void MonitorStream::Signal(void* loop) {
@@ -106,8 +107,6 @@ bool MonitorStream::AwaitSettled() {
         std::this_thread::sleep_for(std::chrono::milliseconds(SettlePollMs));
         pa_threaded_mainloop_lock(loop);
         const bool settled = placedInRow >= SettledFragments;
-        if (settled)
-            unplaced = 0;
         pa_threaded_mainloop_unlock(loop);
         if (settled)
             return true;
@@ -115,8 +114,9 @@ bool MonitorStream::AwaitSettled() {
     return false;
 }
 
-// Until the server's first timing answer no fragment can be placed in time; those are dropped,
-// as are those placed where they cannot be, and counted.
+// Until the server's first timing answer no fragment can be placed in time; those are dropped.
+// Once settled, a fragment read late keeps its place, since the timing does not depend on when
+// it is read, and is counted.
 void MonitorStream::Read() {
     while (pa_stream_readable_size(stream) > 0) {
         const qint64 now = EpochUs();
@@ -126,12 +126,14 @@ void MonitorStream::Read() {
         if (pa_stream_peek(stream, &data, &bytes) < 0)
             return;
         const size_t frames = bytes / (Channels * sizeof(int16_t));
-        const bool placed = first && now - (*first + FrameCountUs(frames)) <= PlausibleAgeUs;
-        placedInRow = placed ? placedInRow + 1 : 0;
-        if (!placed)
-            ++unplaced;
-        else if (data && placedInRow >= SettledFragments)
+        const bool plausible = first && now - (*first + FrameCountUs(frames)) <= PlausibleAgeUs;
+        if (placedInRow < SettledFragments) {
+            placedInRow = plausible ? placedInRow + 1 : 0;
+        } else if (data && first) {
+            if (!plausible)
+                ++late;
             sink(static_cast<const int16_t*>(data), frames, *first, now);
+        }
         pa_stream_drop(stream);
     }
 }

@@ -36,8 +36,9 @@ public:
 
     // False when the server refuses any step, or its timing does not settle.
     bool Open();
-    // Fragments dropped since Open because they could not be placed in time.
-    long Unplaced() const;
+    // Fragments read since Open more than 20 ms after they were played: the watch was kept from
+    // running, or the server's timing went wrong.
+    long Late() const;
 
 private:
     static void Signal(void* loop);
@@ -54,6 +55,6 @@ private:
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
-    int placedInRow = 0;           // on the loop's thread
-    std::atomic<long> unplaced{0}; // written there, read anywhere
+    int placedInRow = 0;       // on the loop's thread
+    std::atomic<long> late{0}; // written there, read anywhere
 };

@@ -29,8 +29,8 @@ public:
     std::optional<qint64> Audible() const;
     // How long after it was played the first sample reached the watch: the watch's own lag.
     std::optional<qint64> SeenLagUs() const;
-    // Stretches of the monitor dropped because they could not be placed in time, since the start.
-    long Unplaced() const { return stream->Unplaced(); }
+    // Fragments of the monitor read more than 20 ms after they were played, since the start.
+    long Late() const { return stream->Late(); }
 
 private:
     void OnFragment(const int16_t* frames, size_t frameCount, qint64 firstUs, qint64 arrivedUs);
