@@ -19,8 +19,8 @@
 // read index, the first one pa_stream_peek returns next (libpulse moves the read index on with
 // each drop); for a monitor the server takes the sink's own latency off it, so the age counts
 // from the moment the sink plays the frame, not from when it mixed it ahead. The instant is the
-// answer's time less that age, however late the fragment arrives.
-
+// answer's time less that age, however late the fragment arrives. For its first half second or
+// so the stream's timing is off by hundreds of milliseconds; Open returns once it is not.
 class MonitorStream {
 public:
     static constexpr int Rate = 44100;
