@@ -107,7 +107,7 @@ for round in $(seq 1 "$rounds"); do
         fi
         # "run medians (ms): saved S mapped M sound N warm-mapped W warm-sound V"
         read -r saved mapped sound warm_mapped warm_sound < <(awk \
-            '/^run medians/ { print $4, $6, $8, $10, $12 }' "$log")
+            '/^run medians/ { print $5, $7, $9, $11, $13 }' "$log")
         printf '%-3s %5s %8s %8s %8s %8s %8s  %s\n' "$side" "$round" "$saved" "$mapped" \
             "$sound" "$warm_mapped" "$warm_sound" "$started_load"
         echo "$side $saved $mapped $sound $warm_mapped $warm_sound" >>"$results"
