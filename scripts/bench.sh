@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/session.sh"
 
 for bench in bench_scheduler bench_main_window bench_browser_open bench_ringing bench_loading \
-    bench_sound_start bench_transaction; do
+    bench_sound_start bench_sound_watch bench_transaction; do
     echo "== $bench"
     "$root/build-release/bin/$bench"
 done

@@ -7,11 +7,14 @@
 // default settings, whose ramp starts at 0 %: there the first sample and the first one a user
 // hears (-40 dBFS) come apart. With --burst, many alarms due in one second instead (Burst).
 // The daemon starts each reminder its lead before the time (--lead, the daemon's own by default;
-// 0 starts it at the time). Prints its figures, the ratios of the medians and the reminder's peak
-// memory; asserts nothing.
+// 0 starts it at the time). The program and the daemon are those of this build, or those in the
+// folder --programs names (another build's, beside this build's watches and helpers). Prints its
+// figures, the ratios of the medians, the sound watch's own lag and the reminder's peak memory;
+// asserts nothing.
 //
-// Usage: bench_ringing [--lead seconds] [rings [default-rings]]   (default 20 and 3)
-//        bench_ringing [--lead seconds] --burst [alarms]         (default 50)
+// Usage: bench_ringing [--lead seconds] [--programs folder] [rings [default-rings]]
+//                                                   (default 20 and 3; 0 default-rings: none)
+//        bench_ringing [--lead seconds] [--programs folder] --burst [alarms]   (default 50)
 // Run it in a session of scripts/session.sh.
 #include "Burst.h"
 #include "LimitChain.h"
@@ -94,11 +97,12 @@ double Median(std::vector<double> values) {
 struct Ring {
     double save = 0; // ms after the start time
     double mapped = 0;
-    double sound = 0;   // the first sample that is not silence
-    double audible = 0; // the first at -40 dBFS or more, when waited for
-    double peakMiB = 0; // the reminder's VmHWM with its dialog up and its sound playing
-    int resident = 0;   // reminders still running before this one's start
-    int starts = 0;     // programs started for it, prepared or at its time
+    double sound = 0;    // the first sample that is not silence
+    double audible = 0;  // the first at -40 dBFS or more, when waited for
+    double watchLag = 0; // ms from the first sample played to the watch reading it
+    double peakMiB = 0;  // the reminder's VmHWM with its dialog up and its sound playing
+    int resident = 0;    // reminders still running before this one's start
+    int starts = 0;      // programs started for it, prepared or at its time
 };
 
 // The high-water mark of the process's resident memory, 0 when it has ended.
@@ -183,6 +187,7 @@ std::optional<Ring> RingOnce(ProgramHome& home, Watches& watches, int leadSecond
     Ring ring{ms(*watches.save.Seen()), ms(*watches.map.Seen()), ms(*watches.sound.Seen()),
               audible ? ms(*audible) : 0};
     ring.resident = resident;
+    ring.watchLag = double(watches.sound.SeenLagUs().value_or(0)) / 1000.0;
 
     // A reminder takes keys only after its first moments, lest typing meant for another window
     // end it.
@@ -211,11 +216,14 @@ struct Figures {
     std::vector<double> limitSave, limitMapped, limitSound;
     std::vector<double> warmMapped, warmSound;
     std::vector<double> peakMiB;
+    std::vector<double> watchLag;
+    long late = 0;    // by the sound watch, since it started
     int resident = 0; // the most reminders found running before a ring's start
     int starts = 0;   // the most programs started for one ring
 
     void Add(const Ring& ring, const LimitChain::Round& limit, const WarmFloor::Round& warm) {
         peakMiB.push_back(ring.peakMiB);
+        watchLag.push_back(ring.watchLag);
         resident = std::max(resident, ring.resident);
         starts = std::max(starts, ring.starts);
         warmMapped.push_back(warm.mapped);
@@ -264,10 +272,16 @@ void PrintMedians(const Figures& f) {
         Median(f.replace));
     std::printf("cold limits: saved = QApplication + replace; mapped = dialog mapped + replace; "
                 "sound = saved + (first sound - spawn)\n");
-    std::printf("warm floor, medians of %d rounds: a running process of ours told over a pipe to "
-                "show its hidden dialog and uncork its filled stream: mapped %.1f ms, first "
-                "sound %.1f ms\n\n",
-                rings, Median(f.warmMapped), Median(f.warmSound));
+    std::printf(
+        "warm floor, medians of %d rounds: a running process of ours told a due second over "
+        "a pipe, which wakes on its own absolute timer at it to show its hidden dialog and "
+        "uncork its filled stream: mapped %.1f ms, first sound %.1f ms\n",
+        rings, Median(f.warmMapped), Median(f.warmSound));
+    std::printf("sound watch: each sample placed at the instant the sink played it; the ring's "
+                "first sample reached the watch %.1f ms after (median), %.1f ms at most; "
+                "fragments it read over 20 ms late: %ld\n\n",
+                Median(f.watchLag), *std::max_element(f.watchLag.begin(), f.watchLag.end()),
+                f.late);
     std::printf("%-22s %11s %11s %7s %11s %7s\n", "medians", "Tindrel", "cold limit", "ratio",
                 "warm floor", "ratio");
     PrintRatios("due -> Once saved Off", f.save, f.limitSave, {});
@@ -281,6 +295,11 @@ void PrintMedians(const Figures& f) {
         "ring: at most %d\n",
         Median(f.peakMiB), *std::max_element(f.peakMiB.begin(), f.peakMiB.end()), f.resident,
         f.starts);
+    // One line for scripts that compare runs (scripts/bench-compare.sh).
+    std::printf("run medians (ms): saved %.2f mapped %.2f sound %.2f warm-mapped %.2f "
+                "warm-sound %.2f\n",
+                Median(f.save), Median(f.mapped), Median(f.sound), Median(f.warmMapped),
+                Median(f.warmSound));
 }
 
 QByteArray Contents(const QString& path) {
@@ -329,7 +348,7 @@ bool MeasureRings(int rings, int leadSeconds) {
     Home home(AudibleStart(), leadSeconds);
     if (!home.Start())
         return false;
-    const QString bin = qEnvironmentVariable("TINDREL_BIN_DIR");
+    const QString bin = QCoreApplication::applicationDirPath();
     LimitChain chain(bin, QFileInfo(home.program.AlarmsPath()).absolutePath(),
                      Contents(home.program.AlarmsPath()), home.sound);
     WarmFloor warm(bin, home.sound);
@@ -340,7 +359,7 @@ bool MeasureRings(int rings, int leadSeconds) {
     std::printf("reminders started %d s before their time%s\n", leadSeconds,
                 leadSeconds == 0 ? " (at their time)" : "");
     std::printf("start level 50 %%. milliseconds: Tindrel's after the registration's start time, "
-                "the limit chain's after posix_spawn, the warm floor's after it was told; the "
+                "the limit chain's after posix_spawn, the warm floor's after its due second; the "
                 "reminder's peak memory in MiB\n");
     std::printf("%5s %8s %8s %8s | %6s %8s %8s %8s %8s | %7s %7s | %6s\n", "ring", "saved",
                 "mapped", "sound", "spawn", "Qt ready", "dialog", "client", "replace", "w.map",
@@ -357,6 +376,7 @@ bool MeasureRings(int rings, int leadSeconds) {
         PrintRow(i, *ring, *limit, *floor);
         figures.Add(*ring, *limit, *floor);
     }
+    figures.late = home.sound.Late();
     PrintMedians(figures);
     return true;
 }
@@ -388,12 +408,16 @@ bool MeasureDefaultRings(int rings, int leadSeconds) {
     return true;
 }
 
-// The arguments but the program's name, with --lead and its value taken out into `leadSeconds`.
-std::vector<const char*> TakeLead(int argc, char* argv[], int& leadSeconds) {
+// The arguments but the program's name, with --lead and its value taken out into `leadSeconds`
+// and --programs with its folder into TINDREL_BIN_DIR, where the homes install the program and
+// the daemon from.
+std::vector<const char*> TakeOptions(int argc, char* argv[], int& leadSeconds) {
     std::vector<const char*> rest;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--lead") == 0 && i + 1 < argc)
             leadSeconds = std::max(0, std::atoi(argv[++i]));
+        else if (qstrcmp(argv[i], "--programs") == 0 && i + 1 < argc)
+            qputenv("TINDREL_BIN_DIR", argv[++i]);
         else
             rest.push_back(argv[i]);
     }
@@ -403,9 +427,10 @@ std::vector<const char*> TakeLead(int argc, char* argv[], int& leadSeconds) {
 int Rings(const std::vector<const char*>& args, int leadSeconds) {
     const int rings = args.size() > 0 ? std::max(1, std::atoi(args[0])) : DefaultRings;
     const int defaultRings =
-        args.size() > 1 ? std::max(1, std::atoi(args[1])) : DefaultSettingsRings;
-    return MeasureRings(rings, leadSeconds) && MeasureDefaultRings(defaultRings, leadSeconds) ? 0
-                                                                                              : 1;
+        args.size() > 1 ? std::max(0, std::atoi(args[1])) : DefaultSettingsRings;
+    if (!MeasureRings(rings, leadSeconds))
+        return 1;
+    return defaultRings == 0 || MeasureDefaultRings(defaultRings, leadSeconds) ? 0 : 1;
 }
 
 int Bursts(const std::vector<const char*>& args, int leadSeconds) {
@@ -425,7 +450,7 @@ int main(int argc, char* argv[]) {
     const std::optional<int> sinkPercent = PulseSink::VolumePercent();
     const std::optional<bool> sinkMuted = PulseSink::Muted();
     int leadSeconds = int(PreparedStarts::DefaultLead);
-    const std::vector<const char*> args = TakeLead(argc, argv, leadSeconds);
+    const std::vector<const char*> args = TakeOptions(argc, argv, leadSeconds);
     const bool burst = !args.empty() && qstrcmp(args[0], "--burst") == 0;
     const int status = burst ? Bursts(args, leadSeconds) : Rings(args, leadSeconds);
     PulseSink::SetVolumePercent(sinkPercent.value_or(100));

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How soon the program's sound stream is heard: from PlayLooped to the first sound in the default
-// sink, seen on its monitor (SoundWatch, whose own delivery is in each figure), for a stream
-// prepared beforehand (connected, filled and corked: play only uncorks it) and for one opened
-// from cold (a new player: connection, stream and file all made by PlayLooped). In process, on
-// the session's sound server; prints its figures, with the time the caller's thread spends in
+// sink, seen on its monitor (SoundWatch, which places each sample at the instant it was played),
+// for a stream prepared beforehand (connected, filled and corked: play only uncorks it) and for one
+// opened from cold (a new player: connection, stream and file all made by PlayLooped). In process,
+// on the session's sound server; prints its figures, with the time the caller's thread spends in
 // Prepare itself, and asserts nothing.
 //
 // Usage: bench_sound_start [rounds]   (default 20; run in a session of scripts/session.sh)

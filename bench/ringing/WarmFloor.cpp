@@ -19,7 +19,8 @@ extern char** environ;
 namespace {
 constexpr int WaitMs = 30000;
 constexpr int PollMs = 10;
-constexpr int SettleMs = 200; // the process idle in its loop, as a prepared one waits
+constexpr int SettleMs = 200;      // the process idle in its loop, as a prepared one waits
+constexpr qint64 AheadUs = 300000; // the due second is told at least this long before it
 const QByteArray WarmTitle = "bench warm dialog";
 
 struct Pipe {
@@ -81,8 +82,12 @@ std::optional<WarmFloor::Round> WarmFloor::Measure() {
         Pump();
     map.OnReadable();
     map.Arm();
-    const qint64 start = EpochUs();
-    const bool written = ::write(told.fds[1], "r", 1) == 1;
+    // The next whole second far enough ahead, which the process waits for on its own timer.
+    const qint64 dueSecond = (EpochUs() + AheadUs) / 1000000 + 1;
+    const qint64 start = dueSecond * 1000000;
+    const QByteArray line = QByteArray::number(dueSecond) + '\n';
+    const bool written =
+        ::write(told.fds[1], line.constData(), size_t(line.size())) == ssize_t(line.size());
     const QDeadlineTimer deadline(WaitMs);
     while (written && !(map.Seen() && sound.Seen()) && !deadline.hasExpired())
         Pump();

@@ -10,7 +10,9 @@ class SoundWatch;
 
 // The floor of a ring in a process that is already running: bench_warm_ring started ahead, with
 // its dialog built hidden and its stream connected corked and filled, then told over a pipe to
-// ring. Measured from the byte written to its dialog mapped and its first sound in the sink.
+// ring at a due second, which it waits for on an absolute wall-clock timer of its own, as a
+// prepared reminder does. Measured from that second to its dialog mapped and its first sound in
+// the sink.
 class WarmFloor {
 public:
     struct Round {

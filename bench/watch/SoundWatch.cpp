@@ -1,89 +1,109 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundWatch.h"
 
-#include "EpochClock.h"
-
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
-constexpr int BlockBytes = 441 * 2 * 2; // 10 ms of 16-bit stereo at 44100 Hz
-constexpr int AudiblePeak = 328;        // -40 dBFS of 16 bits
+constexpr long SilenceFrames = MonitorStream::Rate / 100; // 10 ms
+constexpr int AudiblePeak = 328;                          // -40 dBFS of 16 bits
+
+qint64 FrameUs(size_t frame) {
+    return qint64(frame) * 1000000 / MonitorStream::Rate;
+}
+
+int PeakOf(const int16_t* frame) {
+    int peak = 0;
+    for (int c = 0; c < MonitorStream::Channels; ++c)
+        peak = std::max(peak, std::abs(int(frame[c])));
+    return peak;
+}
 } // namespace
 
 SoundWatch::SoundWatch() {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    char* const arguments[] = {const_cast<char*>("parec"),
-                               const_cast<char*>("--device=@DEFAULT_MONITOR@"),
-                               const_cast<char*>("--raw"),
-                               const_cast<char*>("--format=s16le"),
-                               const_cast<char*>("--rate=44100"),
-                               const_cast<char*>("--channels=2"),
-                               const_cast<char*>("--latency-msec=10"),
-                               nullptr};
-    const bool started =
-        posix_spawnp(&recorder, "parec", &actions, nullptr, arguments, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (!started) {
-        ::close(pipeFds[0]);
-        recorder = 0;
-        return;
-    }
-    fd = pipeFds[0];
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    stream = std::make_unique<MonitorStream>(
+        [this](const int16_t* frames, size_t count, qint64 firstUs, qint64 arrivedUs) {
+            OnFragment(frames, count, firstUs, arrivedUs);
+        });
+    ready = eventFd >= 0 && stream->Open();
 }
 
 SoundWatch::~SoundWatch() {
-    if (recorder > 0) {
-        ::kill(recorder, SIGTERM);
-        ::waitpid(recorder, nullptr, 0);
-    }
-    if (fd >= 0)
-        ::close(fd);
+    stream.reset();
+    if (eventFd >= 0)
+        ::close(eventFd);
 }
 
 void SoundWatch::Arm() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    silentFrames = 0;
+    heardSilence = false;
     seen.reset();
     audible.reset();
-    heardSilence = false;
+    seenLag.reset();
 }
 
 void SoundWatch::OnReadable() {
-    char buffer[16384];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-        const qint64 now = EpochUs();
-        pending.append(buffer, got);
-        qsizetype at = 0;
-        for (; at + BlockBytes <= pending.size(); at += BlockBytes)
-            OnBlock(pending.constData() + at, now);
-        pending.remove(0, at);
+    uint64_t count = 0;
+    while (::read(eventFd, &count, sizeof count) > 0) {
     }
 }
 
-void SoundWatch::OnBlock(const char* samples, qint64 now) {
-    const auto* values = reinterpret_cast<const qint16*>(samples);
-    int peak = 0;
-    for (int i = 0; i < BlockBytes / 2; ++i)
-        peak = std::max(peak, std::abs(int(values[i])));
-    if (peak == 0)
-        heardSilence = true;
-    if (!heardSilence || peak == 0)
-        return;
-    if (!seen)
-        seen = now;
-    if (!audible && peak >= AudiblePeak)
-        audible = now;
+bool SoundWatch::HeardSilence() const {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return heardSilence;
+}
+
+std::optional<qint64> SoundWatch::Seen() const {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return seen;
+}
+
+std::optional<qint64> SoundWatch::Audible() const {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return audible;
+}
+
+std::optional<qint64> SoundWatch::SeenLagUs() const {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return seenLag;
+}
+
+void SoundWatch::OnFragment(const int16_t* frames, size_t frameCount, qint64 firstUs,
+                            qint64 arrivedUs) {
+    bool found = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (size_t i = 0; i < frameCount && !audible; ++i) {
+            const int peak = PeakOf(frames + i * MonitorStream::Channels);
+            if (peak == 0) {
+                if (!heardSilence && ++silentFrames >= SilenceFrames)
+                    heardSilence = found = true;
+                continue;
+            }
+            silentFrames = 0;
+            if (!heardSilence)
+                continue;
+            const qint64 at = firstUs + FrameUs(i);
+            if (!seen) {
+                seen = at;
+                seenLag = arrivedUs - at;
+                found = true;
+            }
+            if (peak >= AudiblePeak) {
+                audible = at;
+                found = true;
+            }
+        }
+    }
+    if (found)
+        Tell();
+}
+
+void SoundWatch::Tell() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(eventFd, &one, sizeof one);
 }

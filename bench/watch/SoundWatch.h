@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
-#include <optional>
-#include <sys/types.h>
+#include "MonitorStream.h"
 
-// When sound next reaches the default sink, seen on its monitor through parec with a short
-// latency: the first block of 10 ms holding a sample that is not silence, after a silent one;
-// and the first block that a user hears, one peaking at -40 dBFS or more (a volume ramp from 0 %
-// makes samples long before it makes a sound).
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// When sound next reaches the default sink, sample by sample on its monitor (MonitorStream,
+// which places each sample at the instant the sink played it): the first sample that is not
+// silence after at least 10 ms of silence; and the first one that a user hears, at -40 dBFS or
+// more (a volume ramp from 0 % makes samples long before it makes a sound). The stream's thread
+// finds them; Fd becomes readable when it did.
 class SoundWatch {
 public:
     SoundWatch();
@@ -16,22 +19,30 @@ public:
     SoundWatch(const SoundWatch&) = delete;
     SoundWatch& operator=(const SoundWatch&) = delete;
 
-    bool IsReady() const { return fd >= 0; }
-    int Fd() const { return fd; }
+    bool IsReady() const { return ready; }
+    int Fd() const { return eventFd; }
     void Arm();
     void OnReadable();
-    bool HeardSilence() const { return heardSilence; } // since Arm
-    // Microseconds since the epoch at which the first such block arrived after Arm.
-    std::optional<qint64> Seen() const { return seen; }
-    std::optional<qint64> Audible() const { return audible; }
+    bool HeardSilence() const; // since Arm
+    // Microseconds since the epoch at which the sink played the first such sample after Arm.
+    std::optional<qint64> Seen() const;
+    std::optional<qint64> Audible() const;
+    // How long after it was played the first sample reached the watch: the watch's own lag.
+    std::optional<qint64> SeenLagUs() const;
+    // Fragments of the monitor read more than 20 ms after they were played, since the start.
+    long Late() const { return stream->Late(); }
 
 private:
-    void OnBlock(const char* samples, qint64 now);
+    void OnFragment(const int16_t* frames, size_t frameCount, qint64 firstUs, qint64 arrivedUs);
+    void Tell();
 
-    pid_t recorder = 0;
-    int fd = -1;
-    QByteArray pending;
+    mutable std::mutex mutex; // the stream's thread writes what follows, the bench's reads it
+    long silentFrames = 0;
     bool heardSilence = false;
     std::optional<qint64> seen;
     std::optional<qint64> audible;
+    std::optional<qint64> seenLag;
+    int eventFd = -1;
+    bool ready = false;
+    std::unique_ptr<MonitorStream> stream; // last, so that its thread ends before the rest
 };
