@@ -2,6 +2,7 @@
 #include "RegistrationStore.h"
 
 #include "NextDeadline.h"
+#include "PreparedMark.h"
 #include "RealTime.h"
 #include "RegistrationCodec.h"
 #include "RegistrationFile.h"
@@ -292,6 +293,7 @@ Registration AsRing(const Registration& registration) {
     ring.shown = registration.shown;
     ring.choice = registration.choice;
     ring.notification = registration.notification;
+    ring.notificationServer = registration.notificationServer;
     return ring;
 }
 
@@ -316,23 +318,33 @@ Result<Done> FollowChoice(int folderFd, const std::string& folder, const Registr
     return StoreSteps::Replace(folderFd, folder, snoozed);
 }
 
-// The notification an earlier occurrence's reminder left on screen, once that reminder is gone.
-std::uint32_t LeftBy(const Result<std::optional<Registration>>& earlier) {
+// The notification an earlier occurrence's reminder left on screen, once that reminder is gone:
+// the record as read, with no state but that notification.
+Registration LeftBy(const Result<std::optional<Registration>>& earlier) {
+    Registration left;
     if (!earlier.Ok() || !earlier.Value())
-        return 0;
+        return left;
     switch (StateOf(*earlier.Value(), true)) {
     case RingState::Taken:
     case RingState::Answered:
     case RingState::Applying:
-        return 0;
+        return left;
     default:
-        return earlier.Value()->notification;
+        left.notification = earlier.Value()->notification;
+        left.notificationServer = earlier.Value()->notificationServer;
+        return left;
     }
 }
 
 std::string GoneTakerReason(const ProcessStamp& taker) {
     return "its reminder (pid " + std::to_string(taker.pid) +
            ") ended before the user's choice was saved";
+}
+
+// Once started, a registration's prepared mark counts no more: removing it only tidies, and one
+// left behind by a failure here is passed over.
+void DropMark(int folderFd, const std::string& folder, std::uint32_t handle) {
+    static_cast<void>(PreparedMark::Remove(folderFd, folder, handle));
 }
 
 // A missed ring with the reason it was missed: one whose taker ended holds none yet.
@@ -566,12 +578,14 @@ Result<std::optional<Registration>> RegistrationStore::TakeStarted(int folderFd,
     const std::string kept = StoreSteps::LeftAlone(folderFd, folder, ringName);
     if (!kept.empty())
         return Answer::Failure(kept);
-    const std::uint32_t left = LeftBy(RegistrationFile::Read(folderFd, folder, ringName));
+    const Registration left = LeftBy(RegistrationFile::Read(folderFd, folder, ringName));
     const std::string name = RegistrationCodec::HandleName(started.handle);
     if (::renameat(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
         return Answer::Failure(StoreSteps::ErrnoText(folder + "/" + name));
     Registration ring = TakenBy(started, taker);
-    ring.notification = left; // the earlier occurrence's, for this claimer to close
+    // The earlier occurrence's, for this claimer to close.
+    ring.notification = left.notification;
+    ring.notificationServer = left.notificationServer;
     const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, ring, ringName);
     return written.Ok() ? Answer::Success(AsBefore(ring, started))
                         : Answer::Failure(written.Message());
@@ -584,11 +598,8 @@ Result<bool> RegistrationStore::MarkPrepared(std::uint32_t handle, const Process
         [&start](const Registration& registration) {
             return registration.trigger.start == start ? RingTable::SameStart : RingTable::NoFact;
         },
-        [&](int folderFd, Registration registration, const RingTable::Decision&) {
-            registration.prepared = process;
-            // Not flushed: a mark lost in a power cut leaves the start at its time.
-            const Result<Done> written = StoreSteps::Replace(folderFd, folder, registration);
-            return Changed(written);
+        [&](int folderFd, const Registration& registration, const RingTable::Decision&) {
+            return Changed(PreparedMark::Write(folderFd, folder, registration, process));
         });
 }
 
@@ -612,6 +623,7 @@ Result<std::optional<Registration>> RegistrationStore::ClaimPrepared(std::uint32
             const Result<Done> marked = StoreSteps::Replace(folderFd, folder, registration);
             if (!marked.Ok())
                 return Answer::Failure(marked.Message());
+            DropMark(folderFd, folder, handle);
             return TakeStarted(folderFd, registration, self);
         });
 }
@@ -679,9 +691,12 @@ Result<bool> RegistrationStore::KeepChoice(std::uint32_t handle,
                          });
 }
 
-Result<bool> RegistrationStore::KeepNotification(std::uint32_t handle, std::uint32_t id) {
-    return ChangeOwnRing(handle, Operation::KeepNotification,
-                         [id](Registration& ring) { ring.notification = id; });
+Result<bool> RegistrationStore::KeepNotification(std::uint32_t handle, std::uint32_t id,
+                                                 const std::string& server) {
+    return ChangeOwnRing(handle, Operation::KeepNotification, [id, &server](Registration& ring) {
+        ring.notification = id;
+        ring.notificationServer = server;
+    });
 }
 
 Result<bool> RegistrationStore::RingAnswered(std::uint32_t handle, bool answered) {
@@ -774,10 +789,13 @@ RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
                                        ? Registration::Started{registration.started->at,
                                                                registration.started->starts + 1}
                                        : Registration::Started{now, 1};
+            const bool prepared = bool(registration.prepared);
             registration.prepared.reset(); // the ring is this start's now
             const Result<Done> written = WriteMark(folderFd, folder, before, registration);
             if (!written.Ok())
                 return Answer::Failure(written.Message());
+            if (prepared)
+                DropMark(folderFd, folder, handle);
             return Answer::Success(Mark{MarkOutcome::Started, registration});
         });
 }
