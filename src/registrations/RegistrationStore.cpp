@@ -235,6 +235,12 @@ std::optional<Result<Done>> UpdateAnswer(int folderFd, const std::string& folder
     return std::nullopt;
 }
 
+// A registration started, changed or gone has no prepared mark that counts: removing its file
+// only tidies, and one left behind by a failure here is passed over.
+void DropMark(int folderFd, const std::string& folder, std::uint32_t handle) {
+    static_cast<void>(PreparedMark::Remove(folderFd, folder, handle));
+}
+
 // True once written; the write's failure otherwise.
 Result<bool> Changed(const Result<Done>& written) {
     return written.Ok() ? Result<bool>::Success(true) : Result<bool>::Failure(written.Message());
@@ -270,6 +276,7 @@ Result<bool> PlaceLocked(int folderFd, const std::string& folder, const Registra
     const std::string name = RegistrationCodec::HandleName(update.handle);
     if (::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         return Result<bool>::Failure(StoreSteps::ErrnoText(folder + "/" + name));
+    DropMark(folderFd, folder, update.handle);
     return Result<bool>::Success(true);
 }
 
@@ -339,12 +346,6 @@ Registration LeftBy(const Result<std::optional<Registration>>& earlier) {
 std::string GoneTakerReason(const ProcessStamp& taker) {
     return "its reminder (pid " + std::to_string(taker.pid) +
            ") ended before the user's choice was saved";
-}
-
-// Once started, a registration's prepared mark counts no more: removing it only tidies, and one
-// left behind by a failure here is passed over.
-void DropMark(int folderFd, const std::string& folder, std::uint32_t handle) {
-    static_cast<void>(PreparedMark::Remove(folderFd, folder, handle));
 }
 
 // A missed ring with the reason it was missed: one whose taker ended holds none yet.
@@ -483,6 +484,8 @@ Result<bool> RegistrationStore::CancelRegistration(std::uint32_t handle) {
         const Result<bool> removed = StoreSteps::Remove(folderFd, folder, handle);
         if (!removed.Ok())
             return removed;
+        if (removed.Value())
+            DropMark(folderFd, folder, handle);
         const std::string ringName = RegistrationCodec::RingName(handle);
         const Result<std::optional<Registration>> ring =
             RegistrationFile::Read(folderFd, folder, ringName);
@@ -794,7 +797,7 @@ RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
             const Result<Done> written = WriteMark(folderFd, folder, before, registration);
             if (!written.Ok())
                 return Answer::Failure(written.Message());
-            if (prepared)
+            if (prepared) // only then: the start waits for no more than its mark
                 DropMark(folderFd, folder, handle);
             return Answer::Success(Mark{MarkOutcome::Started, registration});
         });

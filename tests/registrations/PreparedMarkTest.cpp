@@ -121,9 +121,16 @@ private slots:
             QVERIFY2(name == QString::number(handle), qPrintable(name)); // the rest is hidden
         QVERIFY(store.Read(handle).Value()->prepared == std::optional<ProcessStamp>({42, 7}));
 
-        // Moved on: the mark's file may stay, the mark counts no more.
+        // Moved on: the mark goes, and one left behind (its removal failed) counts no more.
+        const QString markPath = sandbox.StoreFolder() + QStringLiteral("/.prepared-1192245808");
+        const QByteArray mark = Content(markPath);
         QVERIFY(
             store.Update(handle, {"/usr/bin/tindrel", "waiting one", {2030, 4, 1, 7, 30, 0}}).Ok());
+        QVERIFY(!QFile::exists(markPath));
+        QFile left(markPath);
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write(mark) == mark.size());
+        QVERIFY(left.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        left.close();
         QVERIFY(!store.Read(handle).Value()->prepared);
         QVERIFY(Content(path).startsWith("tindrel-registration 1\n"));
         QVERIFY(store.MarkPrepared(handle, {42, 7}, {2030, 4, 1, 7, 30, 0}).Value());
@@ -134,7 +141,7 @@ private slots:
                      .outcome,
                  RegistrationStore::MarkOutcome::Started);
         QVERIFY(!store.Read(handle).Value()->prepared);
-        QVERIFY(!QFile::exists(sandbox.StoreFolder() + QStringLiteral("/.prepared-1192245808")));
+        QVERIFY(!QFile::exists(markPath));
         QVERIFY(!store.MarkPrepared(handle, {42, 7}, {2030, 4, 1, 7, 30, 0}).Value());
     }
 
