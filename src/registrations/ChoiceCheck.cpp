@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChoiceCheck.h"
 
-#include "NextDeadline.h"
-
 #include <algorithm>
 
 std::string ChoiceCheck::Problem(const Registration& ring, const TimeZone& zone, std::int64_t now) {
@@ -19,10 +17,10 @@ std::string ChoiceCheck::Problem(const Registration& ring, const TimeZone& zone,
     if (choice.moment.NaiveSeconds() < ring.trigger.start.NaiveSeconds())
         return moment + " lies before the occurrence it snoozes (" + ring.trigger.start.ToText() +
                ")";
-    // From the occurrence where that is later: the clock may have gone back since it rang.
-    const std::int64_t from = std::max(now, StartInstant(ring.trigger.start, zone, now));
-    if (StartInstant(choice.moment, zone, now) > from + LongestReach)
-        return moment + " lies more than 367 days ahead";
+    const std::int64_t wallNow = now + zone.OffsetAt(now);
+    const std::int64_t from = std::max(wallNow, ring.trigger.start.NaiveSeconds());
+    if (choice.moment.NaiveSeconds() > from + LongestReach)
+        return moment + " lies further ahead than the longest snooze, a day";
     return {};
 }
 

@@ -93,15 +93,15 @@ private slots:
         QTest::addColumn<QString>("why");  // empty: the choice stands
         constexpr int Day = 24 * 3600;
         QTest::newRow("snooze within reach") << "choice snooze 7 once 1 %1\n" << 300 << QString();
-        QTest::newRow("snooze a year on, as a yearly alarm's") << "choice snooze 7 always 5 %1\n"
-                                                               << 366 * Day << QString();
+        QTest::newRow("snooze a day on") << "choice snooze 7 always 5 %1\n" << Day << QString();
         QTest::newRow("dismissed") << "choice dismiss 7 once\n" << 0 << QString();
         QTest::newRow("snooze to the end of time")
             << "choice snooze 7 once 1 9999-12-31 23:59:59\n"
-            << 0 << "the snooze's moment 9999-12-31 23:59:59 lies more than 367 days ahead";
-        QTest::newRow("snooze past any alarm's reach")
-            << "choice snooze 7 once 5 %1\n"
-            << 400 * Day << "lies more than 367 days ahead";
+            << 0
+            << "the snooze's moment 9999-12-31 23:59:59 lies further ahead than the longest "
+               "snooze, a day";
+        QTest::newRow("snooze past the longest one") << "choice snooze 7 once 5 %1\n"
+                                                     << Day + 3 * 3600 << "lies further ahead than";
         QTest::newRow("snooze to no real date") << "choice snooze 7 once 1 2030-02-30 07:35:00\n"
                                                 << 0 << "line 5: expected";
         QTest::newRow("snooze before its occurrence")
