@@ -253,7 +253,9 @@ std::string RegistrationCodec::Encode(const Registration& registration) {
                       registration.choice || registration.answered ||
                       registration.notification != 0;
     // Each format only where the file needs it, so that earlier releases read what they can.
-    const bool server = registration.notification != 0 && !registration.notificationServer.empty();
+    // A server it could not read back is not named: the record stays readable.
+    const bool server =
+        registration.notification != 0 && IsServerName(registration.notificationServer);
     const int format = server ? 3 : ring ? 2 : 1;
     std::string text = MagicPrefix + std::to_string(format) + "\nhandle " +
                        HandleName(registration.handle) + "\nstart " + trigger.start.ToText() + "\n";

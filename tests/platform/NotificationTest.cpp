@@ -129,6 +129,13 @@ struct NumberingServing {
         const QDBusMessage answer = other.call(call, QDBus::Block, WaitMs);
         return answer.arguments().isEmpty() ? 0 : answer.arguments().constFirst().toUInt();
     }
+    void Emit(uint id, const QString& key) const {
+        QDBusMessage signal =
+            QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"), Service,
+                                       QStringLiteral("ActionInvoked"));
+        signal << id << key;
+        bus.send(signal);
+    }
     // Answered only once every call the client sent before it was served.
     QList<uint> ClosedAfter(const QDBusConnection& client) const {
         client.call(QDBusMessage::createMethodCall(bus.baseService(),
@@ -146,6 +153,22 @@ struct NumberingServing {
 };
 
 enum class Between { Nothing, ServerRestarted };
+// Hears the signals the client hears, so that a test knows when one has come.
+class ActionListener : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ActionListener(QDBusConnection bus) {
+        bus.connect(Service, QStringLiteral("/org/freedesktop/Notifications"), Service,
+                    QStringLiteral("ActionInvoked"), this, SLOT(Heard(uint, QString)));
+    }
+
+signals:
+    void heard(const QString& key);
+
+private slots:
+    void Heard(uint, const QString& key) { emit heard(key); }
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Between)
@@ -268,6 +291,49 @@ private slots:
         first.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
         QDBusConnection::disconnectFromBus(QStringLiteral("other"));
+    }
+
+    // An action on another program's notification of the same number, from the server that took
+    // over after a restart, is not this reminder's: it neither snoozes nor dismisses it.
+    void actionsCountOnlyFromItsServer_data() {
+        QTest::addColumn<Between>("between");
+        QTest::addColumn<bool>("heeded");
+        QTest::newRow("the same server") << Between::Nothing << true;
+        QTest::newRow("the server restarted") << Between::ServerRestarted << false;
+    }
+
+    void actionsCountOnlyFromItsServer() {
+        QFETCH(Between, between);
+        QFETCH(bool, heeded);
+        const PrivateBus bus;
+        if (bus.Address().isEmpty())
+            QSKIP("dbus-daemon cannot run here; it makes the test's own bus");
+        const QDBusConnection client =
+            QDBusConnection::connectToBus(bus.Address(), QStringLiteral("client"));
+        auto serving = std::make_unique<NumberingServing>(bus.Address(), QStringLiteral("first"));
+        QVERIFY(serving->serving);
+        {
+            FreedesktopNotification reminder(client);
+            QSignalSpy shown(&reminder, &FreedesktopNotification::shown);
+            QSignalSpy invoked(&reminder, &FreedesktopNotification::actionInvoked);
+            reminder.Show(Summary, QStringLiteral("отчёт"), {{QStringLiteral("dismiss"), "OK"}});
+            QVERIFY(shown.wait(WaitMs));
+            if (between == Between::ServerRestarted) {
+                serving.reset();
+                serving =
+                    std::make_unique<NumberingServing>(bus.Address(), QStringLiteral("second"));
+                QVERIFY(serving->serving);
+            }
+            const ActionListener listener(client);
+            QSignalSpy heard(&listener, &ActionListener::heard);
+            serving->Emit(shown[0][0].toUInt(), QStringLiteral("dismiss"));
+            QVERIFY(heard.wait(WaitMs));
+            QCoreApplication::sendPostedEvents(); // the reminder's delivery of the same signal
+            QCOMPARE(invoked.size(), heeded ? 1 : 0);
+            reminder.Leave();
+        }
+        serving.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     }
 };
 
