@@ -328,8 +328,13 @@ private slots:
             QSignalSpy heard(&listener, &ActionListener::heard);
             serving->Emit(shown[0][0].toUInt(), QStringLiteral("dismiss"));
             QVERIFY(heard.wait(WaitMs));
-            QCoreApplication::sendPostedEvents(); // the reminder's delivery of the same signal
-            QCOMPARE(invoked.size(), heeded ? 1 : 0);
+            // Its every delivery is posted once the client's bus thread has answered a later call.
+            serving->ClosedAfter(client);
+            QCoreApplication::sendPostedEvents();
+            if (heeded)
+                QTRY_COMPARE_WITH_TIMEOUT(invoked.size(), qsizetype(1), WaitMs);
+            else
+                QCOMPARE(invoked.size(), qsizetype(0));
             reminder.Leave();
         }
         serving.reset();
