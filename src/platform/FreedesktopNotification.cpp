@@ -71,8 +71,10 @@ void FreedesktopNotification::OnNotified(const QDBusPendingCall& answer) {
     const QDBusPendingReply<uint> reply = answer;
     if (reply.isError())
         qCWarning(lcNotification) << "notification not shown:" << reply.error().message();
-    else
+    else {
         id = reply.value();
+        server = reply.reply().service();
+    }
     if (id != 0)
         emit shown(id);
 }
@@ -96,7 +98,9 @@ void FreedesktopNotification::Close() {
     pending.Wait();
     if (id == 0)
         return;
-    QDBusMessage call = Call(QStringLiteral("CloseNotification"));
+    // To the server that numbered it: one that took over the service since numbers its own.
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(server, Path, Service, QStringLiteral("CloseNotification"));
     call << id;
     id = 0;
     const QDBusMessage answer = bus.call(call, QDBus::Block, AnswerMs);
@@ -109,13 +113,18 @@ void FreedesktopNotification::Leave() {
     id = 0;
 }
 
+bool FreedesktopNotification::Ours(uint notification) const {
+    return notification != 0 && notification == id && calledFromDBus() &&
+           message().service() == server;
+}
+
 void FreedesktopNotification::OnActionInvoked(uint notification, const QString& key) {
-    if (notification != 0 && notification == id)
+    if (Ours(notification))
         emit actionInvoked(key);
 }
 
 // Closed by the user or the server: nothing to close at the end.
 void FreedesktopNotification::OnClosed(uint notification, uint) {
-    if (notification != 0 && notification == id)
+    if (Ours(notification))
         id = 0;
 }

@@ -4,6 +4,7 @@
 #include "PendingDBusAnswer.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,7 +16,7 @@ class QDBusPendingCall;
 // invokes on it is told by actionInvoked with the action's key. Plain text only: where the server
 // reads markup in the body, the text is escaped. Asked without waiting, so a slow server cannot
 // stall a ring; without a session bus or a server nothing shows and nothing fails.
-class FreedesktopNotification : public QObject {
+class FreedesktopNotification : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -40,6 +41,7 @@ signals:
     void shown(uint id);
 
 private slots:
+    // Only the server that numbered it speaks of it: another numbers its own the same.
     void OnActionInvoked(uint notification, const QString& key);
     void OnClosed(uint notification, uint reason);
 
@@ -47,11 +49,13 @@ private:
     void OnCapabilities(const QDBusPendingCall& answer);
     void OnNotified(const QDBusPendingCall& answer);
     void Notify(bool markup);
+    bool Ours(uint notification) const;
 
     QDBusConnection bus;
     QString summary;
     QString body;
     QList<Action> actions;
     PendingDBusAnswer pending;
-    uint id = 0; // the server's number for it; 0 = not shown
+    uint id = 0;    // the server's number for it; 0 = not shown
+    QString server; // the unique bus name of the server that numbered it
 };

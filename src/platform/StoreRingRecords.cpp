@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreRingRecords.h"
 
+#include "NotificationServer.h"
 #include "WallTimeConversion.h"
 #include "registrations/PreparedWait.h"
 #include "registrations/RealTime.h"
@@ -27,6 +28,10 @@ quint32 HandleIn(const char* variable) {
     bool named = false;
     const uint handle = qEnvironmentVariable(variable).toUInt(&named);
     return named ? handle : 0;
+}
+
+ShownNotification LeftOnScreen(const Registration& ring) {
+    return {ring.notification, QString::fromStdString(ring.notificationServer)};
 }
 
 KeptChoice FromRegistration(const Registration& ring) {
@@ -84,7 +89,7 @@ RingAnswer<LaunchClaim> StoreRingRecords::Taken(const Result<std::optional<Regis
 
 LaunchClaim StoreRingRecords::Noted(const Registration& ring) {
     LaunchClaim claim{LaunchClaim::Taken, FromWallTime(ring.trigger.start), ring.shown, QString(),
-                      ring.notification};
+                      LeftOnScreen(ring)};
     if (ring.trigger.arguments != RegistrationCodec::HandleName(ring.handle))
         return claim;
     const Result<::Done> noted =
@@ -107,7 +112,7 @@ RingAnswer<QVector<MissedRing>> StoreRingRecords::MissedRings() {
         rings.value.append({ring.handle, QString::fromStdString(ring.trigger.arguments),
                             FromWallTime(ring.trigger.start),
                             QString::fromStdString(ring.missed.value_or(std::string())), ring.shown,
-                            ring.notification});
+                            LeftOnScreen(ring)});
     if (!found.Value().problems.empty())
         rings.failure = QString::fromStdString(found.Value().problems.front());
     return rings;
@@ -160,7 +165,10 @@ RingAnswer<bool> StoreRingRecords::Done(quint32 ring) {
 RingAnswer<bool> StoreRingRecords::KeepNotification(quint32 ring, quint32 id) {
     if (ring == 0)
         return {};
-    return Answer(store.KeepNotification(ring, id));
+    // Asked now, a moment after the server numbered it: a server that restarted in that moment
+    // is named in its place, and its notification of that number is then closed in error.
+    const QString server = NotificationServer::Identity(QDBusConnection::sessionBus());
+    return Answer(store.KeepNotification(ring, id, server.toStdString()));
 }
 
 void StoreRingRecords::HandOverSession() {

@@ -52,4 +52,7 @@ struct Registration {
     // The desktop notification its last reminder showed (the server's number), for the next
     // process to take down should that reminder have been killed with it up; 0 for none.
     std::uint32_t notification = 0;
+    // The identity of the server that showed it, as numbers start again with each server; empty
+    // when not known, and then no other process takes it down.
+    std::string notificationServer = {};
 };

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegistrationCodec.h"
 
+#include "ChoiceCheck.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -124,14 +127,34 @@ std::optional<Registration::Choice> ParseChoice(const std::string& line) {
     return choice;
 }
 
-// "notification <id>" with a positive id.
-std::optional<std::uint32_t> ParseNotification(const std::string& line) {
+struct Notification {
+    std::uint32_t id = 0;
+    std::string server;
+};
+
+// A server's identity: one word of printable characters.
+bool IsServerName(const std::string& text) {
+    return !text.empty() && text.size() <= RegistrationCodec::MaxServerName &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c <= '~'; });
+}
+
+// "notification <id>" with a positive id; from format 3 on, "notification <id> <server>".
+std::optional<Notification> ParseNotification(const std::string& line, int format) {
     const std::optional<std::string> value = Field(line, "notification");
-    unsigned long id = 0;
-    if (!value || std::sscanf(value->c_str(), "%lu", &id) != 1 || id == 0 || id > 0xFFFFFFFFu ||
-        *value != std::to_string(id))
+    if (!value)
         return std::nullopt;
-    return std::uint32_t(id);
+    const std::size_t space = value->find(' ');
+    const std::string number = value->substr(0, space);
+    Notification notification;
+    if (space != std::string::npos)
+        notification.server = value->substr(space + 1);
+    unsigned long id = 0;
+    if (std::sscanf(number.c_str(), "%lu", &id) != 1 || id == 0 || id > 0xFFFFFFFFu ||
+        number != std::to_string(id) || (format < 3) != (space == std::string::npos) ||
+        (format >= 3 && !IsServerName(notification.server)))
+        return std::nullopt;
+    notification.id = std::uint32_t(id);
+    return notification;
 }
 
 // The format of the first line; 0 when it is not one.
@@ -144,7 +167,7 @@ int ParseFormat(const std::string& line) {
 }
 
 // The ring record's last optional lines, "answered" and "notification <id>", from `at` on.
-Result<std::size_t> ParseRingEnd(const std::vector<std::string>& lines, std::size_t at,
+Result<std::size_t> ParseRingEnd(const std::vector<std::string>& lines, std::size_t at, int format,
                                  Registration& registration) {
     using Answer = Result<std::size_t>;
     if (at < lines.size() && lines[at] == "answered") {
@@ -152,11 +175,16 @@ Result<std::size_t> ParseRingEnd(const std::vector<std::string>& lines, std::siz
         ++at;
     }
     if (at < lines.size() && Field(lines[at], "notification")) {
-        const std::optional<std::uint32_t> id = ParseNotification(lines[at]);
-        if (!id)
-            return Answer::Failure(
-                Fail(int(at) + 1, "expected \"notification <positive number>\"").Message());
-        registration.notification = *id;
+        const std::optional<Notification> shown = ParseNotification(lines[at], format);
+        if (!shown)
+            return Answer::Failure(Fail(int(at) + 1, format < 3
+                                                         ? "expected \"notification <positive "
+                                                           "number>\""
+                                                         : "expected \"notification <positive "
+                                                           "number> <server>\"")
+                                       .Message());
+        registration.notification = shown->id;
+        registration.notificationServer = shown->server;
         ++at;
     }
     return Answer::Success(at);
@@ -204,32 +232,36 @@ Result<std::size_t> ParseStates(const std::vector<std::string>& lines, std::size
             return Answer::Failure(Fail(int(at) + 1, "expected \"missed <reason>\"").Message());
         ++at;
     }
+    // A choice that cannot be read is refused, not the record: its ring then rings again.
     if (at < lines.size() && Field(lines[at], "choice")) {
         registration.choice = ParseChoice(lines[at]);
         if (!registration.choice)
-            return Answer::Failure(
-                Fail(int(at) + 1, "expected \"choice dismiss|snooze <alarm> once|always [<index> "
-                                  "YYYY-MM-DD HH:MM:SS]\"")
-                    .Message());
+            registration = ChoiceCheck::Refused(
+                registration, "line " + std::to_string(at + 1) +
+                                  ": expected \"choice dismiss|snooze <alarm> once|always "
+                                  "[<index> YYYY-MM-DD HH:MM:SS]\"");
         ++at;
     }
-    return ParseRingEnd(lines, at, registration);
+    return ParseRingEnd(lines, at, format, registration);
 }
 } // namespace
 
 std::string RegistrationCodec::Encode(const Registration& registration) {
     const RegistrationTrigger& trigger = registration.trigger;
+    // The prepared mark lives in a file of its own (PreparedMark): a registration never holds it.
     const bool ring = registration.shown || registration.taken || registration.missed ||
-                      registration.choice || registration.prepared || registration.answered ||
+                      registration.choice || registration.answered ||
                       registration.notification != 0;
-    std::string text = MagicPrefix + std::to_string(ring ? Format : 1) + "\nhandle " +
+    // Each format only where the file needs it, so that earlier releases read what they can.
+    // A server it could not read back is not named: the record stays readable.
+    const bool server =
+        registration.notification != 0 && IsServerName(registration.notificationServer);
+    const int format = server ? 3 : ring ? 2 : 1;
+    std::string text = MagicPrefix + std::to_string(format) + "\nhandle " +
                        HandleName(registration.handle) + "\nstart " + trigger.start.ToText() + "\n";
     if (registration.started)
         text += "started " + std::to_string(registration.started->at) + " " +
                 std::to_string(registration.started->starts) + "\n";
-    if (registration.prepared)
-        text += "prepared " + std::to_string(registration.prepared->pid) + " " +
-                std::to_string(registration.prepared->since) + "\n";
     if (registration.shown)
         text += "shown\n";
     if (registration.taken)
@@ -242,7 +274,8 @@ std::string RegistrationCodec::Encode(const Registration& registration) {
     if (registration.answered)
         text += "answered\n";
     if (registration.notification != 0)
-        text += "notification " + std::to_string(registration.notification) + "\n";
+        text += "notification " + std::to_string(registration.notification) +
+                (server ? " " + registration.notificationServer : std::string()) + "\n";
     return text + "application " + Escape(trigger.application) + "\narguments " +
            Escape(trigger.arguments) + "\n";
 }
@@ -259,7 +292,8 @@ Result<Registration> RegistrationCodec::Decode(const std::string& text) {
                                              "\") than this version reads (" +
                                              std::to_string(Format) + ")");
     if (format == 0)
-        return Fail(1, "expected \"" + std::string(MagicPrefix) + std::to_string(Format) + "\"");
+        return Fail(1, "expected \"" + std::string(MagicPrefix) + "<1 to " +
+                           std::to_string(Format) + ">\"");
     if (lines.size() < 5)
         return Fail(1, "expected at least 5 lines, found " + std::to_string(lines.size()));
     Registration registration;

@@ -26,16 +26,22 @@
 // Format 2 adds the ring record's states before "application": "shown" once a reminder took it,
 // then "taken <pid> <start time of that process>" or "missed <why>", then the user's choice that
 // waits to be saved: "choice dismiss <alarm handle> once|always" or "choice snooze <alarm handle>
-// once|always <snooze index> <YYYY-MM-DD HH:MM:SS, when it rings>"; and, before those, a
-// registration not yet started whose program was made ready before its time has
-// "prepared <pid> <start time of that process>". A file is written in format 1
-// whenever it holds neither, so that the previous release still reads it; a file of a later format
-// than 2 is not decoded, and said so.
+// once|always <snooze index> <YYYY-MM-DD HH:MM:SS, when it rings>"; then "answered" and
+// "notification <the desktop notification's number>". Format 3 names the notification's server
+// too: "notification <number> <server>". Each file is written in the lowest format that holds
+// it: format 1 for a waiting or started registration, so that the previous release still reads
+// it. A file of a later format than 3 is not decoded, and said so. A choice line that cannot be
+// read does not make the record unreadable: the choice is refused, with the reason as the ring's
+// "missed" one, and the ring rings again. A "prepared <pid> <start time of that process>" line
+// after "start", which an earlier version wrote, is read; the mark is now kept in a file of its
+// own (PreparedMark).
 class RegistrationCodec {
 public:
-    // Larger files are refused unread: a registration is a path and a short text.
+    // Larger files are skipped unread: a registration is a path and a short text.
     static constexpr std::size_t MaxFileSize = 64 * 1024;
-    static constexpr int Format = 2;
+    static constexpr int Format = 3;
+    // The longest server identity a ring record keeps.
+    static constexpr std::size_t MaxServerName = 255;
 
     static std::string Encode(const Registration& registration);
     static Result<Registration> Decode(const std::string& text);

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RegistrationFile.h"
 
+#include "ChoiceCheck.h"
 #include "FileCalls.h"
 #include "FileDescriptor.h"
 #include "OwnerCheck.h"
+#include "PreparedMark.h"
+#include "RealTime.h"
 #include "RegistrationCodec.h"
+#include "SystemTimeZone.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -212,11 +216,15 @@ ReadResult RegistrationFile::Read(int folderFd, const std::string& folderPath,
     if (!decoded.Ok())
         return ReadResult::Failure(path + ": skipped: " + decoded.Message());
     const std::uint32_t handle = decoded.Value().handle;
-    if (RegistrationCodec::HandleName(handle) != name &&
-        RegistrationCodec::RingName(handle) != name)
+    if (RegistrationCodec::HandleName(handle) == name)
+        return ReadResult::Success(PreparedMark::Joined(folderFd, folderPath, decoded.Value()));
+    if (RegistrationCodec::RingName(handle) != name)
         return ReadResult::Failure(path + ": skipped: holds handle " +
                                    std::to_string(decoded.Value().handle));
-    return ReadResult::Success(decoded.Value());
+    const std::string problem =
+        ChoiceCheck::Problem(decoded.Value(), SystemTimeZone(), RealTimeSeconds());
+    return ReadResult::Success(problem.empty() ? decoded.Value()
+                                               : ChoiceCheck::Refused(decoded.Value(), problem));
 }
 
 Result<std::string> RegistrationFile::WriteTemporary(int folderFd, const std::string& folderPath,

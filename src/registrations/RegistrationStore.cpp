@@ -3,6 +3,7 @@
 
 #include "FileCalls.h"
 #include "NextDeadline.h"
+#include "PreparedMark.h"
 #include "RealTime.h"
 #include "RegistrationCodec.h"
 #include "RegistrationFile.h"
@@ -235,6 +236,12 @@ std::optional<Result<Done>> UpdateAnswer(int folderFd, const std::string& folder
     return std::nullopt;
 }
 
+// A registration started, changed or gone has no prepared mark that counts: removing its file
+// only tidies, and one left behind by a failure here is passed over.
+void DropMark(int folderFd, const std::string& folder, std::uint32_t handle) {
+    static_cast<void>(PreparedMark::Remove(folderFd, folder, handle));
+}
+
 // True once written; the write's failure otherwise.
 Result<bool> Changed(const Result<Done>& written) {
     return written.Ok() ? Result<bool>::Success(true) : Result<bool>::Failure(written.Message());
@@ -270,6 +277,7 @@ Result<bool> PlaceLocked(int folderFd, const std::string& folder, const Registra
     const std::string name = RegistrationCodec::HandleName(update.handle);
     if (FileCalls::RenameAt(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         return Result<bool>::Failure(StoreSteps::ErrnoText(folder + "/" + name));
+    DropMark(folderFd, folder, update.handle);
     return Result<bool>::Success(true);
 }
 
@@ -293,6 +301,7 @@ Registration AsRing(const Registration& registration) {
     ring.shown = registration.shown;
     ring.choice = registration.choice;
     ring.notification = registration.notification;
+    ring.notificationServer = registration.notificationServer;
     return ring;
 }
 
@@ -317,17 +326,21 @@ Result<Done> FollowChoice(int folderFd, const std::string& folder, const Registr
     return StoreSteps::Replace(folderFd, folder, snoozed);
 }
 
-// The notification an earlier occurrence's reminder left on screen, once that reminder is gone.
-std::uint32_t LeftBy(const Result<std::optional<Registration>>& earlier) {
+// The notification an earlier occurrence's reminder left on screen, once that reminder is gone:
+// the record as read, with no state but that notification.
+Registration LeftBy(const Result<std::optional<Registration>>& earlier) {
+    Registration left;
     if (!earlier.Ok() || !earlier.Value())
-        return 0;
+        return left;
     switch (StateOf(*earlier.Value(), true)) {
     case RingState::Taken:
     case RingState::Answered:
     case RingState::Applying:
-        return 0;
+        return left;
     default:
-        return earlier.Value()->notification;
+        left.notification = earlier.Value()->notification;
+        left.notificationServer = earlier.Value()->notificationServer;
+        return left;
     }
 }
 
@@ -472,6 +485,8 @@ Result<bool> RegistrationStore::CancelRegistration(std::uint32_t handle) {
         const Result<bool> removed = StoreSteps::Remove(folderFd, folder, handle);
         if (!removed.Ok())
             return removed;
+        if (removed.Value())
+            DropMark(folderFd, folder, handle);
         const std::string ringName = RegistrationCodec::RingName(handle);
         const Result<std::optional<Registration>> ring =
             RegistrationFile::Read(folderFd, folder, ringName);
@@ -567,12 +582,14 @@ Result<std::optional<Registration>> RegistrationStore::TakeStarted(int folderFd,
     const std::string kept = StoreSteps::LeftAlone(folderFd, folder, ringName);
     if (!kept.empty())
         return Answer::Failure(kept);
-    const std::uint32_t left = LeftBy(RegistrationFile::Read(folderFd, folder, ringName));
+    const Registration left = LeftBy(RegistrationFile::Read(folderFd, folder, ringName));
     const std::string name = RegistrationCodec::HandleName(started.handle);
     if (FileCalls::RenameAt(folderFd, name.c_str(), folderFd, ringName.c_str()) != 0)
         return Answer::Failure(StoreSteps::ErrnoText(folder + "/" + name));
     Registration ring = TakenBy(started, taker);
-    ring.notification = left; // the earlier occurrence's, for this claimer to close
+    // The earlier occurrence's, for this claimer to close.
+    ring.notification = left.notification;
+    ring.notificationServer = left.notificationServer;
     const Result<Done> written = StoreSteps::WriteRing(folderFd, folder, ring, ringName);
     return written.Ok() ? Answer::Success(AsBefore(ring, started))
                         : Answer::Failure(written.Message());
@@ -585,11 +602,8 @@ Result<bool> RegistrationStore::MarkPrepared(std::uint32_t handle, const Process
         [&start](const Registration& registration) {
             return registration.trigger.start == start ? RingTable::SameStart : RingTable::NoFact;
         },
-        [&](int folderFd, Registration registration, const RingTable::Decision&) {
-            registration.prepared = process;
-            // Not flushed: a mark lost in a power cut leaves the start at its time.
-            const Result<Done> written = StoreSteps::Replace(folderFd, folder, registration);
-            return Changed(written);
+        [&](int folderFd, const Registration& registration, const RingTable::Decision&) {
+            return Changed(PreparedMark::Write(folderFd, folder, registration, process));
         });
 }
 
@@ -613,6 +627,7 @@ Result<std::optional<Registration>> RegistrationStore::ClaimPrepared(std::uint32
             const Result<Done> marked = StoreSteps::Replace(folderFd, folder, registration);
             if (!marked.Ok())
                 return Answer::Failure(marked.Message());
+            DropMark(folderFd, folder, handle);
             return TakeStarted(folderFd, registration, self);
         });
 }
@@ -680,9 +695,12 @@ Result<bool> RegistrationStore::KeepChoice(std::uint32_t handle,
                          });
 }
 
-Result<bool> RegistrationStore::KeepNotification(std::uint32_t handle, std::uint32_t id) {
-    return ChangeOwnRing(handle, Operation::KeepNotification,
-                         [id](Registration& ring) { ring.notification = id; });
+Result<bool> RegistrationStore::KeepNotification(std::uint32_t handle, std::uint32_t id,
+                                                 const std::string& server) {
+    return ChangeOwnRing(handle, Operation::KeepNotification, [id, &server](Registration& ring) {
+        ring.notification = id;
+        ring.notificationServer = server;
+    });
 }
 
 Result<bool> RegistrationStore::RingAnswered(std::uint32_t handle, bool answered) {
@@ -775,10 +793,13 @@ RegistrationStore::MarkStarted(std::uint32_t handle, std::int64_t now,
                                        ? Registration::Started{registration.started->at,
                                                                registration.started->starts + 1}
                                        : Registration::Started{now, 1};
+            const bool prepared = bool(registration.prepared);
             registration.prepared.reset(); // the ring is this start's now
             const Result<Done> written = WriteMark(folderFd, folder, before, registration);
             if (!written.Ok())
                 return Answer::Failure(written.Message());
+            if (prepared) // only then: the start waits for no more than its mark
+                DropMark(folderFd, folder, handle);
             return Answer::Success(Mark{MarkOutcome::Started, registration});
         });
 }

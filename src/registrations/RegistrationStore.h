@@ -138,7 +138,10 @@ public:
     // Keeps in the ring record this process took the id of the desktop notification it shows,
     // so that the next process that takes the ring, or a start of the program, takes it down
     // should this one be killed with it up; answers whether the record was this process's.
-    Result<bool> KeepNotification(std::uint32_t handle, std::uint32_t id);
+    // `server`: the identity of the server that numbered it; empty for one not known, which no
+    // other process then takes down.
+    Result<bool> KeepNotification(std::uint32_t handle, std::uint32_t id,
+                                  const std::string& server);
     // Marks the ring record this process took answered before the user's choice is saved, and
     // not answered again when that save failed: a reminder killed after the save leaves a ring
     // that is done (MarkRingMissed removes it), not missed. Answers whether it was this

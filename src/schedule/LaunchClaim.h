@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ShownNotification.h"
 #include "model/DateTime.h"
 
 #include <QString>
@@ -21,6 +22,6 @@ struct LaunchClaim {
     bool shownBefore = false;
     // Why the occurrence could not be noted as rung (it rings all the same); empty: it was.
     QString problem = QString();
-    // The desktop notification a killed reminder of this ring left on screen; 0: none.
-    quint32 leftNotification = 0;
+    // The desktop notification a killed reminder of this ring left on screen.
+    ShownNotification leftNotification = {};
 };

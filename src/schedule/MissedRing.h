@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ShownNotification.h"
 #include "model/DateTime.h"
 
 #include <QString>
@@ -15,5 +16,5 @@ struct MissedRing {
     // A reminder showed it before it was missed: the Off of its Once alarm may be that reminder's
     // own, so it rings even though its alarm is off.
     bool shown = false;
-    quint32 leftNotification = 0; // the desktop notification its killed reminder left on screen
+    ShownNotification leftNotification = {}; // what its killed reminder left on screen
 };

@@ -19,6 +19,7 @@
 
 namespace {
 constexpr std::uint32_t ShownNotification = 4242;
+const char* const ShownBy = ":1.42@0123456789abcdef"; // the server that numbered it
 
 int Claim(RegistrationStore& store, int count, char** handles, const std::string& mode) {
     int failures = 0;
@@ -34,7 +35,7 @@ int Claim(RegistrationStore& store, int count, char** handles, const std::string
             if (mode == "claim")
                 store.RingDone(handle);
             else if (mode == "show")
-                store.KeepNotification(handle, ShownNotification);
+                store.KeepNotification(handle, ShownNotification, ShownBy);
             else if (mode == "answer")
                 store.RingAnswered(handle, true);
         }

@@ -74,7 +74,7 @@ bool MakeDefect(SchedulerSandbox& sandbox, Defect defect, const QString& path) {
         return WriteFile(path, valid);
     case Defect::LaterFormat:
         return WriteFile(
-            path, QByteArray(valid).replace("tindrel-registration 1", "tindrel-registration 3"));
+            path, QByteArray(valid).replace("tindrel-registration 1", "tindrel-registration 4"));
     }
     return false;
 }
@@ -113,7 +113,7 @@ void SchedulerSafetyTest::badFileBesideGoodOnes_data() {
     QTest::newRow("10 MB") << Defect::Huge << bad << "skipped: too large (10485";
     QTest::newRow("not a handle") << Defect::NotAHandle << "notes.txt"
                                   << "ignored: its name is not a handle";
-    const QString later = "skipped: written in a later format (\"tindrel-registration 3\")";
+    const QString later = "skipped: written in a later format (\"tindrel-registration 4\")";
     QTest::newRow("later format") << Defect::LaterFormat << bad << later;
     QTest::newRow("ring record of a later format")
         << Defect::LaterFormat << bad + QStringLiteral(".ring") << later;

@@ -3,6 +3,7 @@
 #include "TimeZoneGuard.h"
 #include "registrations/RegistrationCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -12,6 +13,22 @@ enum class Then { Nothing, MarkOther, Update, DaemonStart, NotMarked };
 RegistrationTrigger At(std::int64_t seconds) {
     return {"/usr/bin/tindrel", "7",
             SchedulerSandbox::UtcWallTime(SchedulerSandbox::Now() + seconds)};
+}
+QByteArray Content(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A registration file of tests/data/<folder>, as an earlier release left it in the store.
+QString PlaceFixture(SchedulerSandbox& sandbox, const char* folder, std::uint32_t handle) {
+    if (!sandbox.Store().Cancel(sandbox.CreateOrFail(At(60))).Ok()) // makes the folder
+        qFatal("cannot make the store");
+    const QString name = QString::number(handle);
+    const QString path = sandbox.StoreFolder() + '/' + name;
+    if (!QFile::copy(QFINDTESTDATA(QStringLiteral("../data/%1/").arg(folder) + name), path) ||
+        !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+        qFatal("cannot place %s", qPrintable(path));
+    return path;
 }
 } // namespace
 
@@ -83,24 +100,67 @@ private slots:
         }
     }
 
-    // The mark is a line of the file, kept in format 2, and only on a registration that still
-    // starts when the daemon placed it and was not started.
-    void markIsWrittenOnlyOnAnUnchangedWaitingRegistration() {
+    // The mark goes into a hidden file of its own: the registration's file stays byte for byte
+    // what the previous release wrote and reads (format 1), and that release passes over hidden
+    // names. It is made only on a registration that still starts when the daemon placed it and was
+    // not started, and counts only while that holds.
+    void markLeavesTheRegistrationAsThePreviousReleaseReadsIt() {
         SchedulerSandbox sandbox;
         RegistrationStore& store = sandbox.Store();
-        const RegistrationTrigger trigger = At(3600);
-        const std::uint32_t handle = sandbox.CreateOrFail(trigger);
-        QVERIFY(!store.MarkPrepared(handle, {42, 7}, At(7200).start).Value());
-        QVERIFY(store.MarkPrepared(handle, {42, 7}, trigger.start).Value());
-        QFile file(sandbox.StoreFolder() + '/' + QString::number(handle));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray text = file.readAll();
-        QVERIFY2(text.startsWith("tindrel-registration 2\n") && text.contains("\nprepared 42 7\n"),
-                 text.constData());
+        const std::uint32_t handle = 1192245808;
+        const QString path = PlaceFixture(sandbox, "store-format-1", handle);
+        const QByteArray written = Content(path);
+        const WallTime start{2030, 3, 31, 7, 30, 0};
+        QVERIFY(!store.MarkPrepared(handle, {42, 7}, {2030, 3, 31, 7, 31, 0}).Value());
+        QVERIFY(store.MarkPrepared(handle, {42, 7}, start).Value());
+
+        QCOMPARE(Content(path), written);
+        QCOMPARE(Content(sandbox.StoreFolder() + QStringLiteral("/.prepared-1192245808")),
+                 QByteArray("tindrel-prepared 1\nstart 2030-03-31 07:30:00\nprocess 42 7\n"));
+        for (const QString& name : QDir(sandbox.StoreFolder()).entryList(QDir::Files))
+            QVERIFY2(name == QString::number(handle), qPrintable(name)); // the rest is hidden
         QVERIFY(store.Read(handle).Value()->prepared == std::optional<ProcessStamp>({42, 7}));
-        store.MarkStarted(handle, SchedulerSandbox::Now(),
-                          [](const Registration&) { return true; });
-        QVERIFY(!store.MarkPrepared(handle, {42, 7}, trigger.start).Value());
+
+        // Moved on: the mark goes, and one left behind (its removal failed) counts no more.
+        const QString markPath = sandbox.StoreFolder() + QStringLiteral("/.prepared-1192245808");
+        const QByteArray mark = Content(markPath);
+        QVERIFY(
+            store.Update(handle, {"/usr/bin/tindrel", "waiting one", {2030, 4, 1, 7, 30, 0}}).Ok());
+        QVERIFY(!QFile::exists(markPath));
+        QFile left(markPath);
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write(mark) == mark.size());
+        QVERIFY(left.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        left.close();
+        QVERIFY(!store.Read(handle).Value()->prepared);
+        QVERIFY(Content(path).startsWith("tindrel-registration 1\n"));
+        QVERIFY(store.MarkPrepared(handle, {42, 7}, {2030, 4, 1, 7, 30, 0}).Value());
+        QCOMPARE(store
+                     .MarkStarted(handle, SchedulerSandbox::Now(),
+                                  [](const Registration&) { return true; })
+                     .Value()
+                     .outcome,
+                 RegistrationStore::MarkOutcome::Started);
+        QVERIFY(!store.Read(handle).Value()->prepared);
+        QVERIFY(!QFile::exists(markPath));
+        QVERIFY(!store.MarkPrepared(handle, {42, 7}, {2030, 4, 1, 7, 30, 0}).Value());
+    }
+
+    // The earlier version kept the mark as a line of the registration (format 2): read as a mark
+    // still, and the next write leaves the file in format 1.
+    void markLineOfTheEarlierVersionIsRead() {
+        SchedulerSandbox sandbox;
+        RegistrationStore& store = sandbox.Store();
+        const std::uint32_t handle = 1192245810;
+        const QString path = PlaceFixture(sandbox, "store-format-2", handle);
+        QVERIFY(store.Read(handle).Value()->prepared == std::optional<ProcessStamp>({42, 7}));
+        QCOMPARE(store
+                     .MarkStarted(handle, SchedulerSandbox::Now(),
+                                  [](const Registration&) { return true; })
+                     .Value()
+                     .outcome,
+                 RegistrationStore::MarkOutcome::Started);
+        QVERIFY(Content(path).startsWith("tindrel-registration 1\n"));
+        QVERIFY(!Content(path).contains("prepared"));
     }
 };
 

@@ -601,7 +601,7 @@ void RegistrationStoreTest::killedReminderLeavesWhatTheNextNeeds() {
     };
     const std::uint32_t shown = sandbox.CreateOrFail(Trigger("shown"));
     QVERIFY(killedAfter("show", shown));
-    QVERIFY(!store.KeepNotification(shown, 7).Value()); // not this process's ring
+    QVERIFY(!store.KeepNotification(shown, 7, ":1.7@bus").Value()); // not this process's ring
     const RegistrationStore::Rings rings = store.MissedRings().Value();
     QCOMPARE(rings.missed.size(), std::size_t(1));
     QCOMPARE(rings.missed[0].notification, 4242u);
@@ -611,13 +611,14 @@ void RegistrationStoreTest::killedReminderLeavesWhatTheNextNeeds() {
     const Result<std::optional<Registration>> next = store.Claim(shown);
     QVERIFY2(next.Ok() && next.Value(), next.Message().c_str());
     QCOMPARE(next.Value()->notification, 4242u);
+    QCOMPARE(next.Value()->notificationServer, std::string(":1.42@0123456789abcdef"));
     const auto gone = [](const Registration&) { return true; };
     QVERIFY(store.MarkRingMissed(shown, "its reminder ended", gone).Value());
     QVERIFY(store.MarkRingStarted(shown, 1900000001).Ok());
     const Result<std::optional<Registration>> claimed = store.Claim(shown);
     QVERIFY2(claimed.Ok() && claimed.Value(), claimed.Message().c_str());
     QCOMPARE(claimed.Value()->notification, 4242u);
-    QVERIFY(store.KeepNotification(shown, 4300).Value());
+    QVERIFY(store.KeepNotification(shown, 4300, ":1.43@0123456789abcdef").Value());
     QCOMPARE(store.ReadRing(shown).Value()->notification, 4300u);
     QVERIFY(store.RingAnswered(shown, true).Value());
     QVERIFY(store.RingAnswered(shown, false).Value()); // its save failed: it rings again
@@ -668,7 +669,7 @@ void RegistrationStoreTest::laterFormatIsLeftAlone() {
     SchedulerSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
     QVERIFY(store.Cancel(sandbox.CreateOrFail(Trigger(""))).Ok());
-    const QByteArray later = "tindrel-registration 3\nhandle 777\nsomething new\n";
+    const QByteArray later = "tindrel-registration 4\nhandle 777\nsomething new\n";
     for (const QString& name : {QStringLiteral("777"), QStringLiteral("778.ring")}) {
         QFile file(sandbox.StoreFolder() + '/' + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -686,7 +687,7 @@ void RegistrationStoreTest::laterFormatIsLeftAlone() {
     for (const std::string& message :
          {updated.Message(), cancelled.Message(), ringCancelled.Message(), claimed.Message()})
         QVERIFY2(QString::fromStdString(message).contains(
-                     QStringLiteral("written in a later format (\"tindrel-registration 3\")")),
+                     QStringLiteral("written in a later format (\"tindrel-registration 4\")")),
                  message.c_str());
     QVERIFY(!store.MissedRings().Value().problems.empty());
     QCOMPARE(Content(sandbox.StoreFolder() + QStringLiteral("/777")), later);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SchedulerSandbox.h"
 #include "SmallFileSystem.h"
+#include "TimeZoneGuard.h"
 #include "registrations/RegistrationCodec.h"
+#include "registrations/RingState.h"
 
 #include <QtTest>
 
@@ -64,20 +66,87 @@ private slots:
         QTest::newRow("trailing space") << "choice dismiss 7 once \n" << false;
     }
 
-    // A valid line reads back as written; any other is named by its line number.
+    // A valid line reads back as written; any other is refused, named by its line number, and
+    // leaves the record readable as a missed ring, so that it rings again.
     void choiceLines() {
         QFETCH(QString, line);
         QFETCH(bool, valid);
         const std::string text = RingText(line.toStdString());
         const Result<Registration> decoded = RegistrationCodec::Decode(text);
-        QCOMPARE(decoded.Ok(), valid);
+        QVERIFY2(decoded.Ok(), decoded.Message().c_str());
+        QCOMPARE(bool(decoded.Value().choice), valid);
         if (!valid) {
-            QVERIFY2(QString::fromStdString(decoded.Message()).startsWith("corrupt: line 5"),
-                     decoded.Message().c_str());
+            QCOMPARE(StateOf(decoded.Value(), true), RingState::Missed);
+            const QString why = QString::fromStdString(decoded.Value().missed.value_or(""));
+            QVERIFY2(why.startsWith("its kept choice was refused: line 5: expected"),
+                     qPrintable(why));
             return;
         }
-        QVERIFY(decoded.Value().choice);
         QCOMPARE(RegistrationCodec::Encode(decoded.Value()), text);
+    }
+
+    // Choice lines a crafted or damaged record may hold: refused with their reason by every
+    // process that reads the ring, which then rings as missed instead of never or forever later.
+    void craftedChoiceRingsAsMissed_data() {
+        QTest::addColumn<QString>("line"); // %1: the occurrence plus `after`
+        QTest::addColumn<int>("after");    // seconds
+        QTest::addColumn<QString>("why");  // empty: the choice stands
+        constexpr int Day = 24 * 3600;
+        QTest::newRow("snooze within reach") << "choice snooze 7 once 1 %1\n" << 300 << QString();
+        QTest::newRow("snooze a day on") << "choice snooze 7 always 5 %1\n" << Day << QString();
+        QTest::newRow("dismissed") << "choice dismiss 7 once\n" << 0 << QString();
+        QTest::newRow("snooze to the end of time")
+            << "choice snooze 7 once 1 9999-12-31 23:59:59\n"
+            << 0
+            << "the snooze's moment 9999-12-31 23:59:59 lies further ahead than the longest "
+               "snooze, a day";
+        QTest::newRow("snooze past the longest one") << "choice snooze 7 once 5 %1\n"
+                                                     << Day + 3 * 3600 << "lies further ahead than";
+        QTest::newRow("snooze to no real date") << "choice snooze 7 once 1 2030-02-30 07:35:00\n"
+                                                << 0 << "line 5: expected";
+        QTest::newRow("snooze before its occurrence")
+            << "choice snooze 7 once 1 %1\n"
+            << -1 << "lies before the occurrence it snoozes";
+        QTest::newRow("alarm 0") << "choice dismiss 0 once\n" << 0 << "line 5: expected";
+        QTest::newRow("unknown answer") << "choice ignore 7 once\n" << 0 << "line 5: expected";
+    }
+
+    void craftedChoiceRingsAsMissed() {
+        QFETCH(QString, line);
+        QFETCH(int, after);
+        QFETCH(QString, why);
+        const TimeZoneGuard zone("UTC");
+        SchedulerSandbox sandbox;
+        RegistrationStore& store = sandbox.Store();
+        QVERIFY(store.Cancel(sandbox.CreateOrFail(Trigger("7"))).Ok()); // makes the folder
+        // Its occurrence a minute ago, the record as its reminder left it with the choice kept.
+        const std::int64_t occurrence = SchedulerSandbox::Now() - 60;
+        const QString moment =
+            QString::fromStdString(SchedulerSandbox::UtcWallTime(occurrence + after).ToText());
+        std::string text =
+            RingText(line.contains("%1") ? line.arg(moment).toStdString() : line.toStdString());
+        const std::string fixed = "2030-03-31 07:30:00";
+        text.replace(text.find(fixed), fixed.size(),
+                     SchedulerSandbox::UtcWallTime(occurrence).ToText());
+        QFile file(sandbox.StoreFolder() + QStringLiteral("/42.ring"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        file.write(text.data(), qint64(text.size()));
+        file.close();
+
+        const RegistrationStore::Rings rings = store.MissedRings().Value();
+        QVERIFY(rings.problems.empty());
+        QCOMPARE(rings.chosen.size(), std::size_t(why.isEmpty() ? 1 : 0));
+        QCOMPARE(rings.missed.size(), std::size_t(why.isEmpty() ? 0 : 1));
+        if (why.isEmpty())
+            return;
+        const QString reason = QString::fromStdString(rings.missed[0].missed.value_or(""));
+        QVERIFY2(reason.startsWith("its kept choice was refused: ") && reason.contains(why),
+                 qPrintable(reason));
+        const Result<std::optional<Registration>> taken = store.TakeMissed(42);
+        QVERIFY2(taken.Ok() && taken.Value(), taken.Message().c_str());
+        QVERIFY(!taken.Value()->choice);
+        QVERIFY(!store.ReadRing(42).Value()->choice); // and gone from the record it rings from
     }
 
     void choiceWaitsUntilApplied_data() {

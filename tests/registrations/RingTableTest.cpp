@@ -145,6 +145,14 @@ QString NameOf(const SchedulerSandbox& sandbox, File file) {
                                                      : RegistrationCodec::HandleName(Handle));
 }
 
+// A record as the store keeps it: a prepared mark in its own file, beside the registration's.
+void Place(SchedulerSandbox& sandbox, File file, const Registration& record) {
+    WriteFile(NameOf(sandbox, file), RegistrationCodec::Encode(record));
+    if (record.prepared)
+        QVERIFY(
+            sandbox.Store().MarkPrepared(Handle, *record.prepared, record.trigger.start).Value());
+}
+
 RingState StateOn(RegistrationStore& store, File file) {
     const Result<std::optional<Registration>> read =
         file == File::Ring ? store.ReadRing(Handle) : store.Read(Handle);
@@ -214,7 +222,7 @@ Outcome Run(RegistrationStore& store, Operation operation, const WallTime& start
     case Operation::TakeChosen:
         return FromBool(store.TakeChosen(Handle));
     case Operation::KeepNotification:
-        return FromBool(store.KeepNotification(Handle, 77));
+        return FromBool(store.KeepNotification(Handle, 77, ":1.77@bus"));
     case Operation::RingAnswered:
         return FromBool(store.RingAnswered(Handle, true));
     case Operation::RingUnanswered:
@@ -429,7 +437,7 @@ private slots:
         const std::optional<Registration> record =
             RecordOf({state, file, who, shown}, At(60), Stamp(who, live, ended));
         if (record)
-            WriteFile(NameOf(sandbox, file), RegistrationCodec::Encode(*record));
+            Place(sandbox, file, *record);
         QCOMPARE(StateOn(sandbox.Store(), file), reads);
     }
 
@@ -494,7 +502,7 @@ private slots:
         const std::optional<Registration> record =
             RecordOf(fixture, start, Stamp(who, live, ended));
         if (record)
-            WriteFile(NameOf(sandbox, file), RegistrationCodec::Encode(*record));
+            Place(sandbox, file, *record);
         const std::optional<RingState> companion = Companion(operation, fixture);
         if (companion == RingState::Started)
             WriteFile(
