@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreparedMark.h"
 
+#include "FileCalls.h"
 #include "FileDescriptor.h"
 #include "OwnFile.h"
 #include "RegistrationCodec.h"
@@ -56,21 +57,23 @@ Result<Done> Replace(int folderFd, const std::string& folderPath, std::uint32_t 
                      const std::string& text) {
     const std::string name = PreparedMark::Name(handle);
     const std::string temporary = TemporaryPrefix + RegistrationCodec::HandleName(handle);
-    FileDescriptor file(::openat(folderFd, temporary.c_str(),
-                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor file(FileCalls::OpenAt(
+        folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     const std::string path = folderPath + "/" + temporary;
     Result<Done> written =
         file.IsOpen() ? Result<Done>::Success({}) : Failed(path, "cannot create");
-    if (written.Ok() && ::fchmod(file.Get(), 0600) != 0)
+    if (written.Ok() && FileCalls::ChangeMode(file.Get(), 0600) != 0)
         written = Failed(path, "cannot set its mode");
-    if (written.Ok() && ::write(file.Get(), text.data(), text.size()) != ssize_t(text.size()))
+    if (written.Ok() &&
+        FileCalls::Write(file.Get(), text.data(), text.size()) != ssize_t(text.size()))
         written = Failed(path, "cannot write");
-    if (written.Ok() && ::close(file.Release()) != 0)
+    if (written.Ok() && FileCalls::Close(file.Release()) != 0)
         written = Failed(path, "cannot close");
-    if (written.Ok() && ::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
+    if (written.Ok() &&
+        FileCalls::RenameAt(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0)
         written = Failed(folderPath + "/" + name, "cannot rename");
     if (!written.Ok())
-        ::unlinkat(folderFd, temporary.c_str(), 0);
+        FileCalls::UnlinkAt(folderFd, temporary.c_str(), 0);
     return written;
 }
 } // namespace
@@ -101,15 +104,15 @@ Result<Done> PreparedMark::Write(int folderFd, const std::string& folderPath,
         return written;
     const std::string name = RegistrationCodec::HandleName(registration.handle);
     FileDescriptor file(
-        ::openat(folderFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.IsOpen() || ::close(file.Release()) != 0)
+        FileCalls::OpenAt(folderFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsOpen() || FileCalls::Close(file.Release()) != 0)
         return Failed(folderPath + "/" + name, "cannot tell its watchers of the mark");
     return written;
 }
 
 Result<Done> PreparedMark::Remove(int folderFd, const std::string& folderPath,
                                   std::uint32_t handle) {
-    if (::unlinkat(folderFd, Name(handle).c_str(), 0) == 0 || errno == ENOENT)
+    if (FileCalls::UnlinkAt(folderFd, Name(handle).c_str(), 0) == 0 || errno == ENOENT)
         return Result<Done>::Success({});
     return Failed(folderPath + "/" + Name(handle), "cannot remove");
 }

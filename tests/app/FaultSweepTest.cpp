@@ -118,7 +118,7 @@ bool Remind(Program& program, quint32 handle, ClaimKind kind) {
         (void)store.RingDone(handle);
         return false;
     }
-    (void)store.KeepNotification(handle, 1);
+    (void)store.KeepNotification(handle, 1, ":1.7@sweep");
     (void)store.RingAnswered(handle, true);
     KeptChoice choice{handle, ring->handle, false, true, 0, DateTime::Invalid()};
     if (program.book.ApplyChoice(choice) == AlarmBook::Applied::NotSaved) {
