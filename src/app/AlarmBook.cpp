@@ -267,19 +267,27 @@ AlarmBook::Applied AlarmBook::ApplyChoice(KeptChoice& choice) {
         return found;
     });
     // A lock that did not come read nothing under it: the alarm may be there, and the choice is
-    // kept rather than lost.
-    if (!lastLocked)
+    // kept rather than lost, with its snooze counted from now, as the file last showed it.
+    if (!lastLocked) {
+        const int index = table.FindByHandle(choice.alarm);
+        if (index != AlarmTable::NotFound)
+            CompleteChoice(table[index], choice);
         return Applied::NotSaved;
+    }
     if (!found)
         return Applied::Gone;
     return saved ? Applied::Saved : Applied::NotSaved;
 }
 
-void AlarmBook::ApplyChoice(Alarm& alarm, KeptChoice& choice) {
+void AlarmBook::CompleteChoice(const Alarm& alarm, KeptChoice& choice) const {
     choice.once = alarm.state != Always;
+    if (choice.snooze && !choice.moment.IsValid())
+        choice.moment = Snooze(choice.snoozeIndex).Moment(alarm.time, clock.Now());
+}
+
+void AlarmBook::ApplyChoice(Alarm& alarm, KeptChoice& choice) {
+    CompleteChoice(alarm, choice);
     if (choice.snooze) {
-        if (!choice.moment.IsValid())
-            choice.moment = Snooze(choice.snoozeIndex).Moment(alarm.time, clock.Now());
         if (alarm.state == Always) {
             scheduler.RegisterExtraRing(alarm, choice.moment);
             return;

@@ -97,6 +97,8 @@ private:
     bool RegisterEach(AlarmTable& alarms);
     void RingOnce(Alarm& alarm, const DateTime& ringStart);
     void ApplyChoice(Alarm& alarm, KeptChoice& choice);
+    // Whether the alarm rings once, and a snooze's moment where the choice lacks it.
+    void CompleteChoice(const Alarm& alarm, KeptChoice& choice) const;
     static std::optional<Ring> RingIn(const AlarmTable& alarms, quint32 handle,
                                       const LaunchClaim& taken);
 

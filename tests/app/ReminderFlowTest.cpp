@@ -127,17 +127,25 @@ private slots:
         QTest::addColumn<bool>("lockFileUsable"); // false: it cannot even be opened
         QTest::addColumn<bool>("releasedDuringRing");
         QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("result");
+        const int dismissed = 1;
         const QStringList kept{"claim 40", "answered 40 true", "answered 40 false", "keep 40"};
         const QStringList saved{"claim 40", "answered 40 true", "done 40"};
         const int atItsTime = RingLaunch::AtItsTime;
         const int prepared = RingLaunch::BeforeItsTime;
-        QTest::newRow("at its time, held throughout") << atItsTime << true << false << kept;
-        QTest::newRow("at its time, released as it rings") << atItsTime << true << true << saved;
-        QTest::newRow("at its time, lock file unusable") << atItsTime << false << false << kept;
+        QTest::newRow("at its time, held throughout")
+            << atItsTime << true << false << kept << dismissed;
+        // The snooze is counted from the press, not from when the kept choice is applied.
+        QTest::newRow("at its time, held throughout, snoozed")
+            << atItsTime << true << false << kept << int(ReminderDialog::SnoozeResult);
+        QTest::newRow("at its time, released as it rings")
+            << atItsTime << true << true << saved << dismissed;
+        QTest::newRow("at its time, lock file unusable")
+            << atItsTime << false << false << kept << dismissed;
         QTest::newRow("prepared, held throughout")
-            << prepared << true << false << (QStringList{"wait 40"} + kept);
+            << prepared << true << false << (QStringList{"wait 40"} + kept) << dismissed;
         QTest::newRow("prepared, released as it rings")
-            << prepared << true << true << (QStringList{"wait 40"} + saved);
+            << prepared << true << true << (QStringList{"wait 40"} + saved) << dismissed;
     }
     // Another process holds the alarm file's lock past the bound of the wait for it, or the lock
     // file cannot be used at all. The claim is won first, so the ring rings, once, and says its
@@ -148,7 +156,10 @@ private slots:
         QFETCH(bool, lockFileUsable);
         QFETCH(bool, releasedDuringRing);
         QFETCH(QStringList, calls);
+        QFETCH(int, result);
         Write({At("tea", Once, QTime(7, 0), Fired)});
+        this->result = result;
+        snoozeIndex = 1;
         qputenv("TINDREL_LOCK_WAIT_MS", "300");
         rings.launch = {RingLaunch::Way(way), Fired, 1000};
         rings.claim = {LaunchClaim::Taken, clock.Now()};
@@ -173,7 +184,11 @@ private slots:
         if (!releasedDuringRing) {
             QCOMPARE(rings.kept.size(), 1);
             QCOMPARE(rings.kept[0].alarm, Fired);
-            QVERIFY(!rings.kept[0].snooze);
+            const bool snoozed = result == ReminderDialog::SnoozeResult;
+            QCOMPARE(rings.kept[0].snooze, snoozed);
+            QCOMPARE(rings.kept[0].moment.IsValid(), snoozed);
+            if (snoozed)
+                QCOMPARE(rings.kept[0].moment, clock.Now().AddSpan(0, 0, 5, 0));
             QVERIFY2(told.contains(QStringLiteral("Ваш выбор записан")), qPrintable(told));
         }
     }
