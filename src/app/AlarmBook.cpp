@@ -193,43 +193,38 @@ bool AlarmBook::SaveFile() {
 // not rung.
 std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& claim,
                                                    const DateTime& ringStart) {
+    // Who rings is decided in the store, under its own lock, before any wait for the alarm
+    // file's: a process that lost the claim waits for nothing, and one that won it rings however
+    // long another holds the file.
+    StepHold::At(StepHold::BeforeClaim);
+    const LaunchClaim taken = claim ? claim() : LaunchClaim{};
+    StepHold::At(StepHold::Claimed);
+    if (!taken.problem.isEmpty()) {
+        problems.SetRangError(taken.problem);
+        emit Changed();
+    }
+    if (taken.outcome == LaunchClaim::Repeat)
+        return std::nullopt;
     std::optional<Ring> ring;
-    bool claimed = false;
-    QString claimProblem;
     const bool saved = Transact([&](AlarmTable& alarms) {
-        StepHold::At(StepHold::BeforeClaim);
-        const LaunchClaim taken = claim ? claim() : LaunchClaim{};
-        StepHold::At(StepHold::Claimed);
-        claimed = taken.outcome == LaunchClaim::Taken;
-        claimProblem = taken.problem;
-        const bool rangBefore = claimed && taken.shownBefore;
-        const int index = handle == 0 || taken.outcome == LaunchClaim::Repeat
-                              ? AlarmTable::NotFound
-                              : alarms.FindByHandle(handle);
-        // A ring the daemon kept rings though its alarm is off: that Off may be the one a
-        // reminder of it saved before it ended unanswered.
-        if (index == AlarmTable::NotFound || (alarms[index].state == Off && !rangBefore))
+        ring = RingIn(alarms, handle, taken);
+        if (!ring)
             return false;
-        Alarm& alarm = alarms[index];
-        ring = Ring{0, alarm.name, alarm.text, alarm.file, taken.due, QString()};
+        Alarm& alarm = alarms[alarms.FindByHandle(handle)];
         RingOnce(alarm, ringStart);
         ring->handle = alarm.handle;
         return true;
     });
-    if (!claimProblem.isEmpty()) {
-        problems.SetRangError(claimProblem);
-        emit Changed();
-    }
+    // A lock that did not come rings the alarm as the file holds it: the claim keeps the ring
+    // this process's, and the choice saves its Off later or is kept for the next process.
+    if (!lastLocked)
+        ring = RingIn(table, handle, taken);
+    // A failed save still rings: the user must hear the alarm; the file keeps it switched on.
     if (ring && !saved)
         ring->notSaved = SaveProblem();
-    // A failed save still rings: the user must hear the alarm; the file keeps it switched on.
-    // So does a lock that did not come: the alarm rings as the file holds it, unclaimed, which
-    // lets the daemon start it again rather than lose it.
-    if (!ring && !lastLocked)
-        ring = RingUnclaimed(handle);
     // Nor is a ring the daemon started lost with a file that cannot be read: it rings with
     // the default sound.
-    if (!ring && claimed && !unreadable.message.isEmpty())
+    if (!ring && taken.outcome == LaunchClaim::Taken && !unreadable.message.isEmpty())
         ring = Ring{handle,
                     QCoreApplication::translate("AlarmBook", "Напоминание"),
                     unreadable.message,
@@ -239,12 +234,16 @@ std::optional<AlarmBook::Ring> AlarmBook::TakeRing(quint32 handle, const Claim& 
     return ring;
 }
 
-std::optional<AlarmBook::Ring> AlarmBook::RingUnclaimed(quint32 handle) const {
-    const int index = handle == 0 ? AlarmTable::NotFound : table.FindByHandle(handle);
-    if (index == AlarmTable::NotFound || table[index].state == Off)
+// A ring the daemon kept rings though its alarm is off: that Off may be the one a reminder of it
+// saved before it ended unanswered.
+std::optional<AlarmBook::Ring> AlarmBook::RingIn(const AlarmTable& alarms, quint32 handle,
+                                                 const LaunchClaim& taken) {
+    const int index = handle == 0 ? AlarmTable::NotFound : alarms.FindByHandle(handle);
+    const bool rangBefore = taken.outcome == LaunchClaim::Taken && taken.shownBefore;
+    if (index == AlarmTable::NotFound || (alarms[index].state == Off && !rangBefore))
         return std::nullopt;
-    const Alarm& alarm = table[index];
-    return Ring{handle, alarm.name, alarm.text, alarm.file, DateTime::Invalid(), QString()};
+    const Alarm& alarm = alarms[index];
+    return Ring{handle, alarm.name, alarm.text, alarm.file, taken.due, QString()};
 }
 
 // The registration that fired is gone, and the occurrence that rang is not due again. An Always
@@ -267,16 +266,28 @@ AlarmBook::Applied AlarmBook::ApplyChoice(KeptChoice& choice) {
             ApplyChoice(alarms[index], choice);
         return found;
     });
+    // A lock that did not come read nothing under it: the alarm may be there, and the choice is
+    // kept rather than lost, with its snooze counted from now, as the file last showed it.
+    if (!lastLocked) {
+        const int index = table.FindByHandle(choice.alarm);
+        if (index != AlarmTable::NotFound)
+            CompleteChoice(table[index], choice);
+        return Applied::NotSaved;
+    }
     if (!found)
         return Applied::Gone;
     return saved ? Applied::Saved : Applied::NotSaved;
 }
 
-void AlarmBook::ApplyChoice(Alarm& alarm, KeptChoice& choice) {
+void AlarmBook::CompleteChoice(const Alarm& alarm, KeptChoice& choice) const {
     choice.once = alarm.state != Always;
+    if (choice.snooze && !choice.moment.IsValid())
+        choice.moment = Snooze(choice.snoozeIndex).Moment(alarm.time, clock.Now());
+}
+
+void AlarmBook::ApplyChoice(Alarm& alarm, KeptChoice& choice) {
+    CompleteChoice(alarm, choice);
     if (choice.snooze) {
-        if (!choice.moment.IsValid())
-            choice.moment = Snooze(choice.snoozeIndex).Moment(alarm.time, clock.Now());
         if (alarm.state == Always) {
             scheduler.RegisterExtraRing(alarm, choice.moment);
             return;

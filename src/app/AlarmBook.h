@@ -60,8 +60,9 @@ public:
     bool Delete(int row);
     // Every alarm that is on registered, every one that is off cancelled.
     bool RegisterAll();
-    // Under the lock: claims the registration that started us, so that a second start for the
-    // same occurrence rings nothing, and takes the alarm's ring before its dialog opens.
+    // Claims the registration that started us, so that a second start for the same occurrence
+    // rings nothing, then under the file's lock takes the alarm's ring before its dialog opens.
+    // A claim won rings even when the lock does not come; a claim lost waits for no lock.
     std::optional<Ring> TakeRing(quint32 handle, const Claim& claim, const DateTime& ringStart);
     // The dismissal or the snooze of a ring: saved, not saved (the problems say why), or not
     // applied since the alarm is gone from the file.
@@ -96,7 +97,10 @@ private:
     bool RegisterEach(AlarmTable& alarms);
     void RingOnce(Alarm& alarm, const DateTime& ringStart);
     void ApplyChoice(Alarm& alarm, KeptChoice& choice);
-    std::optional<Ring> RingUnclaimed(quint32 handle) const;
+    // Whether the alarm rings once, and a snooze's moment where the choice lacks it.
+    void CompleteChoice(const Alarm& alarm, KeptChoice& choice) const;
+    static std::optional<Ring> RingIn(const AlarmTable& alarms, quint32 handle,
+                                      const LaunchClaim& taken);
 
     const Clock& clock;
     AlarmScheduler scheduler;

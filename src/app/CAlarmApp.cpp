@@ -147,7 +147,8 @@ bool CAlarmApp::Prepared() const {
     return !commandLine.isEmpty() && launch.way == RingLaunch::BeforeItsTime;
 }
 
-// Run under the alarm file's lock. What a killed reminder of the ring left on screen goes now.
+// Before the alarm file's lock is waited for. What a killed reminder of the ring left on screen
+// goes now.
 LaunchClaim CAlarmApp::Claim() {
     const LaunchClaim claim = Logged(services.rings.Claim(launch), "the claim", launch.ring);
     services.left.Withdraw(claim.leftNotification);

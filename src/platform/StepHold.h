@@ -12,7 +12,7 @@ public:
 
     // The alarm file holds new handles whose registrations are still parked.
     static constexpr const char* ParkedSaved = "parked-saved";
-    // A reminder, under the alarm file's lock, before its claim.
+    // A reminder before its claim, which it makes before it waits for the alarm file's lock.
     static constexpr const char* BeforeClaim = "claim";
     // A reminder whose claim took the ring, before the alarm file is saved.
     static constexpr const char* Claimed = "claimed";

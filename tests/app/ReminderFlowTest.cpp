@@ -4,9 +4,11 @@
 #include "FakeMainWindow.h"
 #include "FakeReminderDialog.h"
 #include "FileSizeLimit.h"
+#include "platform/FileLock.h"
 #include "storage/AlarmFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <fcntl.h>
@@ -99,11 +101,13 @@ private slots:
         return free;
     }
 
-    // The daemon started us and the claim takes the occurrence: under the file's lock, before
-    // the alarm is switched off, so no other process can register it anew in between.
-    void claimIsMadeUnderTheLockBeforeTheRing() {
+    QString LockPath() const { return dir->filePath(QStringLiteral(".alarms.xml.lock")); }
+
+    // The daemon started us and the claim takes the occurrence in the store before the alarm
+    // file's lock is asked for, and before the alarm is switched off.
+    void claimIsMadeBeforeTheFileLock() {
         Write({At("tea", Once, QTime(7, 0), Fired)});
-        bool lockFreeAtClaim = true;
+        bool lockFreeAtClaim = false;
         quint8 stateAtClaim = 99;
         StartedAtItsTime({LaunchClaim::Taken, clock.Now()});
         rings.onClaim = [&] {
@@ -111,11 +115,118 @@ private slots:
             stateAtClaim = OnDisk()[0].state;
         };
         QVERIFY(Ring());
-        QVERIFY(!lockFreeAtClaim);
+        QVERIFY(lockFreeAtClaim);
         QCOMPARE(stateAtClaim, quint8(Once));
         QCOMPARE(reminders, 1);
         QCOMPARE(OnDisk()[0].state, quint8(Off));
         QVERIFY(LockIsFree()); // never held across the dialog or after
+    }
+
+    void claimWonRingsWhateverHoldsTheLock_data() {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("lockFileUsable"); // false: it cannot even be opened
+        QTest::addColumn<bool>("releasedDuringRing");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("result");
+        const int dismissed = 1;
+        const QStringList kept{"claim 40", "answered 40 true", "answered 40 false", "keep 40"};
+        const QStringList saved{"claim 40", "answered 40 true", "done 40"};
+        const int atItsTime = RingLaunch::AtItsTime;
+        const int prepared = RingLaunch::BeforeItsTime;
+        QTest::newRow("at its time, held throughout")
+            << atItsTime << true << false << kept << dismissed;
+        // The snooze is counted from the press, not from when the kept choice is applied.
+        QTest::newRow("at its time, held throughout, snoozed")
+            << atItsTime << true << false << kept << int(ReminderDialog::SnoozeResult);
+        QTest::newRow("at its time, released as it rings")
+            << atItsTime << true << true << saved << dismissed;
+        QTest::newRow("at its time, lock file unusable")
+            << atItsTime << false << false << kept << dismissed;
+        QTest::newRow("prepared, held throughout")
+            << prepared << true << false << (QStringList{"wait 40"} + kept) << dismissed;
+        QTest::newRow("prepared, released as it rings")
+            << prepared << true << true << (QStringList{"wait 40"} + saved) << dismissed;
+    }
+    // Another process holds the alarm file's lock past the bound of the wait for it, or the lock
+    // file cannot be used at all. The claim is won first, so the ring rings, once, and says its
+    // Off could not be saved; the dismissal is saved by this process once the lock comes, or kept
+    // in the ring's record for the next process that can save: never lost, never a second ring.
+    void claimWonRingsWhateverHoldsTheLock() {
+        QFETCH(int, way);
+        QFETCH(bool, lockFileUsable);
+        QFETCH(bool, releasedDuringRing);
+        QFETCH(QStringList, calls);
+        QFETCH(int, result);
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        this->result = result;
+        snoozeIndex = 1;
+        qputenv("TINDREL_LOCK_WAIT_MS", "300");
+        rings.launch = {RingLaunch::Way(way), Fired, 1000};
+        rings.claim = {LaunchClaim::Taken, clock.Now()};
+        auto holder = lockFileUsable ? std::make_unique<FileLock>(LockPath()) : nullptr;
+        QVERIFY(!lockFileUsable || holder->Held());
+        if (!lockFileUsable)
+            QVERIFY(QDir(dir->path()).mkdir(QStringLiteral(".alarms.xml.lock")));
+        QStringList shownRing;
+        duringRing = [&] {
+            notSaved = ringing->notSaved;
+            shownRing = ringing->shown;
+            if (releasedDuringRing)
+                holder.reset();
+        };
+        Ring();
+        qunsetenv("TINDREL_LOCK_WAIT_MS");
+        QCOMPARE(reminders, 1);
+        QCOMPARE(shownRing.value(0), QStringLiteral("tea"));
+        QVERIFY(!notSaved.isEmpty());
+        QCOMPARE(rings.calls, calls);
+        QCOMPARE(OnDisk()[0].state, quint8(releasedDuringRing ? Off : Once));
+        if (!releasedDuringRing) {
+            QCOMPARE(rings.kept.size(), 1);
+            QCOMPARE(rings.kept[0].alarm, Fired);
+            const bool snoozed = result == ReminderDialog::SnoozeResult;
+            QCOMPARE(rings.kept[0].snooze, snoozed);
+            QCOMPARE(rings.kept[0].moment.IsValid(), snoozed);
+            if (snoozed)
+                QCOMPARE(rings.kept[0].moment, clock.Now().AddSpan(0, 0, 5, 0));
+            QVERIFY2(told.contains(QStringLiteral("Ваш выбор записан")), qPrintable(told));
+        }
+    }
+
+    // A start that lost the claim ends at once however long the lock is held: it never waits
+    // for it, and so never rings once the wait is over.
+    void claimLostWaitsForNoLock() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        qputenv("TINDREL_LOCK_WAIT_MS", "120000");
+        const FileLock holder(LockPath());
+        QVERIFY(holder.Held());
+        StartedAtItsTime({LaunchClaim::Repeat, DateTime::Invalid()});
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(!Ring());
+        qunsetenv("TINDREL_LOCK_WAIT_MS");
+        QVERIFY2(took.elapsed() < 60000, "waited for the lock");
+        QCOMPARE(reminders, 0);
+        QCOMPARE(rings.calls, QStringList({"claim 40", "done 40"}));
+    }
+
+    // A kept choice that a start cannot save for the lock is given back, not taken for an alarm
+    // that is gone; the next start that gets the lock applies it.
+    void keptChoiceWaitsForTheLock() {
+        Write({At("tea", Once, QTime(7, 0), Fired)});
+        rings.chosen.insert(77, KeptChoice{77, Fired, false, true, 0, DateTime::Invalid()});
+        qputenv("TINDREL_LOCK_WAIT_MS", "300");
+        auto holder = std::make_unique<FileLock>(LockPath());
+        QVERIFY(holder->Held());
+        Ring(QString());
+        qunsetenv("TINDREL_LOCK_WAIT_MS");
+        QCOMPARE(rings.calls, QStringList({"take 77", "keep 77"}));
+        QCOMPARE(OnDisk()[0].state, quint8(Once));
+        holder.reset();
+        rings.calls.clear();
+        QVERIFY(Ring(QString()));
+        QCOMPARE(rings.calls, QStringList({"take 77", "done 77"}));
+        QCOMPARE(OnDisk()[0].state, quint8(Off));
     }
 
     void lateRingSaysWhenItWasDue_data() {
