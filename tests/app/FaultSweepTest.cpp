@@ -326,19 +326,18 @@ QString KnownRingFault(quint8 state, bool prepared, const QStringList& calls, in
     if (failed == QLatin1String("(open of alarms.xml)") ||
         failed == QLatin1String("(read of alarms.xml)"))
         return QStringLiteral("A passing read error makes a false \"unreadable\" copy");
-    if (state != Always)
+    if (state != Always && failed == QLatin1String("(unlink of .prepared-<handle>)"))
+        return QStringLiteral("A prepared mark whose removal failed stays beside the store as a "
+                              "hidden file that nothing heeds, until the handle's next change");
+    if (state != Always || prepared)
         return {}; // the Off saved by the first reminder keeps a second from ringing
-    const int locked = First(calls, QStringLiteral("(lock of .alarms.xml.lock)"));
-    if (number == locked - 1 || number == locked)
-        return QStringLiteral(
-            "Two reminders for one occurrence when the alarm file's lock is held: "
-            "one injected failure of opening or locking that lock file did "
-            "the same");
     // The claim of a started ring, from its lock of the store to its rename; a prepared one
     // that fails leaves the start to the daemon.
-    const int claim = First(calls, QStringLiteral("(open of store)"), locked);
-    const int claimed = First(calls, QStringLiteral("(rename of <handle>.ring)"), claim);
-    if (!prepared && number >= claim && number <= claimed)
+    const int claimed = First(calls, QStringLiteral("(rename of <handle>.ring)"));
+    int claim = claimed;
+    while (claim > 1 && CallOf(calls, claim) != QLatin1String("(open of store)"))
+        --claim;
+    if (number >= claim && number <= claimed)
         return QStringLiteral("A claim that fails rings all the same and leaves the start "
                               "unclaimed, which the daemon starts again once the reminder ended: "
                               "two reminders for one occurrence of an Always alarm");
@@ -354,7 +353,8 @@ QString KnownEditFault(const QString& edit, const QStringList& calls, int number
     const int first = First(calls, QStringLiteral("(open of store)"));
     const int removal = First(calls, QStringLiteral("(unlink of <handle>)"), first);
     const bool look = CallOf(calls, number).endsWith(QLatin1String("of <handle>)"));
-    if (number < first || number > removal || (look && number != removal))
+    if (number < first || number > removal || (look && number != removal) ||
+        CallOf(calls, number).contains(QLatin1String(".prepared-")))
         return {};
     return QStringLiteral("An edit whose store write fails once is not retried by the open window: "
                           "the cancel of an alarm switched off is left until the next start, and "
@@ -485,8 +485,7 @@ private slots:
         });
         QVERIFY2(report.contains(QStringLiteral("failed")), qPrintable(report.join(", ")));
         const int rings = report.count(QStringLiteral("rang")) + Settle(home, handle);
-        const bool twice =
-            fault.startsWith(QLatin1String("Two")) || fault.startsWith(QLatin1String("A claim"));
+        const bool twice = fault.startsWith(QLatin1String("A claim"));
         if (twice)
             QEXPECT_FAIL("", qPrintable(fault), Continue);
         QVERIFY2(rings == 1,

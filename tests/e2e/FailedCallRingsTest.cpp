@@ -26,11 +26,6 @@ bool Noted(ProgramHome& home, quint32 handle) {
 QString KnownFault(const char* step, quint8 state) {
     if (state != Always)
         return {}; // the Off saved by the first reminder keeps a second from ringing
-    if (QLatin1String(step) == QLatin1String("the alarm file's lock"))
-        return QStringLiteral(
-            "Two reminders for one occurrence when the alarm file's lock is held: "
-            "one injected failure of opening or locking that lock file did "
-            "the same");
     if (QLatin1String(step) == QLatin1String("the claim"))
         return QStringLiteral("A claim that fails rings all the same and leaves the start "
                               "unclaimed, which the daemon starts again once the reminder ended: "
