@@ -51,7 +51,7 @@ pid_t Spawn(const QByteArray& program, Environment& environment) {
 } // namespace
 
 ProgramStart::ProgramStart() : map(MainTitle) {
-    ready = home.Prepare() && home.StartScheduler();
+    ready = home.Prepare() && home.StartDaemon();
 }
 
 bool ProgramStart::WriteAlarms(int count, bool live) {

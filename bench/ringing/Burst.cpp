@@ -32,7 +32,7 @@ bool Start(ProgramHome& home, bool withMainWindow, int leadSeconds) {
     home.SetVariable(QStringLiteral("TINDREL_TEST_PREPARE_LEAD"), QString::number(leadSeconds));
     XmlDocument document;
     if (!home.Prepare() || !SaveAlarms(document, home.AlarmsPath(), AlarmTable()) ||
-        !home.StartScheduler())
+        !home.StartDaemon())
         return false;
     return !withMainWindow || home.StartProgram();
 }

@@ -157,7 +157,7 @@ std::optional<RingFigures> RingOnce(ProgramHome& home, SaveWatch& save, MapWatch
     while (!takesKeys.hasExpired())
         Pump(save, map);
     if (!XdoTool::Type(QString::number(map.Window()), {QStringLiteral("Return")}) ||
-        !home.Scheduler().WaitForExit(handle))
+        !home.Daemon().WaitForExit(handle))
         return std::nullopt;
     return ring;
 }

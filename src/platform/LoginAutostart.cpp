@@ -124,7 +124,7 @@ LoginAutostart::Result LoginAutostart::Ensure(const QString& executablePath, con
     const QString scheduler =
         DataPaths::FolderOf(executablePath) + QStringLiteral("tindrel-scheduler");
     if (!QFileInfo(scheduler).isExecutable())
-        return {Outcome::NoScheduler, scheduler};
+        return {Outcome::NoDaemon, scheduler};
     if (scheduler.contains(QLatin1Char('\n')) || scheduler.contains(QLatin1Char('\r')))
         return {Outcome::Failed, QStringLiteral("a line break in ") + scheduler};
     const QByteArray wanted = EntryText(scheduler);
@@ -150,7 +150,7 @@ void LoginAutostart::Report(const Result& result) {
     case Outcome::SwitchedOff:
         qCInfo(lcAutostart) << "the scheduler's login start is switched off in" << result.detail;
         break;
-    case Outcome::NoScheduler:
+    case Outcome::NoDaemon:
         qCWarning(lcAutostart) << "no scheduler at" << result.detail
                                << "; it does not start at login";
         break;

@@ -27,7 +27,7 @@ public:
         CoveredBySystem,
         RemovedOwn, // covered by the system now; the entry written before is gone
         SwitchedOff,
-        NoScheduler,
+        NoDaemon,
         Failed
     };
     struct Result {

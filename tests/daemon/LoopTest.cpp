@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerProcess.h"
-#include "SchedulerSandbox.h"
+#include "DaemonProcess.h"
+#include "DaemonSandbox.h"
 #include "SmallFileSystem.h"
 #include "registrations/RegistrationCodec.h"
 
@@ -41,8 +41,8 @@ bool IgnoredByProcess(qint64 pid, int signal) {
 // As a daemon does before it starts the program, so that a crash right after it is what
 // follows.
 void MarkStarted(RegistrationStore& store, std::uint32_t handle) {
-    const auto marked = store.MarkStarted(handle, SchedulerSandbox::Now(),
-                                          [](const Registration&) { return true; });
+    const auto marked =
+        store.MarkStarted(handle, DaemonSandbox::Now(), [](const Registration&) { return true; });
     QVERIFY2(marked.Ok() && marked.Value().outcome == RegistrationStore::MarkOutcome::Started,
              marked.Message().c_str());
 }
@@ -122,7 +122,7 @@ QString Story(std::uint32_t handle, const std::vector<RecordedStart>& olds,
 }
 } // namespace
 
-class SchedulerDaemonTest : public QObject {
+class DaemonLoopTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -149,9 +149,9 @@ private slots:
     void stuckStoreLockDelaysTheStartOnly();
 };
 
-void SchedulerDaemonTest::startsOnceAtItsTime() {
-    SchedulerSandbox sandbox;
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+void DaemonLoopTest::startsOnceAtItsTime() {
+    DaemonSandbox sandbox;
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     // A signal the daemon was left ignoring by its parent, beside its own SIGPIPE: the program
     // starts with neither ignored.
     const auto restore = qScopeGuard([] { std::signal(SIGQUIT, SIG_DFL); });
@@ -159,11 +159,11 @@ void SchedulerDaemonTest::startsOnceAtItsTime() {
     QVERIFY(daemon.Start());
     std::signal(SIGQUIT, SIG_DFL);
     QVERIFY(IgnoredByProcess(daemon.Pid(), SIGQUIT));
-    const RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("exactly this", 2);
+    const RegistrationTrigger trigger = DaemonSandbox::RecorderAt("exactly this", 2);
 
     const std::uint32_t handle = sandbox.CreateOrFail(trigger);
     QVERIFY(sandbox.Store().Exists(handle).Value());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     QCOMPARE(daemon.Stop(), 0);
 
     const std::vector<RecordedStart> records = sandbox.Records();
@@ -181,17 +181,17 @@ void SchedulerDaemonTest::startsOnceAtItsTime() {
     QVERIFY(daemon.Log().contains(QStringLiteral("recorder %1 ran").arg(records[0].pid)));
 }
 
-void SchedulerDaemonTest::updateMovesAndKeepsTheHandle() {
-    SchedulerSandbox sandbox;
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+void DaemonLoopTest::updateMovesAndKeepsTheHandle() {
+    DaemonSandbox sandbox;
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     const std::uint32_t handle =
-        sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("an hour ahead", 3600));
-    const RegistrationTrigger moved = SchedulerSandbox::RecorderAt(std::to_string(handle), 2);
+        sandbox.CreateOrFail(DaemonSandbox::RecorderAt("an hour ahead", 3600));
+    const RegistrationTrigger moved = DaemonSandbox::RecorderAt(std::to_string(handle), 2);
 
     QVERIFY(sandbox.Store().Update(handle, moved).Ok());
     QVERIFY(sandbox.Store().Exists(handle).Value());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     daemon.Stop();
 
     const RecordedStart record = sandbox.Records()[0];
@@ -201,31 +201,31 @@ void SchedulerDaemonTest::updateMovesAndKeepsTheHandle() {
     QVERIFY(!sandbox.Store().Exists(handle).Value());
 }
 
-void SchedulerDaemonTest::cancelBeforeItsTimeStartsNothing() {
-    SchedulerSandbox sandbox;
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+void DaemonLoopTest::cancelBeforeItsTimeStartsNothing() {
+    DaemonSandbox sandbox;
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    const std::uint32_t cancelled = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("no", 2));
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("later one", 3));
+    const std::uint32_t cancelled = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("no", 2));
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt("later one", 3));
 
     QVERIFY(sandbox.Store().Cancel(cancelled).Value());
     // The later registration starting shows that the daemon went past the cancelled one's time.
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     daemon.Stop();
 
     QCOMPARE(sandbox.Records()[0].arguments, std::vector<std::string>{"later one"});
     QCOMPARE(daemon.CountInLog(QStringLiteral("started registration")), 1);
 }
 
-void SchedulerDaemonTest::missedWhileStoppedStartsAtStart() {
-    SchedulerSandbox sandbox;
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("a minute ago", -60));
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("yesterday", -86400));
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("ahead", 3600));
+void DaemonLoopTest::missedWhileStoppedStartsAtStart() {
+    DaemonSandbox sandbox;
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt("a minute ago", -60));
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt("yesterday", -86400));
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt("ahead", 3600));
 
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), DaemonProcess::WaitMs);
     daemon.Stop();
 
     const std::map<std::string, int> counts = CountByArguments(sandbox.Records());
@@ -240,7 +240,7 @@ void SchedulerDaemonTest::missedWhileStoppedStartsAtStart() {
     QCOMPARE(sandbox.Store().Names().Value().size(), std::size_t(1));
 }
 
-void SchedulerDaemonTest::argumentsArriveUnchanged_data() {
+void DaemonLoopTest::argumentsArriveUnchanged_data() {
     QTest::addColumn<QByteArray>("arguments");
 
     QTest::newRow("spaces") << QByteArray("two  words and\ta tab");
@@ -252,14 +252,14 @@ void SchedulerDaemonTest::argumentsArriveUnchanged_data() {
     QTest::newRow("UTF-8") << QByteArray("Будильник №1 ⏰");
 }
 
-void SchedulerDaemonTest::argumentsArriveUnchanged() {
+void DaemonLoopTest::argumentsArriveUnchanged() {
     QFETCH(QByteArray, arguments);
-    SchedulerSandbox sandbox;
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt(arguments.toStdString(), 0));
+    DaemonSandbox sandbox;
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt(arguments.toStdString(), 0));
 
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     daemon.Stop();
 
     QCOMPARE(sandbox.Records()[0].arguments, std::vector<std::string>{arguments.toStdString()});
@@ -267,16 +267,16 @@ void SchedulerDaemonTest::argumentsArriveUnchanged() {
     QVERIFY(!QFile::exists(QStringLiteral("/pwned")));
 }
 
-void SchedulerDaemonTest::secondDaemonExitsAndEachStartsOnce() {
-    SchedulerSandbox sandbox;
-    SchedulerProcess first(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
-    SchedulerProcess second(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+void DaemonLoopTest::secondDaemonExitsAndEachStartsOnce() {
+    DaemonSandbox sandbox;
+    DaemonProcess first(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonProcess second(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     first.Launch();
     second.Launch();
     // One of them gives way at once; which one is up to the race.
     const bool firstServes = first.WaitUntilServing();
-    SchedulerProcess& winner = firstServes ? first : second;
-    SchedulerProcess& loser = firstServes ? second : first;
+    DaemonProcess& winner = firstServes ? first : second;
+    DaemonProcess& loser = firstServes ? second : first;
     QVERIFY(winner.WaitUntilServing());
     QCOMPARE(loser.WaitForEnd(), 1);
     QVERIFY(winner.IsRunning());
@@ -286,10 +286,10 @@ void SchedulerDaemonTest::secondDaemonExitsAndEachStartsOnce() {
 
     constexpr int Count = 20;
     for (int i = 0; i < Count; ++i)
-        sandbox.CreateOrFail(SchedulerSandbox::RecorderAt(std::to_string(i), 2));
-    SchedulerProcess third(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+        sandbox.CreateOrFail(DaemonSandbox::RecorderAt(std::to_string(i), 2));
+    DaemonProcess third(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(!third.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(Count), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(Count), DaemonProcess::WaitMs);
     QCOMPARE(winner.Stop(), 0);
 
     const std::map<std::string, int> counts = CountByArguments(sandbox.Records());
@@ -299,25 +299,25 @@ void SchedulerDaemonTest::secondDaemonExitsAndEachStartsOnce() {
 }
 
 // A new login's daemon takes over, so that programs start with that session's environment.
-void SchedulerDaemonTest::replacingTakesOverFromTheRunningDaemon() {
-    SchedulerSandbox sandbox;
-    SchedulerProcess old(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+void DaemonLoopTest::replacingTakesOverFromTheRunningDaemon() {
+    DaemonSandbox sandbox;
+    DaemonProcess old(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(old.Start());
-    SchedulerProcess replacement(SchedulerSandbox::Daemon(), sandbox.Environment(),
-                                 sandbox.NewLog(), {QStringLiteral("--replace")});
+    DaemonProcess replacement(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog(),
+                              {QStringLiteral("--replace")});
     QVERIFY(replacement.Start());
     QCOMPARE(old.WaitForEnd(), 0);
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("after", 1));
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt("after", 1));
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     QCOMPARE(replacement.Stop(), 0);
 }
 
-void SchedulerDaemonTest::twoHundredInTheSameSecond() {
-    SchedulerSandbox sandbox;
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+void DaemonLoopTest::twoHundredInTheSameSecond() {
+    DaemonSandbox sandbox;
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     constexpr int Count = 200;
-    const WallTime start = SchedulerSandbox::UtcWallTime(SchedulerSandbox::Now() + 4);
+    const WallTime start = DaemonSandbox::UtcWallTime(DaemonSandbox::Now() + 4);
     for (int i = 0; i < Count; ++i)
         sandbox.CreateOrFail({TINDREL_RECORDER_PATH, "number " + std::to_string(i), start});
 
@@ -339,16 +339,16 @@ void SchedulerDaemonTest::twoHundredInTheSameSecond() {
 // is; after the claim, while the ring record stands, it registers the alarm's next occurrence
 // under the handle, as the program does while a ring rings, and that occurrence starts too.
 // Each occurrence starts once either way.
-void SchedulerDaemonTest::changeInTheDueSecondStartsEachOccurrenceOnce() {
-    SchedulerSandbox sandbox;
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+void DaemonLoopTest::changeInTheDueSecondStartsEachOccurrenceOnce() {
+    DaemonSandbox sandbox;
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     constexpr int Count = 40;
-    const std::int64_t due = SchedulerSandbox::Now() + 3;
+    const std::int64_t due = DaemonSandbox::Now() + 3;
     std::vector<std::uint32_t> handles;
     for (int i = 0; i < Count; ++i)
-        handles.push_back(sandbox.CreateOrFail({TINDREL_RECORDER_PATH, "old " + std::to_string(i),
-                                                SchedulerSandbox::UtcWallTime(due)}));
+        handles.push_back(sandbox.CreateOrFail(
+            {TINDREL_RECORDER_PATH, "old " + std::to_string(i), DaemonSandbox::UtcWallTime(due)}));
     QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1 at").arg(handles.back())));
 
     // The changes straddle the start time: some come before the daemon takes a registration,
@@ -363,7 +363,7 @@ void SchedulerDaemonTest::changeInTheDueSecondStartsEachOccurrenceOnce() {
             updated[handle] =
                 sandbox.Store()
                     .Update(handle, {TINDREL_RECORDER_PATH, "new " + std::to_string(i),
-                                     SchedulerSandbox::UtcWallTime(due + 2)})
+                                     DaemonSandbox::UtcWallTime(due + 2)})
                     .Ok();
             returned[handle] = NowNs();
         } else {
@@ -378,8 +378,8 @@ void SchedulerDaemonTest::changeInTheDueSecondStartsEachOccurrenceOnce() {
                 started.insert(std::uint32_t(std::stoul(record.registration)));
         return started.size();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(updatedStarted(), updated.size(), SchedulerProcess::WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(sandbox.Store().Names().Value().empty(), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(updatedStarted(), updated.size(), DaemonProcess::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(sandbox.Store().Names().Value().empty(), DaemonProcess::WaitMs);
     daemon.Stop();
 
     std::map<std::string, std::vector<RecordedStart>> starts; // by arguments
@@ -422,18 +422,18 @@ void SchedulerDaemonTest::changeInTheDueSecondStartsEachOccurrenceOnce() {
           Count / 2);
 }
 
-void SchedulerDaemonTest::zoneFileReplacedMovesStartTimes() {
-    SchedulerSandbox sandbox;
+void DaemonLoopTest::zoneFileReplacedMovesStartTimes() {
+    DaemonSandbox sandbox;
     const QString zone = sandbox.Path(QStringLiteral("zone/localtime"));
     QVERIFY(QDir().mkpath(sandbox.Path(QStringLiteral("zone"))));
     QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/UTC"), zone));
     QProcessEnvironment environment = sandbox.Environment();
     environment.insert(QStringLiteral("TZ"), QLatin1Char(':') + zone);
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), environment, sandbox.NewLog());
     QVERIFY(daemon.Start());
     QVERIFY(daemon.Log().contains(zone));
     // An hour and three seconds ahead on a UTC clock: three seconds ahead on a UTC+1 clock.
-    const RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("moved by the zone", 3603);
+    const RegistrationTrigger trigger = DaemonSandbox::RecorderAt("moved by the zone", 3603);
     const std::uint32_t handle = sandbox.CreateOrFail(trigger);
     QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1 at").arg(handle)));
 
@@ -442,14 +442,14 @@ void SchedulerDaemonTest::zoneFileReplacedMovesStartTimes() {
     QVERIFY(::rename(QFile::encodeName(replacement).constData(),
                      QFile::encodeName(zone).constData()) == 0);
     QVERIFY(daemon.WaitForLog(QStringLiteral("time zone changed")));
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     daemon.Stop();
 
     QVERIFY(sandbox.Records()[0].seconds >= Instant(trigger.start) - 3600);
 }
 
-void SchedulerDaemonTest::listPrintsTheRegistrations() {
-    SchedulerSandbox sandbox;
+void DaemonLoopTest::listPrintsTheRegistrations() {
+    DaemonSandbox sandbox;
     const std::uint32_t first =
         sandbox.CreateOrFail({"/usr/bin/tindrel", "say \"hi\"", {2030, 5, 6, 7, 8, 9}});
     const std::uint32_t second =
@@ -463,7 +463,7 @@ void SchedulerDaemonTest::listPrintsTheRegistrations() {
     QProcess list;
     list.setProcessEnvironment(sandbox.Environment());
     list.start(QStringLiteral(TINDREL_SCHEDULER_PATH), {QStringLiteral("--list")});
-    QVERIFY(list.waitForFinished(SchedulerProcess::WaitMs));
+    QVERIFY(list.waitForFinished(DaemonProcess::WaitMs));
     const QString output = QString::fromUtf8(list.readAllStandardOutput());
     const QString errors = QString::fromUtf8(list.readAllStandardError());
 
@@ -483,14 +483,14 @@ void SchedulerDaemonTest::listPrintsTheRegistrations() {
              qPrintable(errors));
 }
 
-void SchedulerDaemonTest::startLostInACrashIsMadeAgain() {
-    SchedulerSandbox sandbox;
-    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("lost", -30));
+void DaemonLoopTest::startLostInACrashIsMadeAgain() {
+    DaemonSandbox sandbox;
+    const std::uint32_t handle = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("lost", -30));
     MarkStarted(sandbox.Store(), handle);
 
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     QCOMPARE(daemon.Stop(), 0);
 
     QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
@@ -505,14 +505,14 @@ void SchedulerDaemonTest::startLostInACrashIsMadeAgain() {
 // A program that never claims (it crashed before, or is not one that claims) is started a few
 // times, then its occurrence is kept as missed, so that it does not start for ever and is not
 // lost either.
-void SchedulerDaemonTest::unclaimedIsStartedAgainThenMissed() {
-    SchedulerSandbox sandbox;
+void DaemonLoopTest::unclaimedIsStartedAgainThenMissed() {
+    DaemonSandbox sandbox;
     QProcessEnvironment environment = sandbox.Environment();
     environment.insert(QStringLiteral("TINDREL_RECORD_CLAIM"), QStringLiteral("no"));
     environment.remove(QStringLiteral("TINDREL_RESTART_DELAY_S")); // the daemon's own 5 s
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), environment, sandbox.NewLog());
     QVERIFY(daemon.Start());
-    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("never", 1));
+    const std::uint32_t handle = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("never", 1));
 
     QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 missed: its program never claimed "
                                               "it in 3 starts")
@@ -536,13 +536,13 @@ void SchedulerDaemonTest::unclaimedIsStartedAgainThenMissed() {
 
 // The program cannot be started (moved by an upgrade, say): the occurrence is missed, `--list`
 // says why, and once the program is there it is started with the next daemon and rung once.
-void SchedulerDaemonTest::programThatCannotStartIsMissedThenRung() {
-    SchedulerSandbox sandbox;
+void DaemonLoopTest::programThatCannotStartIsMissedThenRung() {
+    DaemonSandbox sandbox;
     const QString moved = sandbox.Path(QStringLiteral("bin/recorder"));
     QVERIFY(QDir().mkpath(sandbox.Path(QStringLiteral("bin"))));
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("late", 1);
+    RegistrationTrigger trigger = DaemonSandbox::RecorderAt("late", 1);
     trigger.application = moved.toStdString();
     const std::uint32_t handle = sandbox.CreateOrFail(trigger);
     QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 missed: its program could not be "
@@ -551,7 +551,7 @@ void SchedulerDaemonTest::programThatCannotStartIsMissedThenRung() {
                                1, 40000),
              qPrintable(daemon.Log()));
     // Said once, however many events the change and later ones of the store bring.
-    const std::uint32_t other = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("later", 3600));
+    const std::uint32_t other = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("later", 3600));
     QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1 at ").arg(other)));
     QVERIFY(sandbox.Store().Cancel(other).Value());
     QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1 removed").arg(other)));
@@ -564,8 +564,8 @@ void SchedulerDaemonTest::programThatCannotStartIsMissedThenRung() {
 
     QProcess list;
     list.setProcessEnvironment(sandbox.Environment());
-    list.start(SchedulerSandbox::Daemon(), {QStringLiteral("--list")});
-    QVERIFY(list.waitForFinished(SchedulerProcess::WaitMs));
+    list.start(DaemonSandbox::Daemon(), {QStringLiteral("--list")});
+    QVERIFY(list.waitForFinished(DaemonProcess::WaitMs));
     const QString output = QString::fromUtf8(list.readAllStandardOutput());
     QVERIFY2(output.contains(QStringLiteral("  missed: its program could not be started: cannot "
                                             "start %1: No such file or directory\n")
@@ -574,9 +574,9 @@ void SchedulerDaemonTest::programThatCannotStartIsMissedThenRung() {
     QVERIFY2(output.contains(QStringLiteral("2999-01-01 07:00:00")), qPrintable(output));
 
     QVERIFY(QFile::copy(QStringLiteral(TINDREL_RECORDER_PATH), moved));
-    SchedulerProcess next(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonProcess next(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(next.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     QCOMPARE(next.Stop(), 0);
     QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
     QVERIFY(!sandbox.Store().ReadRing(handle).Value());
@@ -586,13 +586,13 @@ void SchedulerDaemonTest::programThatCannotStartIsMissedThenRung() {
 
 // A reminder that ends with its ring taken, before the user's choice was saved: the daemon learns
 // of it at once and keeps the ring as missed, and rings it with its next start.
-void SchedulerDaemonTest::takerThatEndsLeavesItsRingMissed() {
-    SchedulerSandbox sandbox;
+void DaemonLoopTest::takerThatEndsLeavesItsRingMissed() {
+    DaemonSandbox sandbox;
     QProcessEnvironment environment = sandbox.Environment();
     environment.insert(QStringLiteral("TINDREL_RECORD_DONE"), QStringLiteral("no"));
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), environment, sandbox.NewLog());
     QVERIFY(daemon.Start());
-    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("killed", 1));
+    const std::uint32_t handle = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("killed", 1));
     QVERIFY2(daemon.WaitForLog(
                  QStringLiteral("ring of registration %1 missed: its reminder (pid").arg(handle)),
              qPrintable(daemon.Log()));
@@ -604,9 +604,9 @@ void SchedulerDaemonTest::takerThatEndsLeavesItsRingMissed() {
              missed[0].missed->c_str());
     QVERIFY(daemon.CountInLog(QStringLiteral("started registration %1 ").arg(handle)) == 1);
 
-    SchedulerProcess next(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonProcess next(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(next.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), DaemonProcess::WaitMs);
     QCOMPARE(next.Stop(), 0);
     QCOMPARE(sandbox.Records()[1].claim, std::string("claimed"));
     QVERIFY(!sandbox.Store().Exists(handle).Value());
@@ -614,18 +614,18 @@ void SchedulerDaemonTest::takerThatEndsLeavesItsRingMissed() {
 
 // SIGKILL at random moments while registrations fall due, a new daemon right after each: every
 // registration starts at least once and is claimed exactly once.
-void SchedulerDaemonTest::killedAtRandomMomentsLosesNoStart() {
-    SchedulerSandbox sandbox;
+void DaemonLoopTest::killedAtRandomMomentsLosesNoStart() {
+    DaemonSandbox sandbox;
     constexpr int Trials = 200;
     constexpr int Overdue = 100;
     constexpr int Spread = 300; // due over the seconds the trials take
     std::set<std::uint32_t> handles;
     for (int i = 0; i < Overdue; ++i)
-        handles.insert(sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("overdue", -10)));
-    const std::int64_t first = SchedulerSandbox::Now() + 1;
+        handles.insert(sandbox.CreateOrFail(DaemonSandbox::RecorderAt("overdue", -10)));
+    const std::int64_t first = DaemonSandbox::Now() + 1;
     for (int i = 0; i < Spread; ++i)
         handles.insert(sandbox.CreateOrFail(
-            {TINDREL_RECORDER_PATH, "due", SchedulerSandbox::UtcWallTime(first + i % 8)}));
+            {TINDREL_RECORDER_PATH, "due", DaemonSandbox::UtcWallTime(first + i % 8)}));
     QCOMPARE(handles.size(), std::size_t(Overdue + Spread));
 
     const unsigned seed = Seed();
@@ -637,7 +637,7 @@ void SchedulerDaemonTest::killedAtRandomMomentsLosesNoStart() {
     QStringList logs;
     for (int trial = 0; trial < Trials; ++trial) {
         logs << sandbox.NewLog();
-        SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), logs.last());
+        DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), logs.last());
         daemon.Launch();
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
         daemon.Kill();
@@ -645,7 +645,7 @@ void SchedulerDaemonTest::killedAtRandomMomentsLosesNoStart() {
     }
     qInfo("%d of %d daemons were killed after starting something", killedWhileStarting, Trials);
     logs << sandbox.NewLog();
-    SchedulerProcess last(SchedulerSandbox::Daemon(), sandbox.Environment(), logs.last());
+    DaemonProcess last(DaemonSandbox::Daemon(), sandbox.Environment(), logs.last());
     QVERIFY(last.Start());
     // Programs of killed daemons may still be writing down their claims.
     const auto startsByHandle = [&] {
@@ -679,9 +679,9 @@ void SchedulerDaemonTest::killedAtRandomMomentsLosesNoStart() {
 
 // A writer killed between writing and renaming leaves its hidden file; the daemon removes those
 // older than a minute, and leaves a fresh one that a writer may still be about to rename.
-void SchedulerDaemonTest::staleTemporariesRemovedAtStart() {
-    SchedulerSandbox sandbox;
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("ahead", 3600));
+void DaemonLoopTest::staleTemporariesRemovedAtStart() {
+    DaemonSandbox sandbox;
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt("ahead", 3600));
     const QString stale = sandbox.StoreFolder() + QStringLiteral("/.new-7-00000000000000aa");
     const QString fresh = sandbox.StoreFolder() + QStringLiteral("/.new-8-00000000000000bb");
     const QString other = sandbox.StoreFolder() + QStringLiteral("/.other");
@@ -690,12 +690,12 @@ void SchedulerDaemonTest::staleTemporariesRemovedAtStart() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("tindrel-registration 1\n");
     }
-    const timespec twoMinutesAgo{std::time_t(SchedulerSandbox::Now() - 120), 0};
+    const timespec twoMinutesAgo{std::time_t(DaemonSandbox::Now() - 120), 0};
     const timespec times[] = {twoMinutesAgo, twoMinutesAgo};
     for (const QString& path : {stale, other})
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
 
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     QCOMPARE(daemon.Stop(), 0);
 
@@ -706,18 +706,18 @@ void SchedulerDaemonTest::staleTemporariesRemovedAtStart() {
              qPrintable(daemon.Log()));
 }
 
-void SchedulerDaemonTest::startsOnAFullDisk() {
-    SchedulerSandbox sandbox;
+void DaemonLoopTest::startsOnAFullDisk() {
+    DaemonSandbox sandbox;
     const SmallFileSystem disk(sandbox.Path(QStringLiteral("state")));
     if (!disk.Error().isEmpty())
         QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here (%1); mounting needs root")
                              .arg(disk.Error())));
-    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("full", 2));
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    const std::uint32_t handle = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("full", 2));
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     QVERIFY(disk.Fill());
 
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     QCOMPARE(daemon.Stop(), 0);
     QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
     QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
@@ -726,13 +726,13 @@ void SchedulerDaemonTest::startsOnAFullDisk() {
 
 // A process that keeps the store's lock past the bound: the daemon says so in one line, serves on,
 // and starts the registration once the lock is free.
-void SchedulerDaemonTest::stuckStoreLockDelaysTheStartOnly() {
-    SchedulerSandbox sandbox;
+void DaemonLoopTest::stuckStoreLockDelaysTheStartOnly() {
+    DaemonSandbox sandbox;
     QProcessEnvironment environment = sandbox.Environment();
     environment.insert(QStringLiteral("TINDREL_LOCK_WAIT_MS"), QStringLiteral("300"));
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), environment, sandbox.NewLog());
     QVERIFY(daemon.Start());
-    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("late", 1));
+    const std::uint32_t handle = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("late", 1));
     FileDescriptor stuck = sandbox.HoldStoreLock();
 
     QVERIFY2(daemon.WaitForLog(QStringLiteral("/.lock: gave up waiting for the lock")),
@@ -740,7 +740,7 @@ void SchedulerDaemonTest::stuckStoreLockDelaysTheStartOnly() {
     QVERIFY(daemon.IsRunning());
     QCOMPARE(sandbox.RecordCount(), std::size_t(0));
     stuck.Reset();
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     QCOMPARE(daemon.Stop(), 0);
     QCOMPARE(sandbox.Records()[0].registration, std::to_string(handle));
     QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
@@ -749,14 +749,14 @@ void SchedulerDaemonTest::stuckStoreLockDelaysTheStartOnly() {
 // A daemon started without the session's display (a login service started before the desktop
 // exported it): its program ends at once, the ring is missed; a program started in the session
 // hands its display over, and the ring starts again with it and rings once.
-void SchedulerDaemonTest::missedForWantOfADisplayRingsWhenOneIsHandedOver() {
-    SchedulerSandbox sandbox;
+void DaemonLoopTest::missedForWantOfADisplayRingsWhenOneIsHandedOver() {
+    DaemonSandbox sandbox;
     QProcessEnvironment environment = sandbox.Environment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.insert(QStringLiteral("TINDREL_RECORD_NEEDS"), QStringLiteral("DISPLAY"));
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), environment, sandbox.NewLog());
     QVERIFY(daemon.Start());
-    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("dark", 1));
+    const std::uint32_t handle = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("dark", 1));
     QVERIFY2(daemon.WaitForLog(QStringLiteral("registration %1 missed").arg(handle), 1, 40000),
              qPrintable(daemon.Log()));
     QCOMPARE(daemon.CountInLog(QStringLiteral("recorder ")), 3);
@@ -765,7 +765,7 @@ void SchedulerDaemonTest::missedForWantOfADisplayRingsWhenOneIsHandedOver() {
     const Result<bool> handed = sandbox.Store().HandOverSession({{"DISPLAY", ":77"}});
     QVERIFY2(handed.Ok() && handed.Value(), handed.Message().c_str());
     QVERIFY(!sandbox.Store().HandOverSession({{"DISPLAY", ":77"}}).Value()); // unchanged
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     QVERIFY(daemon.WaitForLog(QStringLiteral("the session handed over DISPLAY=\":77\"")));
     QCOMPARE(daemon.Stop(), 0);
     QCOMPARE(sandbox.Records()[0].claim, std::string("claimed"));
@@ -773,5 +773,5 @@ void SchedulerDaemonTest::missedForWantOfADisplayRingsWhenOneIsHandedOver() {
     QVERIFY(!sandbox.Store().Exists(handle).Value());
 }
 
-QTEST_GUILESS_MAIN(SchedulerDaemonTest)
+QTEST_GUILESS_MAIN(DaemonLoopTest)
 #include "LoopTest.moc"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerProcess.h"
-#include "SchedulerSandbox.h"
+#include "DaemonProcess.h"
+#include "DaemonSandbox.h"
 #include "TimeZoneGuard.h"
 #include "platform/DaemonKeeper.h"
 #include "platform/StoreRegistrations.h"
@@ -48,7 +48,7 @@ QString BinFolder() {
 }
 } // namespace
 
-class SchedulerPlatformTest : public QObject {
+class DaemonPlatformTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -68,10 +68,10 @@ private slots:
 
 // The road of one alarm: create without arguments, update with the handle as arguments, the
 // daemon starts the program with that text, and the registration is gone afterwards.
-void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
+void DaemonPlatformTest::serviceStartsTheProgramWithItsHandle() {
     const TimeZoneGuard utc("UTC"); // the sandbox's daemons keep UTC too
-    SchedulerSandbox sandbox;
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonSandbox sandbox;
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
     StoreRegistrations service(sandbox.StoreFolder());
     const DateTime start =
@@ -83,7 +83,7 @@ void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
     QVERIFY(service.NotificationExists(handle));
     trigger.arguments = QString::number(qint32(handle));
     QVERIFY(service.UpdateNotification(handle, trigger));
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     daemon.Stop();
 
     QCOMPARE(sandbox.Records()[0].arguments,
@@ -92,8 +92,8 @@ void SchedulerPlatformTest::serviceStartsTheProgramWithItsHandle() {
     QVERIFY(!service.UpdateNotification(handle, trigger));
 }
 
-void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
-    SchedulerSandbox sandbox;
+void DaemonPlatformTest::serviceAnswersForGoneAndInvalid() {
+    DaemonSandbox sandbox;
     StoreRegistrations service(sandbox.StoreFolder());
     const NotificationTrigger invalid{QStringLiteral("/usr/bin/tindrel"), QString(),
                                       DateTime::Invalid()};
@@ -122,8 +122,8 @@ void SchedulerPlatformTest::serviceAnswersForGoneAndInvalid() {
 // What a main window does with a ring that was missed: finds it with its due time and reason,
 // takes it (no one else can meanwhile), and ends it once the choice is saved. Its start also
 // hands the session's display to the daemon.
-void SchedulerPlatformTest::serviceRingsAMissedRingOnce() {
-    SchedulerSandbox sandbox;
+void DaemonPlatformTest::serviceRingsAMissedRingOnce() {
+    DaemonSandbox sandbox;
     StoreRegistrations service(sandbox.StoreFolder());
     StoreRingRecords rings(sandbox.StoreFolder());
     const quint32 handle = sandbox.CreateOrFail({"/usr/bin/tindrel", "5", {2030, 1, 2, 3, 4, 5}});
@@ -167,7 +167,7 @@ void SchedulerPlatformTest::serviceRingsAMissedRingOnce() {
 namespace {
 // A sandbox whose store the current user's daemon serves: HOME and XDG_STATE_HOME point into it.
 struct DaemonHome {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     EnvironmentGuard environment;
 
     DaemonHome() {
@@ -186,7 +186,7 @@ auto StopDaemonAtEnd(const DaemonHome& home) {
 }
 } // namespace
 
-void SchedulerPlatformTest::launchIsReadFromTheEnvironment_data() {
+void DaemonPlatformTest::launchIsReadFromTheEnvironment_data() {
     QTest::addColumn<QByteArray>("registration");
     QTest::addColumn<QByteArray>("prepared");
     QTest::addColumn<QByteArray>("missed");
@@ -211,7 +211,7 @@ void SchedulerPlatformTest::launchIsReadFromTheEnvironment_data() {
                           << 0u << qint64(0);
 }
 
-void SchedulerPlatformTest::launchIsReadFromTheEnvironment() {
+void DaemonPlatformTest::launchIsReadFromTheEnvironment() {
     QFETCH(QByteArray, registration);
     QFETCH(QByteArray, prepared);
     QFETCH(QByteArray, missed);
@@ -222,14 +222,14 @@ void SchedulerPlatformTest::launchIsReadFromTheEnvironment() {
     environment.SetOrUnset(StoreRingRecords::RegistrationVariable, registration);
     environment.SetOrUnset(StoreRingRecords::PreparedVariable, prepared);
     environment.SetOrUnset(StoreRingRecords::MissedRingVariable, missed);
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     const RingLaunch launch = StoreRingRecords(sandbox.StoreFolder()).Launch();
     QCOMPARE(int(launch.way), way);
     QCOMPARE(launch.ring, ring);
     QCOMPARE(launch.placedFor, placedFor);
 }
 
-void SchedulerPlatformTest::refusedRecordsSayWhy_data() {
+void DaemonPlatformTest::refusedRecordsSayWhy_data() {
     QTest::addColumn<int>("way");
     QTest::addColumn<int>("outcome");
     // At its time the ring is this process's all the same: a repeat rings once more at worst.
@@ -241,10 +241,10 @@ void SchedulerPlatformTest::refusedRecordsSayWhy_data() {
 }
 
 // A store that may not be used answers every call with the store's reason, which names it.
-void SchedulerPlatformTest::refusedRecordsSayWhy() {
+void DaemonPlatformTest::refusedRecordsSayWhy() {
     QFETCH(int, way);
     QFETCH(int, outcome);
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     const QByteArray store = QFile::encodeName(sandbox.StoreFolder());
     QVERIFY(QDir().mkpath(sandbox.StoreFolder()));
     QCOMPARE(::chmod(store.constData(), 0777), 0);
@@ -259,13 +259,13 @@ void SchedulerPlatformTest::refusedRecordsSayWhy() {
     QVERIFY(rings.MissedRings().Failed());
 }
 
-void SchedulerPlatformTest::keepRunningStartsOneDaemonWithoutWaiting() {
+void DaemonPlatformTest::keepRunningStartsOneDaemonWithoutWaiting() {
     DaemonHome home;
     // The daemon is the one beside the program's executable, which need not exist itself.
     DaemonKeeper watch(BinFolder() + QStringLiteral("/tindrel"));
     auto stop = StopDaemonAtEnd(home);
     watch.KeepRunning();
-    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, SchedulerProcess::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, DaemonProcess::WaitMs);
     const pid_t daemon = home.Holder();
     QVERIFY(getsid(daemon) != getsid(0));
     QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/0").arg(daemon)),
@@ -277,12 +277,12 @@ void SchedulerPlatformTest::keepRunningStartsOneDaemonWithoutWaiting() {
 }
 
 // Killed, the daemon is started again within two seconds, with no polling in between.
-void SchedulerPlatformTest::endedDaemonIsStartedAgain() {
+void DaemonPlatformTest::endedDaemonIsStartedAgain() {
     DaemonHome home;
     DaemonKeeper watch(BinFolder() + QStringLiteral("/tindrel"));
     auto stop = StopDaemonAtEnd(home);
     watch.KeepRunning();
-    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, SchedulerProcess::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(home.Holder() > 0, DaemonProcess::WaitMs);
     // Served for longer than a daemon that refuses its store would live.
     QTest::qWait(1100);
     const pid_t first = home.Holder();
@@ -291,7 +291,7 @@ void SchedulerPlatformTest::endedDaemonIsStartedAgain() {
     QVERIFY(watch.Problem().isEmpty());
 }
 
-void SchedulerPlatformTest::daemonNotFoundIsAProblem() {
+void DaemonPlatformTest::daemonNotFoundIsAProblem() {
     DaemonHome home;
     QTemporaryDir empty;
     home.environment.Set("PATH", QFile::encodeName(empty.path()));
@@ -303,14 +303,14 @@ void SchedulerPlatformTest::daemonNotFoundIsAProblem() {
     QCOMPARE(home.Holder(), pid_t(0));
 }
 
-void SchedulerPlatformTest::refusedStoreIsAProblem_data() {
+void DaemonPlatformTest::refusedStoreIsAProblem_data() {
     QTest::addColumn<bool>("otherOwner");
     QTest::addColumn<QString>("reason");
     QTest::newRow("writable by others") << false << QStringLiteral("права 0777");
     QTest::newRow("another user's") << true << QStringLiteral("другому пользователю");
 }
 
-void SchedulerPlatformTest::refusedStoreIsAProblem() {
+void DaemonPlatformTest::refusedStoreIsAProblem() {
     QFETCH(bool, otherOwner);
     QFETCH(QString, reason);
     DaemonHome home;
@@ -328,5 +328,5 @@ void SchedulerPlatformTest::refusedStoreIsAProblem() {
     QCOMPARE(home.Holder(), pid_t(0));
 }
 
-QTEST_GUILESS_MAIN(SchedulerPlatformTest)
+QTEST_GUILESS_MAIN(DaemonPlatformTest)
 #include "PlatformTest.moc"

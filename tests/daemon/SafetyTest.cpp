@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerProcess.h"
-#include "SchedulerSandbox.h"
+#include "DaemonProcess.h"
+#include "DaemonSandbox.h"
 #include "registrations/RegistrationCodec.h"
 
 #include <QDir>
@@ -40,11 +40,11 @@ bool WriteFile(const QString& path, const QByteArray& content) {
 
 QByteArray BadRegistration() {
     return QByteArray::fromStdString(
-        RegistrationCodec::Encode({BadHandle, SchedulerSandbox::RecorderAt("bad", 0)}));
+        RegistrationCodec::Encode({BadHandle, DaemonSandbox::RecorderAt("bad", 0)}));
 }
 
 // Makes the defective file; answers whether it could (only root may give a file away).
-bool MakeDefect(SchedulerSandbox& sandbox, Defect defect, const QString& path) {
+bool MakeDefect(DaemonSandbox& sandbox, Defect defect, const QString& path) {
     const QByteArray valid = BadRegistration();
     switch (defect) {
     case Defect::GroupWritable:
@@ -82,7 +82,7 @@ bool MakeDefect(SchedulerSandbox& sandbox, Defect defect, const QString& path) {
 
 Q_DECLARE_METATYPE(Defect)
 
-class SchedulerSafetyTest : public QObject {
+class DaemonSafetyTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -94,7 +94,7 @@ private slots:
     void fileSpoiledWhileWaiting();
 };
 
-void SchedulerSafetyTest::badFileBesideGoodOnes_data() {
+void DaemonSafetyTest::badFileBesideGoodOnes_data() {
     QTest::addColumn<Defect>("defect");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("message");
@@ -119,20 +119,20 @@ void SchedulerSafetyTest::badFileBesideGoodOnes_data() {
         << Defect::LaterFormat << bad + QStringLiteral(".ring") << later;
 }
 
-void SchedulerSafetyTest::badFileBesideGoodOnes() {
+void DaemonSafetyTest::badFileBesideGoodOnes() {
     QFETCH(Defect, defect);
     QFETCH(QString, fileName);
     QFETCH(QString, message);
-    SchedulerSandbox sandbox;
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("good before", -1));
+    DaemonSandbox sandbox;
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt("good before", -1));
     const QString path = sandbox.StoreFolder() + QLatin1Char('/') + fileName;
     if (!MakeDefect(sandbox, defect, path))
         QSKIP("this defect cannot be made here (giving a file away needs root)");
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("good after", 0));
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt("good after", 0));
 
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(2), DaemonProcess::WaitMs);
     QVERIFY2(daemon.WaitForLog(path + QStringLiteral(": ") + message), qPrintable(daemon.Log()));
     daemon.Stop();
 
@@ -143,12 +143,12 @@ void SchedulerSafetyTest::badFileBesideGoodOnes() {
     QVERIFY(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
     QProcess list;
     list.setProcessEnvironment(sandbox.Environment());
-    list.start(SchedulerSandbox::Daemon(), {QStringLiteral("--list")});
-    QVERIFY(list.waitForFinished(SchedulerProcess::WaitMs));
+    list.start(DaemonSandbox::Daemon(), {QStringLiteral("--list")});
+    QVERIFY(list.waitForFinished(DaemonProcess::WaitMs));
     QVERIFY(QString::fromUtf8(list.readAllStandardError()).contains(path));
 }
 
-void SchedulerSafetyTest::unsafeStoreStartsNothing_data() {
+void DaemonSafetyTest::unsafeStoreStartsNothing_data() {
     QTest::addColumn<QString>("defect");
     QTest::addColumn<QString>("message");
 
@@ -162,11 +162,11 @@ void SchedulerSafetyTest::unsafeStoreStartsNothing_data() {
                                    << "is a symbolic link";
 }
 
-void SchedulerSafetyTest::unsafeStoreStartsNothing() {
+void DaemonSafetyTest::unsafeStoreStartsNothing() {
     QFETCH(QString, defect);
     QFETCH(QString, message);
-    SchedulerSandbox sandbox;
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("must not start", -1));
+    DaemonSandbox sandbox;
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt("must not start", -1));
     const QByteArray store = Native(sandbox.StoreFolder());
     if (defect == QLatin1String("owner")) {
         if (::chown(store, ForeignUid, ForeignUid) != 0)
@@ -179,7 +179,7 @@ void SchedulerSafetyTest::unsafeStoreStartsNothing() {
         QVERIFY(::chmod(store, mode_t(defect.toUInt(nullptr, 8))) == 0);
     }
 
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(!daemon.Start());
     QCOMPARE(daemon.WaitForEnd(), 1);
 
@@ -189,7 +189,7 @@ void SchedulerSafetyTest::unsafeStoreStartsNothing() {
     QVERIFY(!daemon.Log().contains(QStringLiteral("started registration")));
 }
 
-void SchedulerSafetyTest::fileSpoiledWhileWaiting_data() {
+void DaemonSafetyTest::fileSpoiledWhileWaiting_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("message");
 
@@ -201,14 +201,14 @@ void SchedulerSafetyTest::fileSpoiledWhileWaiting_data() {
                                                    << "writable by group or others";
 }
 
-void SchedulerSafetyTest::fileSpoiledWhileWaiting() {
+void DaemonSafetyTest::fileSpoiledWhileWaiting() {
     QFETCH(QString, change);
     QFETCH(QString, message);
-    SchedulerSandbox sandbox;
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonSandbox sandbox;
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    const std::uint32_t spoiled = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("spoiled", 3));
-    sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("later one", 4));
+    const std::uint32_t spoiled = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("spoiled", 3));
+    sandbox.CreateOrFail(DaemonSandbox::RecorderAt("later one", 4));
     QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1 at").arg(spoiled)));
     const QString path = sandbox.StoreFolder() + QLatin1Char('/') + QString::number(spoiled);
 
@@ -227,10 +227,10 @@ void SchedulerSafetyTest::fileSpoiledWhileWaiting() {
         return;
     }
     QVERIFY2(daemon.WaitForLog(path + QStringLiteral(": ") + message), qPrintable(daemon.Log()));
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     daemon.Stop();
     QCOMPARE(sandbox.Records()[0].arguments, std::vector<std::string>{"later one"});
 }
 
-QTEST_GUILESS_MAIN(SchedulerSafetyTest)
+QTEST_GUILESS_MAIN(DaemonSafetyTest)
 #include "SafetyTest.moc"

@@ -3,8 +3,8 @@
 // over by a login whose server was since replaced on the same number is never used, the
 // display a new login starts the daemon with wins, and a living login's display still serves a
 // daemon that has none of its own.
-#include "SchedulerProcess.h"
-#include "SchedulerSandbox.h"
+#include "DaemonProcess.h"
+#include "DaemonSandbox.h"
 #include "XvfbServer.h"
 
 #include <QDir>
@@ -14,7 +14,7 @@
 
 namespace {
 // The program a registration starts: notes the display it got, then claims as the program does.
-QString WriteReminder(const SchedulerSandbox& sandbox) {
+QString WriteReminder(const DaemonSandbox& sandbox) {
     const QString path = sandbox.Path(QStringLiteral("reminder.sh"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -50,7 +50,7 @@ private slots:
         QFETCH(bool, numberRetaken);
         QFETCH(bool, ownDisplay);
         QFETCH(QString, expected);
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         std::unique_ptr<XvfbServer> oldServer = XvfbServer::StartFree(60);
         QVERIFY(oldServer);
         const int oldNumber = oldServer->Number();
@@ -64,7 +64,7 @@ private slots:
         const QString displays = sandbox.Path(QStringLiteral("displays.txt"));
         environment.insert(QStringLiteral("TINDREL_TEST_DISPLAYS"), displays);
         environment.insert(QStringLiteral("DISPLAY"), oldDisplay);
-        SchedulerProcess oldDaemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog());
+        DaemonProcess oldDaemon(DaemonSandbox::Daemon(), environment, sandbox.NewLog());
         QVERIFY(oldDaemon.Start());
         const QByteArray sessionId = qgetenv("XDG_SESSION_ID");
         qunsetenv("XDG_SESSION_ID");
@@ -85,15 +85,15 @@ private slots:
             environment.insert(QStringLiteral("DISPLAY"), newServer->Name());
         else
             environment.remove(QStringLiteral("DISPLAY"));
-        SchedulerProcess daemon(SchedulerSandbox::Daemon(), environment, sandbox.NewLog(),
-                                {QStringLiteral("--replace")});
+        DaemonProcess daemon(DaemonSandbox::Daemon(), environment, sandbox.NewLog(),
+                             {QStringLiteral("--replace")});
         QVERIFY(daemon.Start());
         QCOMPARE(oldDaemon.WaitForEnd(), 0);
         const QString reminder = WriteReminder(sandbox);
         QVERIFY(!reminder.isEmpty());
-        sandbox.CreateOrFail({reminder.toStdString(), "ring",
-                              SchedulerSandbox::UtcWallTime(SchedulerSandbox::Now() + 2)});
-        QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+        sandbox.CreateOrFail(
+            {reminder.toStdString(), "ring", DaemonSandbox::UtcWallTime(DaemonSandbox::Now() + 2)});
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
         QCOMPARE(daemon.Stop(), 0);
 
         const QString want = expected == QLatin1String("new")   ? newServer->Name()

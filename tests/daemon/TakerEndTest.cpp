@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerProcess.h"
-#include "SchedulerSandbox.h"
+#include "DaemonProcess.h"
+#include "DaemonSandbox.h"
 #include "registrations/RegistrationCodec.h"
 
 #include <QFile>
@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 namespace {
-std::uint32_t StartedOrFail(SchedulerSandbox& sandbox) {
-    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("taken", 3600));
+std::uint32_t StartedOrFail(DaemonSandbox& sandbox) {
+    const std::uint32_t handle = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("taken", 3600));
     const auto due = [](const Registration&) { return true; };
     const Result<RegistrationStore::Mark> marked =
-        sandbox.Store().MarkStarted(handle, SchedulerSandbox::Now(), due);
+        sandbox.Store().MarkStarted(handle, DaemonSandbox::Now(), due);
     return marked.Ok() && marked.Value().outcome == RegistrationStore::MarkOutcome::Started ? handle
                                                                                             : 0;
 }
@@ -49,14 +49,13 @@ class TakerEndTest : public QObject {
 
 private slots:
     void endedTakerBesideANewOneMissesNoRing() {
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         const std::string folder = sandbox.Store().Folder();
         const std::uint32_t first = StartedOrFail(sandbox);
         QVERIFY(first != 0);
         const pid_t taker = TakerOf(folder, first);
         QVERIFY(taker > 0);
-        SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(),
-                                sandbox.NewLog());
+        DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
         QVERIFY(daemon.Start()); // watching the first ring's taker
         QCOMPARE(::kill(pid_t(daemon.Pid()), SIGSTOP), 0);
         QCOMPARE(::kill(taker, SIGKILL), 0);
@@ -69,8 +68,7 @@ private slots:
         QCOMPARE(::kill(pid_t(daemon.Pid()), SIGCONT), 0);
 
         // A change after them: once it is told, they were handled.
-        const std::uint32_t later =
-            sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("later", 7200));
+        const std::uint32_t later = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("later", 7200));
         QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1 at").arg(later)));
         const std::optional<Registration> ring = sandbox.Store().ReadRing(second).Value();
         QVERIFY(ring);

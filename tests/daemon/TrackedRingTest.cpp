@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerProcess.h"
-#include "SchedulerSandbox.h"
+#include "DaemonProcess.h"
+#include "DaemonSandbox.h"
 #include "daemon/TrackedRings.h"
 
 #include <QRegularExpression>
@@ -195,13 +195,13 @@ void TrackedRingTest::reapedChildLeavesItsRecord() {
 // The real daemon, a registration that its program claims and ends: each step of the registration
 // is one line, however many store events it reads on the way.
 void TrackedRingTest::daemonLogsARingsLifeOnceAStep() {
-    SchedulerSandbox sandbox;
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
+    DaemonSandbox sandbox;
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog());
     QVERIFY(daemon.Start());
-    const std::uint32_t handle = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("life", 2));
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    const std::uint32_t handle = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("life", 2));
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     // The ring record may come and go before the daemon reads it; its end is logged once read.
-    QTRY_VERIFY_WITH_TIMEOUT(!sandbox.Store().Exists(handle).Value(), SchedulerProcess::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!sandbox.Store().Exists(handle).Value(), DaemonProcess::WaitMs);
     QVERIFY(daemon.WaitForLog(QStringLiteral("registration %1: started -> none").arg(handle)));
     QCOMPARE(daemon.Stop(), 0);
 

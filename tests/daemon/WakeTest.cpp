@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerProcess.h"
-#include "SchedulerSandbox.h"
+#include "DaemonProcess.h"
+#include "DaemonSandbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,16 +27,16 @@ int TimerClock(qint64 pid) {
     return -1;
 }
 
-QString List(const SchedulerSandbox& sandbox) {
+QString List(const DaemonSandbox& sandbox) {
     QProcess list;
     list.setProcessEnvironment(sandbox.Environment());
     list.start(QStringLiteral(TINDREL_SCHEDULER_PATH), {QStringLiteral("--list")});
-    list.waitForFinished(SchedulerProcess::WaitMs);
+    list.waitForFinished(DaemonProcess::WaitMs);
     return QString::fromUtf8(list.readAllStandardOutput());
 }
 } // namespace
 
-class SchedulerWakeTest : public QObject {
+class DaemonWakeTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -44,13 +44,13 @@ private slots:
     void timerWakesWhereItMay();
 };
 
-void SchedulerWakeTest::timerWakesWhereItMay_data() {
+void DaemonWakeTest::timerWakesWhereItMay_data() {
     QTest::addColumn<bool>("capable");
     QTest::newRow("with CAP_WAKE_ALARM") << true;
     QTest::newRow("without it") << false;
 }
 
-void SchedulerWakeTest::timerWakesWhereItMay() {
+void DaemonWakeTest::timerWakesWhereItMay() {
     QFETCH(bool, capable);
     const bool root = ::geteuid() == 0;
     if (capable && !root)
@@ -60,9 +60,9 @@ void SchedulerWakeTest::timerWakesWhereItMay() {
         capable || !root ? QStringList()
                          : QStringList{QStringLiteral("setpriv"), QStringLiteral("--inh-caps=-all"),
                                        QStringLiteral("--bounding-set=-wake_alarm")};
-    SchedulerSandbox sandbox;
-    SchedulerProcess daemon(SchedulerSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog(), {},
-                            wrapper);
+    DaemonSandbox sandbox;
+    DaemonProcess daemon(DaemonSandbox::Daemon(), sandbox.Environment(), sandbox.NewLog(), {},
+                         wrapper);
     QVERIFY2(daemon.Start(), qPrintable(daemon.Log()));
 
     QCOMPARE(TimerClock(daemon.Pid()), capable ? CLOCK_REALTIME_ALARM : CLOCK_REALTIME);
@@ -73,9 +73,9 @@ void SchedulerWakeTest::timerWakesWhereItMay() {
                                      : QStringLiteral("wakes the computer from sleep: no: ")),
              qPrintable(listed));
 
-    const RegistrationTrigger trigger = SchedulerSandbox::RecorderAt("on time", 2);
+    const RegistrationTrigger trigger = DaemonSandbox::RecorderAt("on time", 2);
     sandbox.CreateOrFail(trigger);
-    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), SchedulerProcess::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox.RecordCount(), std::size_t(1), DaemonProcess::WaitMs);
     QCOMPARE(daemon.Stop(), 0);
     const qint64 due = trigger.start.NaiveSeconds();
     const RecordedStart record = sandbox.Records()[0];
@@ -83,5 +83,5 @@ void SchedulerWakeTest::timerWakesWhereItMay() {
              qPrintable(QStringLiteral("due %1, started %2").arg(due).arg(record.seconds)));
 }
 
-QTEST_GUILESS_MAIN(SchedulerWakeTest)
+QTEST_GUILESS_MAIN(DaemonWakeTest)
 #include "WakeTest.moc"

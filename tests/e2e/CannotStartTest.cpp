@@ -164,9 +164,9 @@ private slots:
         }
         const quint32 handle = home.Ring(alarm, alarm.time);
         QVERIFY(handle != 0);
-        QVERIFY2(home.StartScheduler(DaemonEnvironment(home, cause)), "logs on standard error");
-        QVERIFY2(home.Scheduler().WaitForLog(QStringLiteral("registration %1 missed: ").arg(handle),
-                                             1, MissedMs),
+        QVERIFY2(home.StartDaemon(DaemonEnvironment(home, cause)), "logs on standard error");
+        QVERIFY2(home.Daemon().WaitForLog(QStringLiteral("registration %1 missed: ").arg(handle), 1,
+                                          MissedMs),
                  qPrintable(home.Logs()));
         QVERIFY(home.ReminderWindows().isEmpty());
         QVERIFY(home.SavedAlarm() && home.SavedAlarm()->state == Once);

@@ -126,7 +126,7 @@ private slots:
         alarms.Append(daily);
         QVERIFY(home.WriteAlarms(alarms, due));
         const quint32 handle = alarms[0].handle;
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
 
         QVERIFY2(
             WaitUntil([&] { return !home.StartedPids(handle).isEmpty(); }, int(ChangeAhead) * 1000),

@@ -78,7 +78,7 @@ private slots:
         QFETCH(QString, newName);
         ProgramHome home;
         QVERIFY(home.Prepare());
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         Alarm alarm;
         alarm.name = QStringLiteral("wake");
         alarm.state = Once;

@@ -160,7 +160,7 @@ private slots:
         QVERIFY(home.WriteAlarms(alarms, due));
         NotificationCalls notifications;
         QVERIFY(notifications.Start());
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         QVERIFY(disk.Fill());
 
         QVERIFY2(DismissAll(home, alarms), "logs on standard error");
@@ -168,13 +168,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(int(notifications.Of(Notify, ChoiceKept).size()), 1, WaitMs);
         QCOMPARE(int(notifications.Of(Notify, SaveFailed).size()), 2);
         QCOMPARE(KeptChoices(home.Store(), alarms), 1);
-        QVERIFY2(home.SchedulerList(QStringLiteral("C.UTF-8"))
+        QVERIFY2(home.DaemonList(QStringLiteral("C.UTF-8"))
                      .contains(QStringLiteral("choice waiting to be saved: dismissed")),
-                 qPrintable(home.SchedulerList(QStringLiteral("C.UTF-8"))));
+                 qPrintable(home.DaemonList(QStringLiteral("C.UTF-8"))));
         QCOMPARE(home.SavedAlarms()[0].state, quint8(Once)); // the file could not take it
         // A daemon that starts anew (after a crash, at a login) does not ring it either.
-        home.Scheduler().Kill();
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        home.Daemon().Kill();
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         QTest::qWait(RestartWaitMs);
         QVERIFY2(EachStartedOnce(home, alarms), "logs on standard error");
         QVERIFY(!home.Store().Read(alarms[0].handle).Value());
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(home.WriteAlarms(alarms, due));
         NotificationCalls notifications;
         QVERIFY(notifications.Start());
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         FakeDaemonWatch watch;
         InProcessMainWindow window(home.Tindrel(), home.StoreFolder(), watch,
                                    home.RuntimeFolder() + QStringLiteral("/tindrel/"));
@@ -243,7 +243,7 @@ private slots:
         AlarmTable alarms;
         alarms.Append(NamedAlarm(QStringLiteral("every day"), Always, due));
         QVERIFY(home.WriteAlarms(alarms, due));
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         FakeDaemonWatch watch;
         InProcessMainWindow window(home.Tindrel(), home.StoreFolder(), watch,
                                    home.RuntimeFolder() + QStringLiteral("/tindrel/"));

@@ -137,8 +137,8 @@ private slots:
         for (const qint64 pid : home.StartedPids(handle))
             QTRY_VERIFY_WITH_TIMEOUT(!ProgramHome::Runs(pid, home.Tindrel()), WaitMs);
         QCOMPARE(home.SavedAlarm()->state, quint8(Off));
-        QVERIFY2(!home.SchedulerList(QStringLiteral("C.UTF-8")).contains(QString::number(handle)),
-                 qPrintable(home.SchedulerList(QStringLiteral("C.UTF-8"))));
+        QVERIFY2(!home.DaemonList(QStringLiteral("C.UTF-8")).contains(QString::number(handle)),
+                 qPrintable(home.DaemonList(QStringLiteral("C.UTF-8"))));
     }
 };
 

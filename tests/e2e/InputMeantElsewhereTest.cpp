@@ -119,7 +119,7 @@ private slots:
         alarms.Append(ringing);
         QVERIFY(home.WriteAlarms(alarms, due));
         const quint32 handle = alarms[1].handle;
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         QVERIFY2(home.StartProgram(), "logs on standard error");
         const auto mainShows = [] {
             const std::optional<QByteArray> found =
@@ -176,7 +176,7 @@ private slots:
         alarms.Append(alarm);
         QVERIFY(home.WriteAlarms(alarms, due));
         const quint32 handle = alarms[0].handle;
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         const QString window = home.WaitForReminder(handle);
         QElapsedTimer shown;
         shown.start();

@@ -184,7 +184,7 @@ private slots:
         home.SetVariable(QString::fromLatin1(StepHold::Variable),
                          QLatin1String(StepHold::DialogUp) + ':' + hold);
         QVERIFY(home.Prepare());
-        QVERIFY2(home.StartScheduler(), qPrintable(home.Logs()));
+        QVERIFY2(home.StartDaemon(), qPrintable(home.Logs()));
         const int shownBefore = DisplayedNotifications();
         if (shownBefore < 0)
             QSKIP("no notification server answers dunstctl; run the tests through "
@@ -201,7 +201,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(DisplayedNotifications(), shownBefore + 1, WaitMs);
         const std::uint32_t left = KeptNotification(home.Store(), handle);
         QVERIFY(left != 0);
-        QCOMPARE(::kill(pid_t(home.Scheduler().Pid()), SIGSTOP), 0);
+        QCOMPARE(::kill(pid_t(home.Daemon().Pid()), SIGSTOP), 0);
         QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!ProgramHome::Runs(first, home.Tindrel()), WaitMs);
         QVERIFY(home.SetAlarmText(QStringLiteral("Второй звонок")));
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(ProgramHome::Dismiss(again, dialog));
         QTRY_VERIFY_WITH_TIMEOUT(!home.Store().ReadRing(handle).Value(), WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(DisplayedNotifications() <= shownBefore, WaitMs);
-        QCOMPARE(::kill(pid_t(home.Scheduler().Pid()), SIGCONT), 0);
+        QCOMPARE(::kill(pid_t(home.Daemon().Pid()), SIGCONT), 0);
     }
 };
 

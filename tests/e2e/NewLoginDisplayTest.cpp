@@ -89,7 +89,7 @@ private slots:
             environment.insert(QStringLiteral("DISPLAY"), newServer->Name());
         }
         const QString expected = newLogin ? newServer->Name() : oldDisplay;
-        QVERIFY2(home.StartScheduler(environment), "logs on standard error");
+        QVERIFY2(home.StartDaemon(environment), "logs on standard error");
 
         Alarm alarm;
         alarm.state = Once;

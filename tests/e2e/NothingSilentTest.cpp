@@ -125,7 +125,7 @@ class NothingSilentTest : public QObject {
 private slots:
     void cleanup() { qputenv("XDG_STATE_HOME", stateHome); }
 
-    void killedSchedulerIsStartedAgain_data() {
+    void killedDaemonIsStartedAgain_data() {
         QTest::addColumn<int>("servedMs");
         // A daemon that ended this early was once taken for one that cannot start at all.
         QTest::newRow("killed in its first second") << 0;
@@ -133,7 +133,7 @@ private slots:
     }
 
     // The window keeps a daemon running: one killed is replaced at once, and the new one rings.
-    void killedSchedulerIsStartedAgain() {
+    void killedDaemonIsStartedAgain() {
         QFETCH(int, servedMs);
         if (!XdoTool::DisplayAnswers())
             QSKIP("no X display reachable through xdotool; run the tests through "
@@ -141,7 +141,7 @@ private slots:
         ProgramHome home;
         QVERIFY(home.Prepare());
         QVERIFY2(home.StartProgram(), "logs on standard error");
-        QTRY_VERIFY_WITH_TIMEOUT(ProgramHome::Runs(home.DaemonPid(), home.Daemon()), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramHome::Runs(home.DaemonPid(), home.DaemonPath()), WaitMs);
         QTest::qWait(servedMs);
         const qint64 killed = home.DaemonPid();
         QCOMPARE(::kill(pid_t(killed), SIGKILL), 0);
@@ -149,7 +149,7 @@ private slots:
         sinceKill.start();
         const auto replaced = [&] {
             const qint64 serving = home.DaemonPid();
-            return serving != killed && ProgramHome::Runs(serving, home.Daemon());
+            return serving != killed && ProgramHome::Runs(serving, home.DaemonPath());
         };
         QTRY_VERIFY_WITH_TIMEOUT(replaced(), 2000);
         qInfo("a new daemon served %lld ms after the kill", qlonglong(sinceKill.elapsed()));

@@ -69,11 +69,11 @@ private slots:
     // The plain start registers every alarm before the daemon it started got to the missed one
     // (a loaded machine): here no daemon comes until the start is done. The missed alarm's
     // registration must not be moved to its next occurrence, or it never rings.
-    void missedAlarmWaitsForALateScheduler() {
+    void missedAlarmWaitsForALateDaemon() {
         ProgramHome home;
         QVERIFY(home.Prepare());
         const QString later = home.Path(QStringLiteral("tindrel-scheduler"));
-        QVERIFY(QFile::rename(home.Daemon(), later)); // none for the program to start
+        QVERIFY(QFile::rename(home.DaemonPath(), later)); // none for the program to start
         AlarmTable alarms;
         Alarm alarm;
         alarm.state = Once;
@@ -88,8 +88,8 @@ private slots:
         QVERIFY2(read.Ok() && read.Value(), read.Message().c_str());
         QCOMPARE(FromWallTime(read.Value()->trigger.start), alarm.time);
 
-        QVERIFY(QFile::rename(later, home.Daemon()));
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY(QFile::rename(later, home.DaemonPath()));
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         QVERIFY2(!home.WaitForReminder(handle).isEmpty(), "logs on standard error");
         QCOMPARE(home.SavedAlarms()[0].state, quint8(Off));
     }

@@ -42,7 +42,7 @@ private slots:
         alarms.Append(alarm); // not registered yet: the start gives it a handle
         XmlDocument document;
         QVERIFY(SaveAlarms(document, home.AlarmsPath(), alarms));
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
 
         QProcess killed;
         QProcessEnvironment environment = home.Environment();
@@ -61,7 +61,7 @@ private slots:
         const auto parked = home.Store().Read(handle);
         QVERIFY2(parked.Ok() && parked.Value(), parked.Message().c_str());
         QCOMPARE(parked.Value()->trigger.start, (WallTime{9999, 12, 31, 23, 59, 59}));
-        const QString listed = home.SchedulerList();
+        const QString listed = home.DaemonList();
         QVERIFY2(listed.contains(QStringLiteral("не зарегистрировано: программа ещё не задала "
                                                 "время")),
                  qPrintable(listed));

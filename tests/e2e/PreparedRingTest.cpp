@@ -166,19 +166,18 @@ private slots:
         alarm.time = due;
         const quint32 handle = home.Ring(alarm, due);
         QVERIFY(handle != 0);
-        QVERIFY2(
-            home.Scheduler().WaitForLog(QStringLiteral("prepared registration %1 ").arg(handle)),
-            qPrintable(home.Logs()));
+        QVERIFY2(home.Daemon().WaitForLog(QStringLiteral("prepared registration %1 ").arg(handle)),
+                 qPrintable(home.Logs()));
         const qint64 prepared = home.StartedPids(handle).value(0);
         QVERIFY(prepared != 0);
 
         switch (during) {
         case During::Nothing:
             QVERIFY2(
-                home.SchedulerList(QStringLiteral("C.UTF-8"))
+                home.DaemonList(QStringLiteral("C.UTF-8"))
                     .contains(QStringLiteral("waiting, prepared (pid %1 rings it at its time)\n")
                                   .arg(prepared)),
-                qPrintable(home.SchedulerList(QStringLiteral("C.UTF-8"))));
+                qPrintable(home.DaemonList(QStringLiteral("C.UTF-8"))));
             break;
         case During::Cancel:
             QVERIFY(home.Store().Cancel(handle).Value());
@@ -203,7 +202,7 @@ private slots:
             timespec now{};
             clock_gettime(CLOCK_REALTIME, &now);
             QCOMPARE(clock_settime(CLOCK_REALTIME, &now), 0);
-            QVERIFY(home.Scheduler().WaitForLog(QStringLiteral("clock set")));
+            QVERIFY(home.Daemon().WaitForLog(QStringLiteral("clock set")));
             break;
         }
         case During::ZoneMovesEarlier:
@@ -222,8 +221,8 @@ private slots:
             break;
         case During::RestartDaemon:
             // The main window starts it again too: whichever comes first serves, in its log.
-            home.Scheduler().Kill();
-            QVERIFY(home.StartScheduler());
+            home.Daemon().Kill();
+            QVERIFY(home.StartDaemon());
             QTRY_VERIFY2_WITH_TIMEOUT(
                 home.Logs().contains(QStringLiteral("is prepared by pid %1,").arg(prepared)),
                 qPrintable(home.Logs()), WaitMs);
@@ -238,7 +237,7 @@ private slots:
             QVERIFY2(!home.Logs().contains(QStringLiteral("asked to come forward")),
                      qPrintable(home.Logs()));
             if (during == During::Cancel)
-                QVERIFY2(home.Scheduler().WaitForLog(
+                QVERIFY2(home.Daemon().WaitForLog(
                              QStringLiteral("pid %1 (prepared for registration %2) exited with "
                                             "status 0")
                                  .arg(prepared)
@@ -261,7 +260,7 @@ private slots:
         if (byPrepared)
             QVERIFY2(ShowsReminder(pids.last()), qPrintable(home.Logs()));
         else
-            QVERIFY2(home.Scheduler().Log().contains(
+            QVERIFY2(home.Daemon().Log().contains(
                          QStringLiteral("started registration %1 ").arg(handle)),
                      qPrintable(home.Logs()));
         if (during == During::Nothing || during == During::RestartDaemon)
@@ -292,10 +291,9 @@ private slots:
             QVERIFY2(
                 Rings(home, alarms[i].handle) == 1,
                 qPrintable(QStringLiteral("alarm %1 did not ring once\n").arg(i) + home.Logs()));
-        const int preparedCount =
-            home.Scheduler().CountInLog(QStringLiteral("prepared registration"));
+        const int preparedCount = home.Daemon().CountInLog(QStringLiteral("prepared registration"));
         QVERIFY2(preparedCount > 0 && preparedCount <= MaxPrepared, qPrintable(home.Logs()));
-        QCOMPARE(home.Scheduler().CountInLog(QStringLiteral("started registration")),
+        QCOMPARE(home.Daemon().CountInLog(QStringLiteral("started registration")),
                  Burst - preparedCount);
         const AlarmTable saved = home.SavedAlarms();
         QCOMPARE(saved.Count(), Burst);

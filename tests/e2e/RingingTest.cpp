@@ -218,7 +218,7 @@ private slots:
             QCOMPARE(::kill(pid_t(home.StartedPids(handle).first()), SIGTERM), 0);
         else
             QVERIFY(XdoTool::Type(dialog, {QStringLiteral("Return")}));
-        QVERIFY2(home.Scheduler().WaitForExit(handle), qPrintable(home.Logs()));
+        QVERIFY2(home.Daemon().WaitForExit(handle), qPrintable(home.Logs()));
         QVERIFY(recording.WaitForMore(TailMs, WaitMs));
         recording.Stop();
         QCOMPARE(PulseSink::VolumePercent(), 20);
@@ -266,7 +266,7 @@ private slots:
             keys << QStringLiteral("Down");
         keys << QStringLiteral("shift+Tab") << QStringLiteral("space");
         QVERIFY(XdoTool::Type(dialog, keys));
-        QVERIFY2(home.Scheduler().WaitForExit(handle), qPrintable(home.Logs()));
+        QVERIFY2(home.Daemon().WaitForExit(handle), qPrintable(home.Logs()));
 
         const DateTime moment = start.AddSpan(days, 0, minutes, 0);
         const std::optional<Alarm> alarm = home.SavedAlarm();

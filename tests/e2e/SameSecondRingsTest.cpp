@@ -169,7 +169,7 @@ private slots:
         QFETCH(bool, bySignal);
         ProgramHome home;
         QVERIFY(home.Prepare());
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
         AlarmTable alarms;
         for (int i = 0; i < count; ++i)
@@ -206,7 +206,7 @@ private slots:
     void alwaysBesideOnce() {
         ProgramHome home;
         QVERIFY(home.Prepare());
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
         AlarmTable alarms;
         alarms.Append(NamedAlarm(QStringLiteral("always"), Always, start));
@@ -242,7 +242,7 @@ private slots:
         QFETCH(int, count);
         ProgramHome home;
         QVERIFY(home.Prepare());
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         const DateTime start = SystemClock::Instance().Now().AddSpan(0, 0, 0, LeadSeconds);
         const DateTime later = start.AddSpan(0, 3, 0, 0);
         AlarmTable alarms;

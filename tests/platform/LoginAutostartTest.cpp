@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(places.unitFolders.value(0), expectedHome + QStringLiteral("/systemd/user"));
     }
 
-    void writtenOncePointingAtTheSchedulerBeside() {
+    void writtenOncePointingAtTheDaemonBeside() {
         AutostartFixture copy;
         const auto first = LoginAutostart::Ensure(copy.executable, copy.places);
         QCOMPARE(first.outcome, LoginAutostart::Outcome::Written);
@@ -173,11 +173,11 @@ private slots:
         QCOMPARE(copy.Read(copy.UserEntry()), off);
     }
 
-    void noSchedulerBesideWritesNothing() {
+    void noDaemonBesideWritesNothing() {
         AutostartFixture copy;
         QFile::remove(copy.scheduler);
         QCOMPARE(LoginAutostart::Ensure(copy.executable, copy.places).outcome,
-                 LoginAutostart::Outcome::NoScheduler);
+                 LoginAutostart::Outcome::NoDaemon);
         QVERIFY(!QFile::exists(copy.UserEntry()));
     }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerSandbox.h"
+#include "DaemonSandbox.h"
 #include "TimeZoneGuard.h"
 #include "registrations/RegistrationCodec.h"
 
@@ -11,8 +11,7 @@ namespace {
 enum class Then { Nothing, MarkOther, Update, DaemonStart, NotMarked };
 
 RegistrationTrigger At(std::int64_t seconds) {
-    return {"/usr/bin/tindrel", "7",
-            SchedulerSandbox::UtcWallTime(SchedulerSandbox::Now() + seconds)};
+    return {"/usr/bin/tindrel", "7", DaemonSandbox::UtcWallTime(DaemonSandbox::Now() + seconds)};
 }
 QByteArray Content(const QString& path) {
     QFile file(path);
@@ -20,7 +19,7 @@ QByteArray Content(const QString& path) {
 }
 
 // A registration file of tests/data/<folder>, as an earlier release left it in the store.
-QString PlaceFixture(SchedulerSandbox& sandbox, const char* folder, std::uint32_t handle) {
+QString PlaceFixture(DaemonSandbox& sandbox, const char* folder, std::uint32_t handle) {
     if (!sandbox.Store().Cancel(sandbox.CreateOrFail(At(60))).Ok()) // makes the folder
         qFatal("cannot make the store");
     const QString name = QString::number(handle);
@@ -57,7 +56,7 @@ private slots:
         QFETCH(Then, then);
         QFETCH(bool, claimed);
         const TimeZoneGuard zone("UTC");
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         RegistrationStore& store = sandbox.Store();
         const RegistrationTrigger trigger = At(dueIn);
         const std::uint32_t handle = sandbox.CreateOrFail(trigger);
@@ -75,7 +74,7 @@ private slots:
             break;
         case Then::DaemonStart:
             QCOMPARE(store
-                         .MarkStarted(handle, SchedulerSandbox::Now(),
+                         .MarkStarted(handle, DaemonSandbox::Now(),
                                       [](const Registration&) { return true; })
                          .Value()
                          .outcome,
@@ -105,7 +104,7 @@ private slots:
     // names. It is made only on a registration that still starts when the daemon placed it and was
     // not started, and counts only while that holds.
     void markLeavesTheRegistrationAsThePreviousReleaseReadsIt() {
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         RegistrationStore& store = sandbox.Store();
         const std::uint32_t handle = 1192245808;
         const QString path = PlaceFixture(sandbox, "store-format-1", handle);
@@ -134,12 +133,12 @@ private slots:
         QVERIFY(!store.Read(handle).Value()->prepared);
         QVERIFY(Content(path).startsWith("tindrel-registration 1\n"));
         QVERIFY(store.MarkPrepared(handle, {42, 7}, {2030, 4, 1, 7, 30, 0}).Value());
-        QCOMPARE(store
-                     .MarkStarted(handle, SchedulerSandbox::Now(),
-                                  [](const Registration&) { return true; })
-                     .Value()
-                     .outcome,
-                 RegistrationStore::MarkOutcome::Started);
+        QCOMPARE(
+            store
+                .MarkStarted(handle, DaemonSandbox::Now(), [](const Registration&) { return true; })
+                .Value()
+                .outcome,
+            RegistrationStore::MarkOutcome::Started);
         QVERIFY(!store.Read(handle).Value()->prepared);
         QVERIFY(!QFile::exists(markPath));
         QVERIFY(!store.MarkPrepared(handle, {42, 7}, {2030, 4, 1, 7, 30, 0}).Value());
@@ -148,17 +147,17 @@ private slots:
     // The earlier version kept the mark as a line of the registration (format 2): read as a mark
     // still, and the next write leaves the file in format 1.
     void markLineOfTheEarlierVersionIsRead() {
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         RegistrationStore& store = sandbox.Store();
         const std::uint32_t handle = 1192245810;
         const QString path = PlaceFixture(sandbox, "store-format-2", handle);
         QVERIFY(store.Read(handle).Value()->prepared == std::optional<ProcessStamp>({42, 7}));
-        QCOMPARE(store
-                     .MarkStarted(handle, SchedulerSandbox::Now(),
-                                  [](const Registration&) { return true; })
-                     .Value()
-                     .outcome,
-                 RegistrationStore::MarkOutcome::Started);
+        QCOMPARE(
+            store
+                .MarkStarted(handle, DaemonSandbox::Now(), [](const Registration&) { return true; })
+                .Value()
+                .outcome,
+            RegistrationStore::MarkOutcome::Started);
         QVERIFY(Content(path).startsWith("tindrel-registration 1\n"));
         QVERIFY(!Content(path).contains("prepared"));
     }

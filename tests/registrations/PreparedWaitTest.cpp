@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "registrations/PreparedWait.h"
-#include "registrations/RealTime.h"
 
-#include "SchedulerSandbox.h"
+#include "DaemonSandbox.h"
 #include "TimeZoneGuard.h"
 #include "WaitUntil.h"
 #include "registrations/NextDeadline.h"
+#include "registrations/RealTime.h"
 #include "registrations/SystemTimeZone.h"
 
 #include <QDir>
@@ -19,8 +19,7 @@ enum class During { Nothing, OtherCreated, Moved, Cancelled, DaemonStarted, Mark
 constexpr int LeadS = 5;
 
 RegistrationTrigger At(std::int64_t seconds) {
-    return {"/usr/bin/tindrel", "7",
-            SchedulerSandbox::UtcWallTime(SchedulerSandbox::Now() + seconds)};
+    return {"/usr/bin/tindrel", "7", DaemonSandbox::UtcWallTime(DaemonSandbox::Now() + seconds)};
 }
 
 // The wait watches the store once this process holds an inotify descriptor with a watch: a change
@@ -64,14 +63,14 @@ private slots:
         QFETCH(int, placedOff);
         QFETCH(bool, due);
         const TimeZoneGuard zone("UTC");
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         RegistrationStore& store = sandbox.Store();
         const RegistrationTrigger trigger = At(LeadS);
         const std::uint32_t handle = sandbox.CreateOrFail(trigger);
         const ProcessStamp self = ProcessStamp::Self();
         QVERIFY(store.MarkPrepared(handle, self, trigger.start).Value());
         const std::int64_t instant =
-            StartInstant(trigger.start, SystemTimeZone(), SchedulerSandbox::Now());
+            StartInstant(trigger.start, SystemTimeZone(), DaemonSandbox::Now());
         const RegistrationStore waiting(QFile::encodeName(sandbox.StoreFolder()).toStdString());
         std::future<bool> waited = std::async(std::launch::async, [&] {
             return PreparedWait(waiting, handle, instant + placedOff).UntilDue();
@@ -94,7 +93,7 @@ private slots:
             break;
         case During::DaemonStarted:
             QCOMPARE(store
-                         .MarkStarted(handle, SchedulerSandbox::Now(),
+                         .MarkStarted(handle, DaemonSandbox::Now(),
                                       [](const Registration&) { return true; })
                          .Value()
                          .outcome,

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerProcess.h"
-#include "SchedulerSandbox.h"
+#include "DaemonProcess.h"
+#include "DaemonSandbox.h"
 #include "SmallFileSystem.h"
 #include "registrations/RegistrationCodec.h"
 #include "registrations/StoreFolder.h"
@@ -81,7 +81,7 @@ private slots:
 };
 
 void RegistrationStoreTest::fourOperations() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
 
     const Result<std::uint32_t> created = store.Create(Trigger(""));
@@ -114,7 +114,7 @@ void RegistrationStoreTest::fourOperations() {
 }
 
 void RegistrationStoreTest::updateAndCancelOfGoneHandles() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
 
     // Before the store folder exists at all.
@@ -139,7 +139,7 @@ void RegistrationStoreTest::updateAndCancelOfGoneHandles() {
 }
 
 void RegistrationStoreTest::handlesAreNotGivenAgain() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
     std::set<std::uint32_t> given;
     for (int i = 0; i < 20; ++i) {
@@ -151,7 +151,7 @@ void RegistrationStoreTest::handlesAreNotGivenAgain() {
 }
 
 void RegistrationStoreTest::storeIsPrivateAndWrittenAtomically() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     // The modes must not depend on the caller's umask.
     const mode_t previous = ::umask(0);
     const std::uint32_t handle = sandbox.CreateOrFail(Trigger(""));
@@ -169,7 +169,7 @@ void RegistrationStoreTest::storeIsPrivateAndWrittenAtomically() {
 }
 
 void RegistrationStoreTest::refusesUnsafeStoreFolder() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     const std::uint32_t handle = sandbox.CreateOrFail(Trigger(""));
     QVERIFY(QFile::setPermissions(sandbox.StoreFolder(), QFile::ReadOwner | QFile::WriteOwner |
                                                              QFile::ExeOwner | QFile::WriteOther |
@@ -201,7 +201,7 @@ void RegistrationStoreTest::refusesTriggersItCannotKeep() {
     QFETCH(QByteArray, application);
     QFETCH(QByteArray, arguments);
     QFETCH(QString, start);
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     WallTime time;
     std::sscanf(start.toLatin1().constData(), "%d-%d-%d %d:%d:%d", &time.year, &time.month,
                 &time.day, &time.hour, &time.minute, &time.second);
@@ -232,7 +232,7 @@ void RegistrationStoreTest::textsSurviveTheFile_data() {
 void RegistrationStoreTest::textsSurviveTheFile() {
     QFETCH(QByteArray, application);
     QFETCH(QByteArray, arguments);
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     const RegistrationTrigger trigger{
         application.toStdString(), arguments.toStdString(), {2031, 12, 31, 23, 59, 59}};
 
@@ -280,7 +280,7 @@ void RegistrationStoreTest::defaultFolderFollowsXdgStateHome() {
 }
 
 void RegistrationStoreTest::twoProcessesAtOnce() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     constexpr int Calls = 1000;
     QProcess workers[2];
     for (QProcess& worker : workers)
@@ -317,7 +317,7 @@ void RegistrationStoreTest::twoProcessesAtOnce() {
 // The daemon marks a registration started before its program starts; until that program claims
 // it, no one else may take its handle or move it, but the user may still switch the alarm off.
 void RegistrationStoreTest::startedStaysUntilClaimed() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
     const std::uint32_t waiting = sandbox.CreateOrFail(Trigger("waiting"));
     const std::uint32_t claimed = sandbox.CreateOrFail(Trigger("claimed"));
@@ -339,7 +339,7 @@ void RegistrationStoreTest::startedStaysUntilClaimed() {
     QCOMPARE(again.readAll(), before);
     // So is one whose time has come and that the daemon has not started yet: moving it on to the
     // next day would lose the ring.
-    const std::uint32_t due = sandbox.CreateOrFail(SchedulerSandbox::RecorderAt("due", -5));
+    const std::uint32_t due = sandbox.CreateOrFail(DaemonSandbox::RecorderAt("due", -5));
     QVERIFY(store.Update(due, Trigger("tomorrow", {2999, 5, 5, 5, 5, 5})).Ok());
     QCOMPARE(store.Read(due).Value()->trigger.arguments, std::string("due"));
     QVERIFY(store.Cancel(due).Value());
@@ -384,7 +384,7 @@ void RegistrationStoreTest::markIsWrittenInPlace() {
     QFETCH(int, starts);
     QFETCH(int, argumentsSize);
     QFETCH(bool, inPlace);
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
     const std::string arguments(std::size_t(argumentsSize), 'a');
     const std::uint32_t handle = sandbox.CreateOrFail(Trigger(arguments));
@@ -406,7 +406,7 @@ void RegistrationStoreTest::markIsWrittenInPlace() {
 }
 
 void RegistrationStoreTest::twoClaimersOneWins() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     constexpr int Count = 200;
     QStringList arguments{sandbox.StoreFolder(), QStringLiteral("claim")};
     for (int i = 0; i < Count; ++i) {
@@ -435,7 +435,7 @@ void RegistrationStoreTest::twoClaimersOneWins() {
 
 // Every change on a full disk fails with the reason, and what was there stays byte for byte.
 void RegistrationStoreTest::fullDiskFailsAndKeepsTheOldFile() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     const SmallFileSystem disk(sandbox.Path(QStringLiteral("state")));
     if (!disk.Error().isEmpty())
         QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here (%1); mounting needs root")
@@ -476,7 +476,7 @@ void RegistrationStoreTest::fullDiskFailsAndKeepsTheOldFile() {
 // Many moves with one flush: each is answered as its own Update would be, a failure stays its
 // own, and a started one is left as it is.
 void RegistrationStoreTest::updateManyAnswersEachInOrder() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
     const Result<std::uint32_t> parked =
         store.Create(Trigger(""), RegistrationStore::Durability::Later);
@@ -510,7 +510,7 @@ void RegistrationStoreTest::updateManyAnswersEachInOrder() {
 // A process that keeps the store's lock fails every change after the bound, naming the lock, and
 // changes nothing; once it lets go, the same change goes through.
 void RegistrationStoreTest::stuckLockIsGivenUpWithItsName() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
     const std::uint32_t handle = sandbox.CreateOrFail(Trigger("before"));
     qputenv("TINDREL_LOCK_WAIT_MS", "300");
@@ -539,14 +539,14 @@ void RegistrationStoreTest::stuckLockIsGivenUpWithItsName() {
 // A ring from its claim to its end, with a taker that dies, a take-over, the ring's own Off, the
 // alarm registered anew meanwhile, and the user's switch-off of a missed ring.
 void RegistrationStoreTest::ringRecordFollowsEachStep() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
     const std::uint32_t handle = sandbox.CreateOrFail(Trigger("today"));
     MarkStartedOrFail(store, handle);
     QProcess reminder; // takes the ring and ends with it taken
     reminder.start(QStringLiteral(TINDREL_CLIENT_WORKER_PATH),
                    {sandbox.StoreFolder(), QStringLiteral("take"), QString::number(handle)});
-    QVERIFY(reminder.waitForFinished(SchedulerProcess::WaitMs));
+    QVERIFY(reminder.waitForFinished(DaemonProcess::WaitMs));
     QCOMPARE(reminder.readAllStandardOutput(), QByteArray::number(handle) + '\n');
 
     QVERIFY(store.Exists(handle).Value());
@@ -589,14 +589,14 @@ void RegistrationStoreTest::ringRecordFollowsEachStep() {
 // through every later step, for the next process to take it down; one killed after the user's
 // choice was saved leaves a ring that is done, not missed.
 void RegistrationStoreTest::killedReminderLeavesWhatTheNextNeeds() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
     const auto killedAfter = [&](const char* step, std::uint32_t handle) {
         MarkStartedOrFail(store, handle);
         QProcess reminder;
         reminder.start(QStringLiteral(TINDREL_CLIENT_WORKER_PATH),
                        {sandbox.StoreFolder(), QString::fromLatin1(step), QString::number(handle)});
-        return reminder.waitForFinished(SchedulerProcess::WaitMs) &&
+        return reminder.waitForFinished(DaemonProcess::WaitMs) &&
                reminder.readAllStandardOutput() == QByteArray::number(handle) + '\n';
     };
     const std::uint32_t shown = sandbox.CreateOrFail(Trigger("shown"));
@@ -637,7 +637,7 @@ void RegistrationStoreTest::killedReminderLeavesWhatTheNextNeeds() {
 
 // The files this release's predecessor wrote are read and served as they are.
 void RegistrationStoreTest::previousFormatIsRead() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
     QVERIFY(store.Cancel(sandbox.CreateOrFail(Trigger(""))).Ok()); // makes the folder
     for (const char* name : {"1192245808", "1192245809"}) {
@@ -666,7 +666,7 @@ void RegistrationStoreTest::previousFormatIsRead() {
 // A file of a later format is never written over or removed: every change of it fails and says
 // why, and it stays byte for byte.
 void RegistrationStoreTest::laterFormatIsLeftAlone() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     RegistrationStore& store = sandbox.Store();
     QVERIFY(store.Cancel(sandbox.CreateOrFail(Trigger(""))).Ok());
     const QByteArray later = "tindrel-registration 4\nhandle 777\nsomething new\n";
@@ -701,7 +701,7 @@ QTEST_GUILESS_MAIN(RegistrationStoreTest)
 // What the clock going back needs: per handle, the latest occurrence that rang, in a hidden file
 // of its own that a previous release never reads, beside a registration that stays format 1.
 void RegistrationStoreTest::rangRecordKeepsTheLatestOccurrence() {
-    SchedulerSandbox sandbox;
+    DaemonSandbox sandbox;
     const SmallFileSystem disk(sandbox.Path(QStringLiteral("state")));
     RegistrationStore& store = sandbox.Store();
     const std::uint32_t handle = sandbox.CreateOrFail(Trigger("tomorrow"));

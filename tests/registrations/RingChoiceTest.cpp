@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerSandbox.h"
+#include "DaemonSandbox.h"
 #include "SmallFileSystem.h"
 #include "TimeZoneGuard.h"
 #include "registrations/RegistrationCodec.h"
@@ -21,7 +21,7 @@ std::string RingText(const std::string& choiceLine) {
 }
 
 // A ring claimed by this process, as a reminder holds it while its dialog is up.
-std::uint32_t TakenRing(SchedulerSandbox& sandbox) {
+std::uint32_t TakenRing(DaemonSandbox& sandbox) {
     RegistrationStore& store = sandbox.Store();
     const std::uint32_t handle = sandbox.CreateOrFail(Trigger("7"));
     const auto marked =
@@ -116,18 +116,18 @@ private slots:
         QFETCH(int, after);
         QFETCH(QString, why);
         const TimeZoneGuard zone("UTC");
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         RegistrationStore& store = sandbox.Store();
         QVERIFY(store.Cancel(sandbox.CreateOrFail(Trigger("7"))).Ok()); // makes the folder
         // Its occurrence a minute ago, the record as its reminder left it with the choice kept.
-        const std::int64_t occurrence = SchedulerSandbox::Now() - 60;
+        const std::int64_t occurrence = DaemonSandbox::Now() - 60;
         const QString moment =
-            QString::fromStdString(SchedulerSandbox::UtcWallTime(occurrence + after).ToText());
+            QString::fromStdString(DaemonSandbox::UtcWallTime(occurrence + after).ToText());
         std::string text =
             RingText(line.contains("%1") ? line.arg(moment).toStdString() : line.toStdString());
         const std::string fixed = "2030-03-31 07:30:00";
         text.replace(text.find(fixed), fixed.size(),
-                     SchedulerSandbox::UtcWallTime(occurrence).ToText());
+                     DaemonSandbox::UtcWallTime(occurrence).ToText());
         QFile file(sandbox.StoreFolder() + QStringLiteral("/42.ring"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
@@ -169,7 +169,7 @@ private slots:
         QFETCH(Registration::Choice, choice);
         QFETCH(bool, blocksUpdates);
         QFETCH(bool, registersMoment);
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         RegistrationStore& store = sandbox.Store();
         const std::uint32_t handle = TakenRing(sandbox);
 
@@ -220,7 +220,7 @@ private slots:
 
     // The state disk full as well: the choice still goes into the record, over it in place.
     void choiceKeptOnFullDisk() {
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         const SmallFileSystem disk(sandbox.Path(QStringLiteral("state")));
         if (!disk.Error().isEmpty())
             QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here (%1); mounting needs root")

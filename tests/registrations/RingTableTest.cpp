@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "registrations/RingTable.h"
 
-#include "SchedulerSandbox.h"
+#include "DaemonSandbox.h"
 #include "TimeZoneGuard.h"
 #include "registrations/RegistrationCodec.h"
 
@@ -81,7 +81,7 @@ std::optional<ProcessStamp> Stamp(Who who, const Child& live, const Child& ended
 }
 
 WallTime At(std::int64_t fromNow) {
-    return SchedulerSandbox::UtcWallTime(SchedulerSandbox::Now() + fromNow);
+    return DaemonSandbox::UtcWallTime(DaemonSandbox::Now() + fromNow);
 }
 
 RegistrationTrigger Trigger(const WallTime& start) {
@@ -105,7 +105,7 @@ std::optional<Registration> RecordOf(const Fixture& fixture, const WallTime& sta
         record.prepared = named;
         break;
     case RingState::Started:
-        record.started = Registration::Started{SchedulerSandbox::Now() - 5, 1};
+        record.started = Registration::Started{DaemonSandbox::Now() - 5, 1};
         break;
     case RingState::Taken:
         record.taken = named;
@@ -139,14 +139,14 @@ void WriteFile(const QString& path, const std::string& text) {
     QCOMPARE(file.write(text.data(), qint64(text.size())), qint64(text.size()));
 }
 
-QString NameOf(const SchedulerSandbox& sandbox, File file) {
+QString NameOf(const DaemonSandbox& sandbox, File file) {
     return sandbox.StoreFolder() + '/' +
            QString::fromStdString(file == File::Ring ? RegistrationCodec::RingName(Handle)
                                                      : RegistrationCodec::HandleName(Handle));
 }
 
 // A record as the store keeps it: a prepared mark in its own file, beside the registration's.
-void Place(SchedulerSandbox& sandbox, File file, const Registration& record) {
+void Place(DaemonSandbox& sandbox, File file, const Registration& record) {
     WriteFile(NameOf(sandbox, file), RegistrationCodec::Encode(record));
     if (record.prepared)
         QVERIFY(
@@ -208,9 +208,9 @@ Outcome Run(RegistrationStore& store, Operation operation, const WallTime& start
     case Operation::ClaimPrepared:
         return FromBool(store.ClaimPrepared(Handle));
     case Operation::MarkStarted:
-        return FromMark(store.MarkStarted(Handle, SchedulerSandbox::Now(), factHolds ? all : none));
+        return FromMark(store.MarkStarted(Handle, DaemonSandbox::Now(), factHolds ? all : none));
     case Operation::MarkRingStarted:
-        return FromMark(store.MarkRingStarted(Handle, SchedulerSandbox::Now()));
+        return FromMark(store.MarkRingStarted(Handle, DaemonSandbox::Now()));
     case Operation::MarkMissed:
         return FromBool(store.MarkMissed(Handle, "no display"));
     case Operation::MarkRingMissed:
@@ -432,7 +432,7 @@ private slots:
         QFETCH(Who, who);
         QFETCH(bool, shown);
         QFETCH(RingState, reads);
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         QVERIFY(sandbox.Store().Cancel(sandbox.CreateOrFail(Trigger(At(60)))).Ok());
         const std::optional<Registration> record =
             RecordOf({state, file, who, shown}, At(60), Stamp(who, live, ended));
@@ -494,7 +494,7 @@ private slots:
         QFETCH(bool, due);
         QFETCH(bool, factHolds);
         const TimeZoneGuard zone("UTC");
-        SchedulerSandbox sandbox;
+        DaemonSandbox sandbox;
         RegistrationStore& store = sandbox.Store();
         QVERIFY(store.Cancel(sandbox.CreateOrFail(Trigger(At(60)))).Ok()); // makes the folder
         const WallTime start = At(due ? -60 : 3600);

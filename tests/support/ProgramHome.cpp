@@ -75,7 +75,7 @@ ProgramHome::~ProgramHome() {
         program.waitForFinished(WaitMs);
     }
     scheduler.reset();
-    EndPid(DaemonPid(), Daemon(), SIGTERM);
+    EndPid(DaemonPid(), DaemonPath(), SIGTERM);
 }
 
 bool ProgramHome::Prepare() const {
@@ -85,7 +85,7 @@ bool ProgramHome::Prepare() const {
     QDir().mkpath(LedFolder());
     QFile trigger(LedFolder() + QStringLiteral("/trigger"));
     XmlDocument document;
-    return QFileInfo(Tindrel()).isExecutable() && QFileInfo(Daemon()).isExecutable() &&
+    return QFileInfo(Tindrel()).isExecutable() && QFileInfo(DaemonPath()).isExecutable() &&
            WriteToneFile(home.AppFolder() + QStringLiteral("/sounds/Alarm1.wav"), DefaultToneHz) &&
            WriteToneFile(ToneFile(), AlarmToneHz) && trigger.open(QIODevice::WriteOnly) &&
            trigger.write("none\n") == 5 &&
@@ -94,7 +94,7 @@ bool ProgramHome::Prepare() const {
 
 bool ProgramHome::StartRinging() {
     XmlDocument document;
-    if (!Prepare() || !SaveAlarms(document, AlarmsPath(), AlarmTable()) || !StartScheduler())
+    if (!Prepare() || !SaveAlarms(document, AlarmsPath(), AlarmTable()) || !StartDaemon())
         return false;
     // Only the reminders the daemon starts show on the X display.
     QProcessEnvironment environment = Environment();
@@ -161,13 +161,13 @@ bool ProgramHome::SetAlarmText(const QString& text) const {
     return SaveAlarms(document, AlarmsPath(), alarms);
 }
 
-QString ProgramHome::SchedulerList(const QString& locale) const {
+QString ProgramHome::DaemonList(const QString& locale) const {
     QProcess list;
     QProcessEnvironment environment = Environment();
     if (!locale.isEmpty())
         environment.insert(QStringLiteral("LC_ALL"), locale);
     list.setProcessEnvironment(environment);
-    list.start(Daemon(), {QStringLiteral("--list")});
+    list.start(DaemonPath(), {QStringLiteral("--list")});
     return list.waitForFinished(WaitMs) ? QString::fromUtf8(list.readAllStandardOutput())
                                         : QString();
 }
@@ -187,13 +187,13 @@ void ProgramHome::SetVariable(const QString& name, const QString& value) {
     variables.insert(name, value);
 }
 
-bool ProgramHome::StartScheduler() {
-    return StartScheduler(Environment());
+bool ProgramHome::StartDaemon() {
+    return StartDaemon(Environment());
 }
 
-bool ProgramHome::StartScheduler(const QProcessEnvironment& environment) {
-    scheduler = std::make_unique<SchedulerProcess>(Daemon(), environment,
-                                                   home.Path(QStringLiteral("scheduler.log")));
+bool ProgramHome::StartDaemon(const QProcessEnvironment& environment) {
+    scheduler = std::make_unique<DaemonProcess>(DaemonPath(), environment,
+                                                home.Path(QStringLiteral("scheduler.log")));
     return scheduler->Start();
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SchedulerProcess.h"
+#include "DaemonProcess.h"
 #include "TestHome.h"
 #include "WaitUntil.h"
 #include "model/Alarm.h"
@@ -53,16 +53,16 @@ public:
     // start time, TINDREL_TEST_PREPARE_LEAD, is 0 unless set so: programs start at their time.
     void SetVariable(const QString& name, const QString& value);
     // The test's own daemon, its output in scheduler.log.
-    bool StartScheduler();
+    bool StartDaemon();
     // The same in another environment than the program's: one that lacks the display, say.
-    bool StartScheduler(const QProcessEnvironment& environment);
+    bool StartDaemon(const QProcessEnvironment& environment);
     // A plain start of the program (or of another copy of it), on the X display; its output, and
     // that of a daemon it starts, in main.log.
     bool StartProgram(const QString& executable = QString());
     // The daemon that serves the store now, 0 when none.
     qint64 DaemonPid() const;
     // The test's own daemon, once started.
-    SchedulerProcess& Scheduler() { return *scheduler; }
+    DaemonProcess& Daemon() { return *scheduler; }
 
     // Every program any daemon started for the registration, in the order started, those
     // started before its time to wait for it (prepared) among them.
@@ -81,9 +81,9 @@ public:
     QString Tindrel() const { return home.AppFolder() + QStringLiteral("/tindrel"); }
     // Where a test's upgrade moves the program.
     QString MovedTindrel() const { return home.AppFolder() + QStringLiteral("/tindrel-moved"); }
-    QString Daemon() const { return home.AppFolder() + QStringLiteral("/tindrel-scheduler"); }
+    QString DaemonPath() const { return home.AppFolder() + QStringLiteral("/tindrel-scheduler"); }
     // What `tindrel-scheduler --list` prints, in the home's language or in the locale named.
-    QString SchedulerList(const QString& locale = QString()) const;
+    QString DaemonList(const QString& locale = QString()) const;
     QString AlarmsPath() const { return home.AppFolder() + QStringLiteral("/alarms.xml"); }
     QString ToneFile() const { return home.AppFolder() + QStringLiteral("/tone.wav"); }
     QString MissingFile() const { return home.AppFolder() + QStringLiteral("/missing.wav"); }
@@ -112,6 +112,6 @@ private:
     RegistrationStore store;
     Settings settings;
     QProcessEnvironment variables;
-    std::unique_ptr<SchedulerProcess> scheduler;
+    std::unique_ptr<DaemonProcess> scheduler;
     QProcess program;
 };

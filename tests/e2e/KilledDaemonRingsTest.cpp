@@ -26,7 +26,7 @@ constexpr int TrialsSeconds = 6;  // killing goes on this long, past the last du
 // program claiming what each daemon started: whatever a killed daemon had started is started
 // again by the next, so every alarm rings, and the program's claim makes each ring once. The
 // store-level trials with a recording program are the daemon's own tests; this one rings.
-class KilledSchedulerRingsTest : public QObject {
+class KilledDaemonRingsTest : public QObject {
     Q_OBJECT
 
     // The home's programs that run now, by the handle on their command line. Read from /proc
@@ -110,14 +110,14 @@ private slots:
             daemon.setStandardInputFile(QProcess::nullDevice());
             daemon.setStandardOutputFile(log, QIODevice::Append);
             daemon.setStandardErrorFile(log, QIODevice::Append);
-            daemon.start(home.Daemon(), {});
+            daemon.start(home.DaemonPath(), {});
             QVERIFY(daemon.waitForStarted(WaitMs));
             std::this_thread::sleep_for(std::chrono::microseconds(random() % MaxKillUs));
             daemon.kill();
             QVERIFY(daemon.waitForFinished(WaitMs));
         }
         qInfo("%d daemons killed", trials);
-        QVERIFY2(home.StartScheduler(), "logs on standard error");
+        QVERIFY2(home.StartDaemon(), "logs on standard error");
         QTRY_VERIFY_WITH_TIMEOUT(home.Store().Names().Value().empty(), WaitMs);
 
         const QMultiHash<quint32, qint64> rang = Rang(home);
@@ -184,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(KilledSchedulerRingsTest)
-#include "KilledSchedulerRingsTest.moc"
+QTEST_GUILESS_MAIN(KilledDaemonRingsTest)
+#include "KilledDaemonRingsTest.moc"

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerSandbox.h"
+#include "DaemonSandbox.h"
 
 #include <QDir>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 
-SchedulerSandbox::SchedulerSandbox()
+DaemonSandbox::DaemonSandbox()
     : store((StateFolder() + QStringLiteral("/tindrel/registrations")).toStdString()) {}
 
-QString SchedulerSandbox::StoreFolder() const {
+QString DaemonSandbox::StoreFolder() const {
     return QString::fromStdString(store.Folder());
 }
 
-QProcessEnvironment SchedulerSandbox::Environment() const {
+QProcessEnvironment DaemonSandbox::Environment() const {
     QProcessEnvironment environment = TestHome::Environment();
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     environment.insert(QStringLiteral("TINDREL_RECORD"), RecordFile());
@@ -24,27 +24,26 @@ QProcessEnvironment SchedulerSandbox::Environment() const {
     return environment;
 }
 
-RegistrationTrigger SchedulerSandbox::RecorderAt(const std::string& arguments,
-                                                 std::int64_t seconds) {
+RegistrationTrigger DaemonSandbox::RecorderAt(const std::string& arguments, std::int64_t seconds) {
     return {TINDREL_RECORDER_PATH, arguments, UtcWallTime(Now() + seconds)};
 }
 
-WallTime SchedulerSandbox::UtcWallTime(std::int64_t instant) {
+WallTime DaemonSandbox::UtcWallTime(std::int64_t instant) {
     return WallTime::FromNaiveSeconds(instant);
 }
 
-std::int64_t SchedulerSandbox::Now() {
+std::int64_t DaemonSandbox::Now() {
     return std::int64_t(std::time(nullptr));
 }
 
-std::uint32_t SchedulerSandbox::CreateOrFail(const RegistrationTrigger& trigger) {
+std::uint32_t DaemonSandbox::CreateOrFail(const RegistrationTrigger& trigger) {
     const Result<std::uint32_t> created = store.Create(trigger);
     if (!created.Ok())
         qWarning("create failed: %s", created.Message().c_str());
     return created.Ok() ? created.Value() : 0;
 }
 
-FileDescriptor SchedulerSandbox::HoldStoreLock() const {
+FileDescriptor DaemonSandbox::HoldStoreLock() const {
     QDir().mkpath(StoreFolder());
     FileDescriptor lock(
         ::open((store.Folder() + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));

@@ -11,18 +11,17 @@
 // One tindrel-scheduler started by a test. Its standard error, which the programs it starts
 // share, goes to a log file, so it never waits on a reader. At the end, what it started and what
 // still runs is ended by pid, then the daemon itself.
-class SchedulerProcess {
+class DaemonProcess {
 public:
     static constexpr int WaitMs = TestWaitMs;
 
     // `logPath`: a file of this process alone. `wrapper`: a command that runs the daemon, such as
     // setpriv with its options.
-    SchedulerProcess(const QString& program, const QProcessEnvironment& environment,
-                     QString logPath, const QStringList& arguments = {},
-                     const QStringList& wrapper = {});
-    ~SchedulerProcess();
-    SchedulerProcess(const SchedulerProcess&) = delete;
-    SchedulerProcess& operator=(const SchedulerProcess&) = delete;
+    DaemonProcess(const QString& program, const QProcessEnvironment& environment, QString logPath,
+                  const QStringList& arguments = {}, const QStringList& wrapper = {});
+    ~DaemonProcess();
+    DaemonProcess(const DaemonProcess&) = delete;
+    DaemonProcess& operator=(const DaemonProcess&) = delete;
 
     // Starts it and waits until it serves its store (true) or has exited (false).
     bool Start();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SchedulerProcess.h"
+#include "DaemonProcess.h"
 
 #include "WaitUntil.h"
 
@@ -21,9 +21,9 @@ qint64 ParentOf(qint64 pid) {
 }
 } // namespace
 
-SchedulerProcess::SchedulerProcess(const QString& program, const QProcessEnvironment& environment,
-                                   QString logPath, const QStringList& arguments,
-                                   const QStringList& wrapper)
+DaemonProcess::DaemonProcess(const QString& program, const QProcessEnvironment& environment,
+                             QString logPath, const QStringList& arguments,
+                             const QStringList& wrapper)
     : logPath(std::move(logPath)) {
     const QStringList command = wrapper + QStringList{program} + arguments;
     process.setProgram(command.first());
@@ -34,41 +34,41 @@ SchedulerProcess::SchedulerProcess(const QString& program, const QProcessEnviron
     process.setStandardErrorFile(this->logPath, QIODevice::Append);
 }
 
-SchedulerProcess::~SchedulerProcess() {
+DaemonProcess::~DaemonProcess() {
     EndStartedPrograms();
     if (IsRunning())
         Stop();
 }
 
-bool SchedulerProcess::Start() {
+bool DaemonProcess::Start() {
     Launch();
     return WaitUntilServing();
 }
 
-void SchedulerProcess::Launch() {
+void DaemonProcess::Launch() {
     process.start();
 }
 
-bool SchedulerProcess::WaitUntilServing() {
+bool DaemonProcess::WaitUntilServing() {
     return process.waitForStarted(WaitMs) && WaitForLog(QStringLiteral("serving "));
 }
 
-QString SchedulerProcess::Log() const {
+QString DaemonProcess::Log() const {
     QFile file(logPath);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-int SchedulerProcess::CountInLog(const QString& text) const {
+int DaemonProcess::CountInLog(const QString& text) const {
     return int(Log().count(text));
 }
 
-bool SchedulerProcess::WaitForLog(const QString& text, int count, int timeoutMs) const {
+bool DaemonProcess::WaitForLog(const QString& text, int count, int timeoutMs) const {
     return WaitUntil([&] { return CountInLog(text) >= count; }, timeoutMs,
                      [this] { return !IsRunning(); });
 }
 
 // "started registration 12 at 2030-01-01 07:00:00: "/…/tindrel" "12" (pid 345)"
-qint64 SchedulerProcess::StartedPid(quint32 handle) const {
+qint64 DaemonProcess::StartedPid(quint32 handle) const {
     const QRegularExpression started(
         QStringLiteral("started registration %1 at .* \\(pid (\\d+)\\)\\n").arg(handle));
     const QRegularExpressionMatch match = started.match(Log());
@@ -76,7 +76,7 @@ qint64 SchedulerProcess::StartedPid(quint32 handle) const {
 }
 
 // Every start, the first ones and those of "started again (start 2): registration 12 at …".
-QList<qint64> SchedulerProcess::AllStartedPids() const {
+QList<qint64> DaemonProcess::AllStartedPids() const {
     const QRegularExpression started(
         QStringLiteral("started (again \\(start \\d+\\): )?registration .* \\(pid (\\d+)\\)\\n"));
     QList<qint64> pids;
@@ -86,13 +86,13 @@ QList<qint64> SchedulerProcess::AllStartedPids() const {
 }
 
 // "pid 345 (registration 12) exited with status 0", or "... was ended by SIGKILL"
-bool SchedulerProcess::HasEnded(qint64 pid) const {
+bool DaemonProcess::HasEnded(qint64 pid) const {
     const QRegularExpression ended(
         QStringLiteral("pid %1 \\(registration \\d+\\) (exited|was ended)").arg(pid));
     return Log().contains(ended);
 }
 
-bool SchedulerProcess::WaitForExit(quint32 handle, int timeoutMs) const {
+bool DaemonProcess::WaitForExit(quint32 handle, int timeoutMs) const {
     const QString exited = QStringLiteral("(registration %1) exited with status 0").arg(handle);
     return WaitUntil([&] { return HasEnded(StartedPid(handle)); }, timeoutMs) &&
            Log().contains(exited);
@@ -100,7 +100,7 @@ bool SchedulerProcess::WaitForExit(quint32 handle, int timeoutMs) const {
 
 // A child that has ended but is not yet reaped keeps its pid, so the parent's check names
 // exactly the program started, never another process that took its number.
-void SchedulerProcess::EndStartedPrograms() const {
+void DaemonProcess::EndStartedPrograms() const {
     const qint64 daemon = Pid();
     for (const qint64 pid : AllStartedPids()) {
         if (daemon != 0 && !HasEnded(pid) && ParentOf(pid) == daemon)
@@ -108,18 +108,18 @@ void SchedulerProcess::EndStartedPrograms() const {
     }
 }
 
-int SchedulerProcess::WaitForEnd(int timeoutMs) {
+int DaemonProcess::WaitForEnd(int timeoutMs) {
     if (IsRunning() && !process.waitForFinished(timeoutMs))
         return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-void SchedulerProcess::Kill() {
+void DaemonProcess::Kill() {
     process.kill();
     process.waitForFinished(WaitMs);
 }
 
-int SchedulerProcess::Stop() {
+int DaemonProcess::Stop() {
     const auto allEnded = [this] {
         const QList<qint64> pids = AllStartedPids();
         return std::all_of(pids.begin(), pids.end(), [this](qint64 pid) { return HasEnded(pid); });

@@ -12,9 +12,9 @@
 
 // A test home with a registration store in its state folder and the record file of the recorder
 // program. Its daemons run with TZ=UTC, so the wall clock is UTC.
-class SchedulerSandbox : public TestHome {
+class DaemonSandbox : public TestHome {
 public:
-    SchedulerSandbox();
+    DaemonSandbox();
 
     QString StoreFolder() const;
     QString RecordFile() const { return Path(QStringLiteral("record.txt")); }
