@@ -741,8 +741,7 @@ SessionFile::Variables DaemonLoop::SessionForStart() {
     return std::move(choice.variables);
 }
 
-void DaemonLoop::OnStoreEvent(const WallClockWait::StoreEvent& event, bool& reopen,
-                                 bool& rescan) {
+void DaemonLoop::OnStoreEvent(const WallClockWait::StoreEvent& event, bool& reopen, bool& rescan) {
     if (event.mask & IN_Q_OVERFLOW) {
         rescan = true;
     } else if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
