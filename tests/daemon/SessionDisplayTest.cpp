@@ -76,7 +76,9 @@ private slots:
         if (numberRetaken) {
             oldServer.reset();
             oldServer = std::make_unique<XvfbServer>(oldNumber);
-            QVERIFY(oldServer->Start()); // another server, on the number the file names
+            // Another server on the number the file names: ours, or another test's that took
+            // the number first.
+            QVERIFY(oldServer->Start() || QFile::exists(oldServer->Socket()));
         }
         const std::unique_ptr<XvfbServer> newServer = XvfbServer::StartFree(oldNumber);
         QVERIFY(newServer);

@@ -83,7 +83,9 @@ private slots:
             const int number = oldServer->Number();
             oldServer.reset();
             oldServer = std::make_unique<XvfbServer>(number);
-            QVERIFY(oldServer->Start()); // another server, on the number the file names
+            // Another server on the number the file names: ours, or another test's that took
+            // the number first.
+            QVERIFY(oldServer->Start() || QFile::exists(oldServer->Socket()));
             newServer = XvfbServer::StartFree(number);
             QVERIFY(newServer);
             environment.insert(QStringLiteral("DISPLAY"), newServer->Name());

@@ -17,14 +17,15 @@ public:
     // Started on the first free display number past `after`, trying the next one while another
     // test took a number first; null when none started.
     static std::unique_ptr<XvfbServer> StartFree(int after);
-    // Starts it and waits for its socket.
+    // Starts it and waits until it serves its number; false when another server has it.
     bool Start();
     void Stop();
     int Number() const { return display; }
     QString Name() const { return QStringLiteral(":%1").arg(display); }
+    QString Socket() const;
 
 private:
-    QString Socket() const;
+    bool Serves() const;
 
     int display;
     QProcess process;
